@@ -1,0 +1,66 @@
+// Image: an owned bitmap of premultiplied 32-bit ARGB pixels, decoded once into memory.
+// Decodes JPEG, PNG, BMP and TIFF from a file or from bytes in memory (a decoded image never
+// keeps its file open), makes blank bitmaps, exact-size thumbnails, copies of an area and
+// mirrors in place. An empty image (failed decode, default-constructed) is 0 x 0 and draws
+// nothing. Image dimensions are bounded before pixels are allocated: a picture claiming more
+// than MaximumImagePixels is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/result.h"
+#include "platform/window.h"
+
+namespace archive {
+
+constexpr std::int64_t MaximumImagePixels = 200'000'000;
+
+// The two mirrors the program uses, numbered as the flip types of the original design.
+enum class Flip {
+    LeftRight = 4,  // left to right (each row reversed)
+    TopBottom = 6,  // top to bottom (row order reversed)
+};
+
+class Image {
+public:
+    Image();
+    ~Image();
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    static platform::Result<Image> DecodeFile(const std::string& path);
+    static platform::Result<Image> DecodeMemory(const std::uint8_t* data, std::size_t size);
+    // A transparent width x height bitmap; empty when either side is not positive or too large.
+    static Image Blank(int width, int height);
+
+    bool Empty() const;
+    int Width() const;   // 0 when empty
+    int Height() const;
+
+    // A copy stretched to exactly width x height (good-quality filtering when shrinking).
+    Image Thumbnail(int width, int height) const;
+    // An independent copy of the area; the area is clipped to the image.
+    Image CloneArea(int x, int y, int width, int height) const;
+    Image Clone() const;
+    void RotateFlip(Flip flip);
+
+    // Straight (not premultiplied) 0xAARRGGBB at (x, y); 0 outside the image.
+    std::uint32_t PixelAt(int x, int y) const;
+    // The pixels themselves, for the drawing code and tools; empty buffer when empty.
+    platform::PixelBuffer Pixels() const;
+
+    struct Impl;
+    Impl* Internal() const { return impl_.get(); }
+
+private:
+    explicit Image(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace archive
