@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what Quillory needs, builds it, and runs every test: the unit and screen tests and
+# the end-to-end tests (under a virtual X server), then the unit tests again in a build with
+# the address and undefined-behaviour sanitizers, then a short fuzzing run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+xvfb-run -a -s "-screen 0 1280x1024x24" env GSETTINGS_BACKEND=memory \
+  ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON -DQUILLORY_ART=OFF -DQUILLORY_BENCH=OFF
+cmake --build build-sanitize -j"$jobs" --target unit_tests
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
+
+if [ -x tests/fuzz/run-short ]; then
+  tests/fuzz/run-short
+fi
+echo "All tests passed."

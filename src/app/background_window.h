@@ -1,0 +1,16 @@
+// The background window (FRAME_BACK): the program's top-level window behind the screens.
+// Closing it saves the current creation and ends the program; maximising it neither moves
+// nor enlarges it.
+#pragma once
+
+#include "platform/window.h"
+
+namespace app {
+
+platform::Handling BackgroundProcedure(const platform::Message& message);
+
+// The size a maximised background window takes: its own outer size on the original system
+// (800 x 600 client plus borders and caption), so maximising changes nothing.
+constexpr platform::Size MaximizedBackgroundSize{802, 627};
+
+}  // namespace app

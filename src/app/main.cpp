@@ -1,0 +1,5 @@
+// quillory: the program.
+#include "app/startup.h"
+#include "platform/files.h"
+
+int main() { return app::RunProgram(platform::ExecutablePath()); }
