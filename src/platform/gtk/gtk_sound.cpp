@@ -1,0 +1,120 @@
+// Plays a RIFF WAVE held in memory through the sound server's simple API and returns once
+// it has played. The wait is the sound's own length, computed from its header: waiting for
+// the server to drain the stream was seen to take seconds for a tenth-of-a-second click.
+// Without a server, or for data that is no wave the server can play, it returns at once.
+#include <pulse/sample.h>
+#include <pulse/simple.h>
+#include <pulse/timeval.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+
+struct Wave {
+    pa_sample_spec spec{};
+    const std::uint8_t* samples = nullptr;
+    std::size_t size = 0;  // bytes, whole frames only
+};
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+
+constexpr std::uint16_t kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7, kExtensible = 0xFFFE;
+
+std::optional<pa_sample_format_t> SampleFormat(std::uint16_t tag, std::uint16_t bits) {
+    if (tag == kPcm && bits == 8) return PA_SAMPLE_U8;
+    if (tag == kPcm && bits == 16) return PA_SAMPLE_S16LE;
+    if (tag == kPcm && bits == 24) return PA_SAMPLE_S24LE;
+    if (tag == kPcm && bits == 32) return PA_SAMPLE_S32LE;
+    if (tag == kFloat && bits == 32) return PA_SAMPLE_FLOAT32LE;
+    if (tag == kALaw && bits == 8) return PA_SAMPLE_ALAW;
+    if (tag == kMuLaw && bits == 8) return PA_SAMPLE_ULAW;
+    return std::nullopt;
+}
+
+// Walks the chunks, every size checked against what is left; a data chunk that claims more
+// than the buffer holds plays what is there.
+std::optional<Wave> ParseWave(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::optional<pa_sample_format_t> format;
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0;
+    Wave wave;
+    bool haveData = false;
+    std::size_t at = 12;
+    while (bytes.size() - at >= 8) {
+        const std::uint8_t* header = bytes.data() + at;
+        std::size_t size = Le32(header + 4);
+        std::size_t available = bytes.size() - at - 8;
+        const std::uint8_t* body = header + 8;
+        if (std::memcmp(header, "fmt ", 4) == 0 && size >= 16 && available >= 16) {
+            std::uint16_t tag = Le16(body);
+            channels = Le16(body + 2);
+            rate = Le32(body + 4);
+            std::uint16_t bits = Le16(body + 14);
+            if (tag == kExtensible && size >= 40 && available >= 40) tag = Le16(body + 24);  // the sub-format
+            format = SampleFormat(tag, bits);
+        } else if (std::memcmp(header, "data", 4) == 0) {
+            wave.samples = body;
+            wave.size = std::min(size, available);
+            haveData = true;
+        }
+        if (size >= available) break;
+        at += 8 + size + (size & 1);  // chunks are padded to even sizes
+    }
+    if (!format || !haveData) return std::nullopt;
+    wave.spec.format = *format;
+    wave.spec.channels = std::uint8_t(std::min<std::uint16_t>(channels, 255));
+    wave.spec.rate = rate;
+    if (channels == 0 || channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&wave.spec)) return std::nullopt;
+    wave.size -= wave.size % pa_frame_size(&wave.spec);
+    if (wave.size == 0) return std::nullopt;
+    return wave;
+}
+
+}  // namespace
+
+void PlayWave(const std::vector<std::uint8_t>& bytes) {
+    std::optional<Wave> wave = ParseWave(bytes);
+    if (!wave) return;
+    const pa_sample_spec& spec = wave->spec;
+
+    // A short target buffer, and playback that starts as soon as the whole of a short sound
+    // is written (the default pre-buffer is larger than a click and would hold it back).
+    pa_buffer_attr buffer;
+    buffer.maxlength = std::uint32_t(-1);
+    buffer.tlength = std::uint32_t(pa_usec_to_bytes(50 * PA_USEC_PER_MSEC, &spec));
+    buffer.prebuf = std::uint32_t(std::min<std::size_t>(buffer.tlength, wave->size));
+    buffer.minreq = std::uint32_t(-1);
+    buffer.fragsize = std::uint32_t(-1);
+
+    int error = 0;
+    pa_simple* stream =
+        pa_simple_new(nullptr, "Quillory", PA_STREAM_PLAYBACK, nullptr, "click", &spec, nullptr, &buffer, &error);
+    if (stream == nullptr) return;  // no sound server: silent, at once
+
+    auto start = std::chrono::steady_clock::now();
+    auto length = std::chrono::microseconds(pa_bytes_to_usec(wave->size, &spec));
+    if (pa_simple_write(stream, wave->samples, wave->size, &error) == 0) {
+        std::this_thread::sleep_until(start + length);
+        // What is still queued for the speaker is the output's own latency: a few
+        // milliseconds, bounded so that a stalled server cannot hold the program.
+        pa_usec_t queued = pa_simple_get_latency(stream, &error);
+        if (queued != pa_usec_t(-1)) std::this_thread::sleep_for(std::chrono::microseconds(std::min<pa_usec_t>(queued, 100000)));
+    }
+    pa_simple_free(stream);
+}
+
+}  // namespace platform
