@@ -160,6 +160,7 @@ struct LoadState {
     int width = 0;
     int height = 0;
     bool refused = false;
+    std::vector<bool> rowsDecoded;  // a loader fed a cut-off file stops early without an error
 };
 
 bool SizeAcceptable(int width, int height) {
@@ -179,7 +180,32 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     }
 }
 
-platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
+void OnAreaUpdated(GdkPixbufLoader* loader, int x, int y, int width, int height, gpointer data) {
+    auto* state = static_cast<LoadState*>(data);
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf == nullptr) return;
+    int rows = gdk_pixbuf_get_height(pixbuf);
+    if (state->rowsDecoded.size() != static_cast<std::size_t>(rows)) state->rowsDecoded.assign(rows, false);
+    for (int row = std::max(y, 0); row < std::min(y + height, rows); ++row) state->rowsDecoded[row] = true;
+}
+
+bool AllRowsDecoded(const LoadState& state, GdkPixbuf* pixbuf) {
+    return state.rowsDecoded.size() == static_cast<std::size_t>(gdk_pixbuf_get_height(pixbuf)) &&
+           std::find(state.rowsDecoded.begin(), state.rowsDecoded.end(), false) == state.rowsDecoded.end();
+}
+
+// libtiff hands gdk-pixbuf its RGBA raster with alpha already associated (premultiplied);
+// every other loader gives straight alpha.
+bool PremultipliedByLoader(GdkPixbufLoader* loader) {
+    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+    if (format == nullptr) return false;
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    bool tiff = name != nullptr && std::strcmp(name, "tiff") == 0;
+    g_free(name);
+    return tiff;
+}
+
+platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool premultiplied) {
     if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) {
         return platform::Fail("the picture uses a pixel format Quillory cannot show");
     }
@@ -197,7 +223,13 @@ platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
         for (int y = firstRow; y < endRow; ++y) {
             const guint8* in = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
             auto* out = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride);
-            if (hasAlpha) {
+            if (hasAlpha && premultiplied) {
+                for (int x = 0; x < width; ++x, in += channels) {
+                    unsigned alpha = in[3];
+                    out[x] = (alpha << 24) | (std::min<unsigned>(in[0], alpha) << 16) |
+                             (std::min<unsigned>(in[1], alpha) << 8) | std::min<unsigned>(in[2], alpha);
+                }
+            } else if (hasAlpha) {
                 for (int x = 0; x < width; ++x, in += channels) {
                     unsigned alpha = in[3];
                     out[x] = (alpha << 24) | (imaging::MultiplyByAlpha(in[0], alpha) << 16) |
@@ -220,6 +252,7 @@ platform::Result<Image> Decode(const std::string& what, Feed feed) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     LoadState state;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &state);
+    g_signal_connect(loader, "area-updated", G_CALLBACK(OnAreaUpdated), &state);
     std::string failure;
     bool fed = feed(loader, failure);
     GError* error = nullptr;
@@ -235,8 +268,10 @@ platform::Result<Image> Decode(const std::string& what, Feed feed) {
         result = platform::Fail(what + " could not be read: " + failure);
     } else if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader); pixbuf == nullptr) {
         result = platform::Fail(what + " could not be read: it holds no picture.");
+    } else if (!AllRowsDecoded(state, pixbuf)) {
+        result = platform::Fail(what + " could not be read: the file ends before the picture does.");
     } else {
-        platform::Result<cairo_surface_t*> surface = SurfaceFromPixbuf(pixbuf);
+        platform::Result<cairo_surface_t*> surface = SurfaceFromPixbuf(pixbuf, PremultipliedByLoader(loader));
         if (surface.Ok()) {
             result = imaging::ImageFromSurface(surface.Value());
         } else {
