@@ -1,0 +1,404 @@
+#include "archive/pack_archive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "archive/byte_reader.h"
+#include "archive/program_settings.h"
+#include "platform/result.h"
+
+namespace archive {
+
+namespace {
+
+constexpr std::uint32_t LocalHeaderSignature = 0x04034B50;
+constexpr std::uint32_t EndRecordSignature = 0x06054B50;
+constexpr std::size_t LocalHeaderSize = 30;
+constexpr std::size_t EndRecordSize = 22;
+// The end record must begin within the last 4095 bytes: a comment of at most 4073 bytes.
+constexpr std::uint64_t EndRecordSearchSpan = 4095;
+// A larger stdio buffer than the default keeps the seek before every 1024-byte fill inside
+// the buffer for an entry being read straight through.
+constexpr std::size_t FileBufferSize = 64 * 1024;
+
+ArchiveChain chain;
+std::array<PackStream, PackStreamCount + 1> streams;
+EntryNameTable entryNames;
+std::string lastError;
+ArchiveErrorReporting reporting = ArchiveErrorReporting::StandardError;
+
+bool SeekTo(std::FILE* file, std::uint64_t position) {
+    if (position > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+// Reads exactly buffer.size() bytes at `position`.
+bool ReadAt(std::FILE* file, std::uint64_t position, std::span<std::uint8_t> buffer) {
+    return SeekTo(file, position) && std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// Orders as lower-cased unsigned bytes; names equal but for case fall back to byte order so
+// the list is the same on every run.
+bool LessIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+        auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+platform::Error Refusal(const std::string& path, const std::string& why) {
+    return platform::Fail("pack archive " + path + " is refused: " + why);
+}
+
+// Steps 2 and 3 of the load: finds the end record in the last 4095 bytes and returns the
+// entry count and the central directory's offset.
+struct EndRecord {
+    std::uint16_t entryCount = 0;
+    std::uint32_t directoryOffset = 0;
+};
+platform::Result<EndRecord> FindEndRecord(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
+    if (fileSize < EndRecordSize) return Refusal(path, "it is too short to hold an end record");
+    // The searched positions run from S - 22 down to S - 4095 (and not below 0); their
+    // records end inside the tail read here.
+    std::uint64_t tailStart = fileSize > EndRecordSearchSpan ? fileSize - EndRecordSearchSpan : 0;
+    std::vector<std::uint8_t> tail(fileSize - tailStart);
+    if (!ReadAt(file, tailStart, tail)) return Refusal(path, "its end could not be read");
+    for (std::size_t at = tail.size() - EndRecordSize + 1; at-- > 0;) {
+        ByteReader record(tail.data() + at, tail.size() - at);
+        if (record.U32() != EndRecordSignature) continue;
+        record.Skip(6);
+        EndRecord end;
+        end.entryCount = record.U16();
+        record.Skip(4);
+        end.directoryOffset = record.U32();
+        return end;
+    }
+    return Refusal(path, "no end of central directory record in its last 4095 bytes");
+}
+
+// `missing` is set when the file is simply not there: an ordinary outcome (a group without
+// this art folder), unlike a file that is there and damaged.
+platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& path, bool* missing) {
+    auto archive = std::make_unique<PackArchive>();
+    archive->path = path;
+    archive->file.reset(std::fopen(path.c_str(), "rb"));
+    std::FILE* file = archive->file.get();
+    if (file == nullptr) {
+        *missing = errno == ENOENT;
+        return platform::Fail("pack archive " + path + " cannot be opened: " + std::strerror(errno));
+    }
+    std::setvbuf(file, nullptr, _IOFBF, FileBufferSize);
+    if (fseeko(file, 0, SEEK_END) != 0) return Refusal(path, "it cannot be sought");
+    off_t size = ftello(file);
+    if (size < 0) return Refusal(path, "its size cannot be read");
+    archive->fileSize = static_cast<std::uint64_t>(size);
+
+    std::array<std::uint8_t, 4> signature{};
+    if (!ReadAt(file, 0, signature) || ByteReader(signature).U32() != LocalHeaderSignature) {
+        return Refusal(path, "it does not begin with a local file header");
+    }
+    auto end = FindEndRecord(file, archive->fileSize, path);
+    if (!end) return platform::Error{end.ErrorMessage()};
+
+    // Each directory entry takes at least 46 bytes of the file, so a count the file cannot
+    // hold is a damaged record; it is refused before any memory is set aside for it.
+    archive->entryCount = end.Value().entryCount;
+    if (std::uint64_t{archive->entryCount} * CentralEntrySize > archive->fileSize) {
+        return Refusal(path, "its end record claims " + std::to_string(archive->entryCount) +
+                                 " entries, more than its " + std::to_string(archive->fileSize) +
+                                 " bytes can hold");
+    }
+    archive->directory.resize(archive->entryCount);
+
+    std::uint64_t position = end.Value().directoryOffset;
+    std::array<std::uint8_t, CentralEntrySize> fixed{};
+    std::array<char, MaximumStoredNameLength + 1> name{};
+    for (std::uint32_t i = 0; i < archive->entryCount; ++i) {
+        if (!ReadAt(file, position, fixed)) {
+            return Refusal(path, "directory entry " + std::to_string(i) + " could not be read");
+        }
+        ByteReader record(fixed);
+        record.Skip(10);
+        std::uint16_t method = record.U16();
+        record.Skip(8);
+        std::uint32_t compressedSize = record.U32();
+        std::uint32_t uncompressedSize = record.U32();
+        std::uint16_t nameLength = record.U16();
+        std::uint16_t extraLength = record.U16();
+        std::uint16_t commentLength = record.U16();
+        record.Skip(8);
+        std::uint32_t localHeaderOffset = record.U32();
+        if (method != 0 && method != 8) {
+            return Refusal(path, "directory entry " + std::to_string(i) + " uses compression method " +
+                                     std::to_string(method));
+        }
+        if (nameLength > MaximumStoredNameLength) {
+            return Refusal(path, "directory entry " + std::to_string(i) + " has a name of " +
+                                     std::to_string(nameLength) + " bytes");
+        }
+        name.fill(0);
+        if (std::fread(name.data(), 1, nameLength, file) != nameLength) {
+            return Refusal(path, "the name of directory entry " + std::to_string(i) + " could not be read");
+        }
+        PackEntry& entry = archive->directory[i];
+        entry.localHeaderOffset = localHeaderOffset;
+        entry.compressedSize = compressedSize;
+        entry.uncompressedSize = uncompressedSize;
+        entry.method = method;
+        // The name is a zero-terminated text: a zero byte inside it ends it.
+        entry.name = CutEntryName(std::string_view(name.data()));
+        entry.nameHash = PackNameHash(entry.name);
+        position += CentralEntrySize + nameLength + extraLength + commentLength;
+    }
+    std::stable_sort(archive->directory.begin(), archive->directory.end(),
+                     [](const PackEntry& a, const PackEntry& b) { return a.nameHash < b.nameHash; });
+    return archive;
+}
+
+const PackEntry* FindEntry(std::string_view name, const PackArchive** holder) {
+    for (const PackArchive* archive = chain.newest.get(); archive != nullptr; archive = archive->next.get()) {
+        for (const PackEntry& entry : archive->directory) {
+            if (EqualIgnoringAsciiCase(entry.name, name)) {
+                *holder = archive;
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Hands the inflater the next compressed bytes, at most 1024 of them; returns how many.
+std::size_t FillInput(PackStream& stream) {
+    std::size_t wanted = std::min<std::size_t>(PackInputBufferSize, stream.compressedSize - stream.consumed);
+    std::size_t got = 0;
+    if (wanted > 0 && SeekTo(stream.file, stream.dataStart + stream.consumed)) {
+        got = std::fread(stream.input.data(), 1, wanted, stream.file);
+    }
+    stream.consumed += static_cast<std::uint32_t>(got);
+    stream.inflater.next_in = stream.input.data();
+    stream.inflater.avail_in = static_cast<uInt>(got);
+    return got;
+}
+
+std::size_t ReadStored(PackStream& stream, std::uint8_t* destination, std::size_t count) {
+    if (std::uint64_t{stream.consumed} + count > stream.compressedSize) {
+        NoteArchiveFailure("a read of " + std::to_string(count) + " bytes would pass the end of entry " +
+                               stream.name + "; nothing was read",
+                           FailureKind::Expected);
+        return 0;
+    }
+    std::size_t got = 0;
+    if (SeekTo(stream.file, stream.dataStart + stream.consumed)) got = std::fread(destination, 1, count, stream.file);
+    stream.consumed += static_cast<std::uint32_t>(got);
+    if (got < count) {
+        NoteArchiveFailure("entry " + stream.name + " ends early in its archive: " + std::to_string(got) +
+                               " of " + std::to_string(count) + " bytes read",
+                           FailureKind::Fault);
+    }
+    return got;
+}
+
+std::size_t ReadDeflated(PackStream& stream, std::uint8_t* destination, std::size_t count) {
+    z_stream& z = stream.inflater;
+    std::size_t delivered = 0;
+    int status = Z_OK;
+    while (delivered < count) {
+        std::size_t room = std::min<std::size_t>(count - delivered, 1u << 30);
+        z.next_out = destination + delivered;
+        z.avail_out = static_cast<uInt>(room);
+        status = inflate(&z, Z_NO_FLUSH);
+        // A buffer error with the input used up means the inflater wants more: fill and go on.
+        // When no more compressed bytes can be had the read ends; it must not wait for input
+        // that will never come.
+        if (status == Z_BUF_ERROR && z.avail_in == 0 && FillInput(stream) > 0) status = Z_OK;
+        delivered += room - z.avail_out;
+        if (status != Z_OK) break;
+    }
+    if (status == Z_STREAM_END && delivered < count) {
+        NoteArchiveFailure("the deflate data of entry " + stream.name + " ended after " + std::to_string(delivered) +
+                               " of the " + std::to_string(count) + " bytes asked",
+                           FailureKind::Fault);
+    } else if (status != Z_OK && status != Z_STREAM_END) {
+        NoteArchiveFailure("entry " + stream.name + " has damaged deflate data: " + std::to_string(delivered) +
+                               " of " + std::to_string(count) + " bytes inflated" +
+                               (z.msg != nullptr ? std::string(" (") + z.msg + ")" : std::string()),
+                           FailureKind::Fault);
+    }
+    return delivered;
+}
+
+}  // namespace
+
+int ArchiveChain::Count() const {
+    int count = 0;
+    for (const PackArchive* archive = newest.get(); archive != nullptr; archive = archive->next.get()) ++count;
+    return count;
+}
+
+const ArchiveChain& OpenArchiveChain() { return chain; }
+
+const PackStream& PackStreamSlot(int number) { return streams.at(static_cast<std::size_t>(number)); }
+
+EntryNameTable& EntryNameList() { return entryNames; }
+
+bool OpenPackArchive(const std::string& folder, const std::string& fileName) {
+    return OpenPackArchiveFile(Settings().installFolder + "//" + folder + "//" + fileName);
+}
+
+bool OpenPackArchiveFile(const std::string& path) {
+    bool missing = false;
+    auto archive = LoadArchive(path, &missing);
+    if (!archive) {
+        NoteArchiveFailure(archive.ErrorMessage(), missing ? FailureKind::Expected : FailureKind::Fault);
+        return false;
+    }
+    archive.Value()->next = std::move(chain.newest);
+    chain.newest = archive.TakeValue();
+    lastError.clear();
+    return true;
+}
+
+void CloseAllPackArchives() {
+    for (int number = 1; number <= PackStreamCount; ++number) ClosePackStream(number);
+    while (chain.newest) chain.newest = std::move(chain.newest->next);
+}
+
+PackEntryOpening OpenPackEntry(std::string_view entryName) {
+    int number = 1;
+    while (number <= PackStreamCount && streams[static_cast<std::size_t>(number)].state != 0) ++number;
+    std::string name = CutEntryName(entryName.substr(0, std::min(entryName.find('\0'), entryName.size())));
+    if (number > PackStreamCount) {
+        NoteArchiveFailure("entry " + name + " cannot be opened: all seven pack streams are in use",
+                           FailureKind::Fault);
+        return {};
+    }
+    PackStream& stream = streams[static_cast<std::size_t>(number)];
+    stream = PackStream{};
+    stream.name = name;
+
+    const PackArchive* archive = nullptr;
+    const PackEntry* entry = FindEntry(stream.name, &archive);
+    if (entry == nullptr) {
+        NoteArchiveFailure("no open pack archive holds " + stream.name, FailureKind::Expected);
+        return {};
+    }
+    // The size is believed only as far as it could be true: the caller allocates it.
+    std::uint64_t limit = std::min(MaximumEntrySize, archive->fileSize * MaximumDeflateExpansion);
+    if (entry->uncompressedSize > limit) {
+        NoteArchiveFailure("entry " + stream.name + " of " + archive->path + " is refused: it claims " +
+                               std::to_string(entry->uncompressedSize) + " bytes, more than the " +
+                               std::to_string(limit) + " it could hold",
+                           FailureKind::Fault);
+        return {};
+    }
+    std::array<std::uint8_t, LocalHeaderSize> header{};
+    if (!ReadAt(archive->file.get(), entry->localHeaderOffset, header)) {
+        NoteArchiveFailure("entry " + stream.name + " of " + archive->path + ": its local header cannot be read",
+                           FailureKind::Fault);
+        return {};
+    }
+    ByteReader local(header);
+    local.Skip(26);
+    std::uint16_t nameLength = local.U16();
+    std::uint16_t extraLength = local.U16();
+
+    stream.dataStart = std::uint64_t{entry->localHeaderOffset} + LocalHeaderSize + nameLength + extraLength;
+    stream.compressedSize = entry->compressedSize;
+    stream.uncompressedSize = entry->uncompressedSize;
+    stream.file = archive->file.get();
+    stream.consumed = 0;
+    stream.deflated = entry->compressedSize != entry->uncompressedSize;
+    if (stream.deflated) {
+        FillInput(stream);
+        if (inflateInit2(&stream.inflater, -MAX_WBITS) != Z_OK) {
+            NoteArchiveFailure("entry " + stream.name + ": the inflater cannot be started", FailureKind::Fault);
+            stream = PackStream{};
+            return {};
+        }
+    }
+    stream.state = 1;
+    return {entry->uncompressedSize, number};
+}
+
+std::size_t ReadPackStream(int number, void* destination, std::size_t count) {
+    if (count == 0 || number < 1 || number > PackStreamCount) return 0;
+    PackStream& stream = streams[static_cast<std::size_t>(number)];
+    if (stream.state != 1) return 0;
+    auto* bytes = static_cast<std::uint8_t*>(destination);
+    return stream.deflated ? ReadDeflated(stream, bytes, count) : ReadStored(stream, bytes, count);
+}
+
+void ClosePackStream(int number) {
+    if (number < 1 || number > PackStreamCount) return;
+    PackStream& stream = streams[static_cast<std::size_t>(number)];
+    if (stream.state == 1 && stream.deflated) inflateEnd(&stream.inflater);
+    stream = PackStream{};
+}
+
+void ListArchiveNames() {
+    for (auto& row : entryNames.rows) row.fill(0);
+    entryNames.count = 0;
+    const PackArchive* archive = chain.newest.get();
+    if (archive == nullptr) return;
+    std::vector<std::string_view> names;
+    names.reserve(archive->directory.size());
+    for (const PackEntry& entry : archive->directory) names.push_back(entry.name);
+    std::sort(names.begin(), names.end(), LessIgnoringAsciiCase);
+    std::size_t kept = std::min<std::size_t>(names.size(), EntryNameTable::Rows);
+    for (std::size_t i = 0; i < kept; ++i) {
+        // Names are at most 128 bytes; the rows have room for them and their terminator.
+        std::copy_n(names[i].data(), std::min(names[i].size(), EntryNameTable::RowBytes - 1),
+                    entryNames.rows[i].data());
+    }
+    entryNames.count = static_cast<int>(kept);
+}
+
+std::uint32_t PackNameHash(std::string_view name) {
+    if (name.empty()) return 0;
+    auto value = [](char c) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c))); };
+    std::uint32_t hash = value(name[0]);
+    for (std::size_t i = 1; i < name.size(); ++i) hash = (hash * 256 + value(name[i])) % 997;
+    return hash;
+}
+
+std::string CutEntryName(std::string_view name) {
+    if (name.size() <= PackEntryNameLength) return std::string(name);
+    std::size_t cut = PackEntryNameLength;
+    // Back over continuation bytes to the character's first byte; cut there when that
+    // character does not end within the limit.
+    std::size_t start = cut;
+    while (start > 0 && cut - start < 3 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) --start;
+    auto lead = static_cast<unsigned char>(name[start]);
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (start < cut && length > 1 && start + length > cut) cut = start;
+    return std::string(name.substr(0, cut));
+}
+
+const std::string& LastArchiveError() { return lastError; }
+
+void SetArchiveErrorReporting(ArchiveErrorReporting newReporting) { reporting = newReporting; }
+
+void NoteArchiveFailure(std::string reason, FailureKind kind) {
+    lastError = std::move(reason);
+    if (kind == FailureKind::Fault && reporting == ArchiveErrorReporting::StandardError) {
+        std::fprintf(stderr, "quillory: %s\n", lastError.c_str());
+    }
+}
+
+}  // namespace archive

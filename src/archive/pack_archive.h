@@ -1,0 +1,151 @@
+// Pack archives: the reader for the ZIP-layout files the skin ("GameArt/qy_00.qy8") and the
+// frame groups ("frame.pak") ship in. Opening an archive loads its central directory and puts
+// it at the head of the program-wide ArchiveChain; an entry is found by name across the chain
+// (newest archive first, ASCII case ignored, the first 128 characters compared) and streamed
+// through one of seven read slots, stored bytes copied and raw deflate inflated with zlib.
+//
+// Use it as: OpenPackArchive, OpenPackEntry, ReadPackStream (all of it), ClosePackStream, and
+// CloseAllPackArchives at the end of the operation. It never writes archives.
+//
+// Refused, as a whole archive: a file that does not begin with a local file header, has no
+// end record in its last 4095 bytes, lists more entries than its size can hold, an entry with
+// a method other than 0 (stored) or 8 (deflated) or a name over 511 bytes, or fails a read
+// while its directory loads. Refused, as an entry: an uncompressed size over 256 MiB or over
+// 1032 times the archive's size (more than deflate can expand to). A damaged deflate stream
+// ends the read at its first error. No CRC is checked. Failures are silent to the user; the
+// reason of the last one is kept (LastArchiveError) and, for damaged or refused archives,
+// written as one line on standard error.
+#pragma once
+
+#include <zlib.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace archive {
+
+constexpr int PackStreamCount = 7;                       // streams 1 to 7; 0 stands for none
+constexpr std::size_t PackInputBufferSize = 1024;        // compressed bytes read at a time
+constexpr std::size_t PackEntryNameLength = 128;         // names are compared on this many bytes
+constexpr std::size_t MaximumStoredNameLength = 511;     // a longer name refuses the archive
+constexpr std::uint64_t MaximumEntrySize = 256u << 20;   // uncompressed bytes of one entry
+constexpr std::uint64_t MaximumDeflateExpansion = 1032;  // deflate's best ratio, about 1032 : 1
+constexpr std::size_t CentralEntrySize = 46;             // fixed part of a directory entry
+
+// One central directory entry, as much of it as the reader uses.
+struct PackEntry {
+    std::uint32_t localHeaderOffset = 0;  // from the start of the file
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint32_t method = 0;             // 0 or 8; kept, not consulted when reading
+    std::uint32_t nameHash = 0;           // PackNameHash of `name`
+    std::string name;                     // as stored, folder part and all, cut to 128 bytes
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct PackArchive {
+    std::unique_ptr<std::FILE, FileCloser> file;  // read-only, shared with its streams
+    std::string path;
+    std::uint64_t fileSize = 0;                   // bytes
+    std::uint32_t entryCount = 0;
+    std::vector<PackEntry> directory;             // sorted by name hash, ascending
+    std::unique_ptr<PackArchive> next;            // the next older archive
+};
+
+// The open archives, newest first.
+struct ArchiveChain {
+    std::unique_ptr<PackArchive> newest;
+    int Count() const;
+};
+const ArchiveChain& OpenArchiveChain();
+
+// One read slot. The file position is the stream's own (data start + consumed), sought before
+// every read, so several streams may be read in turns on one archive.
+struct PackStream {
+    std::int32_t state = 0;                  // 0 free, 1 open
+    std::uint64_t dataStart = 0;             // file position of the entry's first data byte
+    std::uint32_t consumed = 0;              // compressed bytes taken from the file so far
+    std::uint32_t compressedSize = 0;
+    std::FILE* file = nullptr;               // the archive's; a stream never closes it
+    std::uint32_t uncompressedSize = 0;
+    bool deflated = false;                   // the two sizes differ (equal sizes are copied)
+    z_stream inflater{};                     // valid while open and deflated
+    std::array<std::uint8_t, PackInputBufferSize> input{};  // compressed bytes for the inflater
+    std::string name;                        // the requested name, cut to 128 bytes
+};
+// Slots 0 to 7; slot 0 is never handed out. For inspection by tests and tools.
+const PackStream& PackStreamSlot(int number);
+
+// Entry names of the newest archive, sorted without regard to ASCII case (ListArchiveNames).
+// A pack of more than 1000 entries keeps the first 1000 names in that order.
+struct EntryNameTable {
+    static constexpr int Rows = 1000;
+    static constexpr std::size_t RowBytes = 256;
+    std::array<std::array<char, RowBytes>, Rows> rows{};  // zero-terminated names
+    int count = 0;
+    const char* Row(int index) const { return rows[static_cast<std::size_t>(index)].data(); }
+};
+EntryNameTable& EntryNameList();
+
+// Opens the file formed with "%s//%s//%s" from the install folder, `folder` and `fileName`,
+// loads its directory and pushes it at the head of the chain. False (chain unchanged, reason
+// in LastArchiveError) when the file cannot be opened or is refused.
+bool OpenPackArchive(const std::string& folder, const std::string& fileName);
+// The same for a path of the caller's own (the pack tool).
+bool OpenPackArchiveFile(const std::string& path);
+
+// Closes every archive, newest first. A stream still open is closed first, so none is left
+// pointing at a closed file.
+void CloseAllPackArchives();
+
+struct PackEntryOpening {
+    std::uint32_t size = 0;  // the entry's uncompressed size; 0 on failure
+    int stream = 0;          // 1 to 7; 0 on failure
+};
+// Finds `entryName` and opens it on the lowest free stream.
+PackEntryOpening OpenPackEntry(std::string_view entryName);
+
+// Copies the next `count` uncompressed bytes of the stream's entry to `destination` and returns
+// how many were delivered. Nothing for a count of 0, a stream outside 1 to 7 or one not open.
+// A stored entry read that would pass its end reads nothing; a deflated read stops early at
+// the end of the deflate data or at its first error, leaving the rest of `destination` as it was.
+std::size_t ReadPackStream(int stream, void* destination, std::size_t count);
+
+// Ends the inflater if one was started and frees the stream; numbers outside 1 to 7 are ignored.
+void ClosePackStream(int stream);
+
+// Fills the EntryNameList from the newest archive; with none open the list is empty.
+void ListArchiveNames();
+
+// Over the bytes as signed 8-bit values: h = first; h = (h * 256 + c) mod 997, unsigned 32-bit.
+std::uint32_t PackNameHash(std::string_view name);
+
+// `name` cut to 128 bytes, and further back to a character boundary when the cut would split a
+// UTF-8 character. Stored and requested names are cut alike, so lookups agree.
+std::string CutEntryName(std::string_view name);
+
+// Why the last failed call of this module (or of the asset loader) failed; empty after a
+// successful OpenPackArchive.
+const std::string& LastArchiveError();
+
+enum class ArchiveErrorReporting { StandardError, Silent };
+// StandardError (the default) writes damaged-archive reasons as a line on standard error;
+// Silent keeps them in LastArchiveError only (the fuzzer, the pack tool).
+void SetArchiveErrorReporting(ArchiveErrorReporting reporting);
+
+// Records `reason` as the last failure. An Expected one (an entry no archive holds, a read
+// past the end) is only recorded; a Fault (a damaged or refused archive or entry) is also
+// written to standard error while reporting is on. The asset loader reports through it too.
+enum class FailureKind { Expected, Fault };
+void NoteArchiveFailure(std::string reason, FailureKind kind);
+
+}  // namespace archive

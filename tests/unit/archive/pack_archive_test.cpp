@@ -1,0 +1,362 @@
+#include "archive/pack_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/program_settings.h"
+#include "support/sandbox.h"
+#include "unit/archive/zip_builder.h"
+
+namespace {
+
+using namespace archive;
+using ziptest::BuildZip;
+using ziptest::Bytes;
+using ziptest::ToBytes;
+using ziptest::ZipArchive;
+using ziptest::ZipEntry;
+
+class PackArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings().installFolder = sandbox.Root().string() + "/";
+        std::filesystem::create_directories(sandbox.Root() / "Packs");
+        SetArchiveErrorReporting(ArchiveErrorReporting::Silent);
+    }
+    void TearDown() override {
+        CloseAllPackArchives();
+        SetArchiveErrorReporting(ArchiveErrorReporting::StandardError);
+    }
+
+    void Write(const Bytes& bytes, const std::string& file) {
+        std::ofstream out(sandbox.Path("Packs/" + file), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    bool Open(const ZipArchive& spec, const std::string& file = "test.pak") {
+        Write(BuildZip(spec), file);
+        return OpenPackArchive("Packs", file);
+    }
+    // The entry read whole in one call, as the program reads it; nothing when it does not open.
+    std::optional<Bytes> ReadEntry(const std::string& name) {
+        PackEntryOpening opening = OpenPackEntry(name);
+        if (opening.stream == 0) return std::nullopt;
+        Bytes bytes(opening.size);
+        bytes.resize(ReadPackStream(opening.stream, bytes.data(), bytes.size()));
+        ClosePackStream(opening.stream);
+        return bytes;
+    }
+
+    testsupport::Sandbox sandbox;
+};
+
+ZipEntry Stored(const std::string& name, const std::string& text) { return {.name = name, .data = ToBytes(text)}; }
+ZipEntry Deflated(const std::string& name, Bytes data) { return {.name = name, .data = std::move(data), .deflate = true}; }
+Bytes Text(std::size_t size) {
+    Bytes out;
+    for (std::size_t i = 0; out.size() < size; ++i) {
+        std::string line = "frame " + std::to_string(i) + " of the walnut group, mitred corners\n";
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    out.resize(size);
+    return out;
+}
+
+TEST_F(PackArchiveTest, ArchivesAreOpenedOrRefusedAsAWhole) {
+    ZipEntry deflated = Deflated("b.txt", Text(3000));
+    ZipEntry method12 = Stored("c.bin", "x");
+    method12.method = 12;
+    ZipArchive noLocalHeader{.entries = {Stored("a.txt", "a")}, .prefix = ToBytes("MZ junk")};
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* refusal;  // part of the reason given; nullptr when the archive opens
+    } cases[] = {
+        {"a 4073-byte comment", BuildZip({.entries = {Stored("a.txt", "a")}, .comment = std::string(4073, 'c')}),
+         nullptr},
+        {"a 4074-byte comment", BuildZip({.entries = {Stored("a.txt", "a")}, .comment = std::string(4074, 'c')}),
+         "no end of central directory record"},
+        {"one method-12 entry beside stored and deflated ones",
+         BuildZip({.entries = {Stored("a.txt", "a"), deflated, method12}}), "compression method 12"},
+        {"a 511-byte name", BuildZip({.entries = {Stored("a.txt", "a"), Stored(std::string(511, 'n'), "n")}}),
+         nullptr},
+        {"a 512-byte name", BuildZip({.entries = {Stored("a.txt", "a"), Stored(std::string(512, 'n'), "n")}}),
+         "a name of 512 bytes"},
+        {"no local header at the start", BuildZip(noLocalHeader), "does not begin with a local file header"},
+        {"no entries at all", BuildZip({}), "does not begin with a local file header"},
+        // Refused on the count itself, before a directory of that size is allocated.
+        {"more entries than the file can hold", BuildZip({.entries = {Stored("a.txt", "a")}, .entryCount = 65535}),
+         "claims 65535 entries"},
+        {"shorter than an end record", ToBytes("PK\x03\x04 a.txt"), "too short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool opens = c.refusal == nullptr;
+        Write(c.file, "case.pak");
+        EXPECT_EQ(OpenPackArchive("Packs", "case.pak"), opens);
+        EXPECT_EQ(OpenArchiveChain().Count(), opens ? 1 : 0);
+        if (!opens) {
+            EXPECT_NE(LastArchiveError().find(c.refusal), std::string::npos) << LastArchiveError();
+        }
+        // A refused archive hides even its good entries.
+        EXPECT_EQ(ReadEntry("a.txt").has_value(), opens);
+        CloseAllPackArchives();
+    }
+}
+
+TEST_F(PackArchiveTest, MissingArchiveLeavesTheChainAsItWas) {
+    ASSERT_TRUE(Open({.entries = {Stored("a.txt", "a")}}));
+    EXPECT_FALSE(OpenPackArchive("Packs", "absent.pak"));
+    EXPECT_NE(LastArchiveError().find("absent.pak"), std::string::npos);
+    EXPECT_EQ(OpenArchiveChain().Count(), 1);
+    EXPECT_EQ(ReadEntry("a.txt"), ToBytes("a"));
+}
+
+TEST_F(PackArchiveTest, LookupIgnoresCaseAndTakesTheNewestArchiveFirst) {
+    ASSERT_TRUE(Open({.entries = {Stored("main_bg.png", "old"), Stored("only_old.png", "kept")}}, "old.pak"));
+    ASSERT_TRUE(Open({.entries = {Stored("exit.png", "e"), Deflated("main_bg.png", ToBytes("new new new new"))}},
+                     "new.pak"));
+    EXPECT_EQ(ReadEntry("MAIN_BG.PNG"), ToBytes("new new new new"));
+    EXPECT_EQ(ReadEntry("Only_Old.png"), ToBytes("kept"));
+    EXPECT_EQ(ReadEntry("missing.png"), std::nullopt);
+    EXPECT_EQ(OpenPackEntry("missing.png").size, 0u);
+}
+
+TEST_F(PackArchiveTest, WithinOneArchiveTheDirectoryIsWalkedInNameHashOrder) {
+    // "A.PNG" and "a.png" are one name to the lookup; the directory is sorted by hash, so
+    // the entry with the smaller hash answers whichever was written first.
+    std::uint32_t upper = PackNameHash("A.PNG"), lower = PackNameHash("a.png");
+    ASSERT_NE(upper, lower);
+    ASSERT_TRUE(Open({.entries = {Stored("A.PNG", "upper"), Stored("a.png", "lower")}}));
+    EXPECT_EQ(ReadEntry("a.png"), ToBytes(upper < lower ? "upper" : "lower"));
+}
+
+TEST(PackNameHash, FollowsTheSignedByteRecurrence) {
+    EXPECT_EQ(PackNameHash(""), 0u);
+    EXPECT_EQ(PackNameHash("a"), 97u);
+    EXPECT_EQ(PackNameHash("ab"), 5u);              // (97 * 256 + 98) mod 997
+    EXPECT_EQ(PackNameHash("\xff"), 0xFFFFFFFFu);   // one character: its signed value
+    EXPECT_EQ(PackNameHash("\xff" "a"), 807u);      // (0xFFFFFF00 + 97) mod 997 in 32 bits
+}
+
+TEST_F(PackArchiveTest, SevenStreamsAtMostAndAFreedSlotIsReused) {
+    ASSERT_TRUE(Open({.entries = {Stored("a.txt", "abc")}}));
+    for (int expected = 1; expected <= 7; ++expected) EXPECT_EQ(OpenPackEntry("a.txt").stream, expected);
+    PackEntryOpening eighth = OpenPackEntry("a.txt");
+    EXPECT_EQ(eighth.stream, 0);
+    EXPECT_EQ(eighth.size, 0u);
+    ClosePackStream(3);
+    EXPECT_EQ(OpenPackEntry("a.txt").stream, 3);
+
+    std::uint8_t byte = 0;
+    EXPECT_EQ(ReadPackStream(0, &byte, 1), 0u);
+    EXPECT_EQ(ReadPackStream(8, &byte, 1), 0u);
+    ClosePackStream(0);
+    ClosePackStream(8);
+    ClosePackStream(5);
+    EXPECT_EQ(ReadPackStream(5, &byte, 1), 0u);  // closed
+    EXPECT_EQ(ReadPackStream(4, &byte, 0), 0u);  // nothing asked
+}
+
+TEST_F(PackArchiveTest, EntriesComeBackWholeInOneRead) {
+    Bytes noise = ziptest::NoiseBytes(6000);  // deflate cannot shrink it: six input buffers
+    ZipEntry sameSizes = Stored("same.bin", "method 8 but equal sizes");
+    sameSizes.method = 8;
+    ZipEntry localExtra = Deflated("extra.txt", Text(900));
+    localExtra.localExtra = std::string(13, 'x');  // only the local header's lengths place the data
+    ASSERT_TRUE(Open({.entries = {Deflated("text.txt", Text(50000)), Deflated("noise.bin", noise), sameSizes,
+                                  localExtra, Stored("empty.txt", "")}}));
+    for (const PackEntry& entry : OpenArchiveChain().newest->directory) {
+        if (entry.name == "noise.bin") {
+            EXPECT_GT(entry.compressedSize, 5 * PackInputBufferSize);
+        }
+    }
+    EXPECT_EQ(ReadEntry("text.txt"), Text(50000));
+    EXPECT_EQ(ReadEntry("noise.bin"), noise);
+    EXPECT_EQ(ReadEntry("same.bin"), ToBytes("method 8 but equal sizes"));
+    EXPECT_EQ(ReadEntry("extra.txt"), Text(900));
+    EXPECT_EQ(ReadEntry("empty.txt"), Bytes());
+}
+
+TEST_F(PackArchiveTest, StoredReadPastTheEndReadsNothingAndDoesNotMove) {
+    ASSERT_TRUE(Open({.entries = {Stored("digits.txt", "0123456789")}}));
+    int stream = OpenPackEntry("digits.txt").stream;
+    ASSERT_NE(stream, 0);
+    std::string out(10, '.');
+    EXPECT_EQ(ReadPackStream(stream, out.data(), 4), 4u);
+    EXPECT_EQ(ReadPackStream(stream, out.data() + 4, 7), 0u);
+    EXPECT_EQ(out, "0123......");
+    EXPECT_EQ(ReadPackStream(stream, out.data() + 4, 6), 6u);
+    EXPECT_EQ(out, "0123456789");
+    EXPECT_EQ(ReadPackStream(stream, out.data(), 1), 0u);
+}
+
+TEST_F(PackArchiveTest, StreamsOnOneArchiveInterleave) {
+    Bytes first = Text(20000), second = ziptest::NoiseBytes(9000, 7), third = Text(5000);
+    ASSERT_TRUE(Open({.entries = {Deflated("first.txt", first), Deflated("second.bin", second),
+                                  {.name = "third.txt", .data = third}}}));
+    int streams[] = {OpenPackEntry("first.txt").stream, OpenPackEntry("second.bin").stream,
+                     OpenPackEntry("third.txt").stream};
+    const Bytes* expected[] = {&first, &second, &third};
+    Bytes got[3];
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (int i = 0; i < 3; ++i) {
+            std::size_t piece = std::min<std::size_t>(700, expected[i]->size() - got[i].size());
+            if (piece == 0) continue;
+            std::vector<std::uint8_t> buffer(piece);
+            ASSERT_EQ(ReadPackStream(streams[i], buffer.data(), piece), piece);
+            got[i].insert(got[i].end(), buffer.begin(), buffer.end());
+            progress = true;
+        }
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], *expected[i]) << "stream " << streams[i];
+}
+
+TEST_F(PackArchiveTest, DamagedDeflateDataEndsTheReadAtOnce) {
+    Bytes data = Text(40000);
+    Bytes deflated = ziptest::RawDeflate(data);
+    Bytes half(deflated.begin(), deflated.begin() + static_cast<std::ptrdiff_t>(deflated.size() / 2));
+    Bytes flipped = deflated;
+    flipped[0] = 0xFF;  // a final block of the reserved type: an error at the first byte
+    Bytes shorter = ziptest::RawDeflate(Text(1000));
+    struct Case {
+        const char* what;
+        ZipEntry entry;
+        std::size_t mostDelivered;  // the read gives at most this much
+        bool exactPrefix;           // what it gives is the start of the data
+    } cases[] = {
+        {"an invalid block type", {.name = "e.txt", .data = data, .payload = flipped}, 0, true},
+        {"compressed bytes that run out", {.name = "e.txt", .data = data, .payload = half}, data.size() - 1, true},
+        // The inflater goes on into the directory's bytes; they inflate to garbage or fail.
+        {"a compressed size past the end of the file",
+         {.name = "e.txt", .data = data, .payload = half, .compressedSize = 10'000'000}, data.size(), false},
+        {"a deflate stream shorter than its entry", {.name = "e.txt", .data = data, .payload = shorter}, 1000, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.entry.method = 8;
+        ASSERT_TRUE(Open({.entries = {c.entry}}));
+        PackEntryOpening opening = OpenPackEntry("e.txt");
+        ASSERT_NE(opening.stream, 0);
+        ASSERT_EQ(opening.size, data.size());
+        Bytes out(data.size(), 0xAB);
+        std::size_t delivered = ReadPackStream(opening.stream, out.data(), out.size());
+        ClosePackStream(opening.stream);
+        EXPECT_LE(delivered, c.mostDelivered);
+        if (c.exactPrefix) {
+            EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(delivered), data.begin()));
+        }
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(delivered), out.end(),
+                                [](std::uint8_t b) { return b == 0xAB; }));
+        EXPECT_FALSE(LastArchiveError().empty());
+        CloseAllPackArchives();
+    }
+}
+
+TEST_F(PackArchiveTest, EntriesThatCannotBeTrueAreRefusedAtOpen) {
+    // The archive's size is known only once it is written; the size fields have fixed widths.
+    // A stored padding entry makes the archive large enough (over 256 MiB / 1032) for the
+    // 256 MiB limit to be the one that bites.
+    auto withSizes = [](std::optional<std::uint32_t> uncompressed, bool padded) {
+        ZipEntry entry = Deflated("big.bin", Text(4000));
+        entry.uncompressedSize = uncompressed;
+        ZipArchive spec{.entries = {entry}};
+        if (padded) spec.entries.push_back({.name = "pad.bin", .data = Bytes(300'000, 0)});
+        return spec;
+    };
+    const auto smallSize = static_cast<std::uint32_t>(BuildZip(withSizes(std::nullopt, false)).size());
+    constexpr std::uint32_t mebibytes256 = 256u << 20;
+    ZipEntry pastEnd = Stored("big.bin", "abc");
+    pastEnd.localHeaderOffset = 1'000'000;
+    struct Case {
+        const char* what;
+        ZipArchive spec;
+        bool opens;
+    } cases[] = {
+        {"1032 times the archive size", withSizes(smallSize * 1032, false), true},
+        {"one byte more than 1032 times the archive size", withSizes(smallSize * 1032 + 1, false), false},
+        {"256 MiB in a large archive", withSizes(mebibytes256, true), true},
+        {"one byte more than 256 MiB in a large archive", withSizes(mebibytes256 + 1, true), false},
+        {"a local header past the end of the file", {.entries = {pastEnd}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open(c.spec));
+        PackEntryOpening opening = OpenPackEntry("big.bin");
+        EXPECT_EQ(opening.stream != 0, c.opens) << LastArchiveError();
+        if (!c.opens) {
+            EXPECT_EQ(opening.size, 0u);
+        }
+        ClosePackStream(opening.stream);
+        CloseAllPackArchives();
+    }
+}
+
+TEST_F(PackArchiveTest, NamesAreComparedOnTheirFirst128Bytes) {
+    std::string name200;
+    for (int i = 0; name200.size() < 200; ++i) name200 += static_cast<char>('a' + i % 26);
+    // 127 ASCII bytes and then a two-byte character across the limit: the cut falls before it.
+    std::string split = std::string(127, 'q') + "\xc3\xa9" "tail.png";
+    ASSERT_TRUE(Open({.entries = {Stored(name200, "long"), Stored(split, "split")}}));
+    struct Case {
+        std::string request;
+        std::optional<Bytes> result;
+    } cases[] = {
+        {name200.substr(0, 128), ToBytes("long")},
+        {name200, ToBytes("long")},
+        {name200.substr(0, 128) + "something else", ToBytes("long")},
+        {name200.substr(0, 127), std::nullopt},
+        {std::string(127, 'Q'), ToBytes("split")},
+        {split, ToBytes("split")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadEntry(c.request), c.result) << c.request.size() << " bytes";
+}
+
+TEST_F(PackArchiveTest, ListArchiveNamesSortsTheNewestArchiveWithoutRegardToCase) {
+    ListArchiveNames();
+    EXPECT_EQ(EntryNameList().count, 0);
+    ASSERT_TRUE(Open({.entries = {Stored("other.png", "o")}}, "old.pak"));
+    ASSERT_TRUE(Open({.entries = {Stored("birch.png", "b"), Stored("Ash.png", "a"), Stored("cedar.png", "c")}}));
+    ListArchiveNames();
+    ASSERT_EQ(EntryNameList().count, 3);
+    EXPECT_STREQ(EntryNameList().Row(0), "Ash.png");
+    EXPECT_STREQ(EntryNameList().Row(1), "birch.png");
+    EXPECT_STREQ(EntryNameList().Row(2), "cedar.png");
+    CloseAllPackArchives();
+    ListArchiveNames();
+    EXPECT_EQ(EntryNameList().count, 0);
+    EXPECT_STREQ(EntryNameList().Row(0), "");
+}
+
+TEST_F(PackArchiveTest, ListOfMoreThan1000EntriesKeepsTheFirst1000InOrder) {
+    ZipArchive spec;
+    for (int i = 1004; i >= 0; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.png", i);
+        spec.entries.push_back(Stored(name, ""));
+    }
+    ASSERT_TRUE(Open(spec));
+    ListArchiveNames();
+    ASSERT_EQ(EntryNameList().count, 1000);
+    EXPECT_STREQ(EntryNameList().Row(0), "F0000.png");
+    EXPECT_STREQ(EntryNameList().Row(999), "F0999.png");
+}
+
+TEST_F(PackArchiveTest, ClosingAllArchivesClosesStreamsLeftOpen) {
+    ASSERT_TRUE(Open({.entries = {Deflated("a.txt", Text(3000))}}));
+    int stream = OpenPackEntry("a.txt").stream;
+    ASSERT_NE(stream, 0);
+    CloseAllPackArchives();
+    EXPECT_EQ(PackStreamSlot(stream).state, 0);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(ReadPackStream(stream, &byte, 1), 0u);
+    EXPECT_EQ(OpenArchiveChain().Count(), 0);
+}
+
+}  // namespace
