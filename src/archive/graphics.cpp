@@ -125,6 +125,16 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
             scaleY = height / shrunkHeight;
         }
     }
+    bool wholeImage = source.x == 0 && source.y == 0 && source.width == cairo_image_surface_get_width(surface) &&
+                      source.height == cairo_image_surface_get_height(surface);
+    cairo_surface_t* part = nullptr;
+    if (!wholeImage) {
+        // The filter and the padding must see only the part, not its neighbours in the image.
+        part = cairo_surface_create_for_rectangle(surface, source.x, source.y, source.width, source.height);
+        surface = part;
+        source.x = 0;
+        source.y = 0;
+    }
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, x, y);
@@ -145,6 +155,7 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
     }
     cairo_restore(cr);
     if (shrunk != nullptr) cairo_surface_destroy(shrunk);
+    if (part != nullptr) cairo_surface_destroy(part);
 }
 
 Graphics::Graphics(platform::DeviceContext& context) {
