@@ -97,6 +97,34 @@ void OnListSelectionChanged(GtkTreeSelection* selection, gpointer data) {
     core::PostCommand(info.parent, info.control.controlId);
 }
 
+int ListIndexOf(GtkTreeModel* model, GtkTreeIter* iter);
+
+// A typed character moves the selection to the next item that begins with it (ASCII case
+// ignored), going round from the end; that is the user's change and reported as such.
+gboolean OnListKey(GtkWidget* widget, GdkEventKey* event, gpointer data) {
+    NativeControl* control = Find(GPOINTER_TO_INT(data));
+    guint32 character = gdk_keyval_to_unicode(event->keyval);
+    if (control == nullptr || character <= 0x20 || character >= 0x7F ||
+        (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0 || control->items.empty())
+        return FALSE;
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(widget));
+    GtkTreeModel* model = nullptr;
+    GtkTreeIter iter;
+    int current = gtk_tree_selection_get_selected(selection, &model, &iter) ? ListIndexOf(model, &iter) : -1;
+    int count = int(control->items.size());
+    for (int step = 1; step <= count; ++step) {
+        int index = (current + step) % count;
+        const std::string& item = control->items[std::size_t(index)];
+        if (!item.empty() && g_ascii_tolower(item[0]) == g_ascii_tolower(char(character))) {
+            GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+            gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget), path, nullptr, FALSE);
+            gtk_tree_path_free(path);
+            break;
+        }
+    }
+    return TRUE;
+}
+
 void ApplyFormatToAllText(NativeControl& control) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(control.inner));
     GtkTextIter start, end;
@@ -141,7 +169,9 @@ void BuildSortedList(NativeControl& control, gpointer data) {
     gtk_tree_view_append_column(view, column);
     gtk_tree_view_set_headers_visible(view, FALSE);
     gtk_tree_view_set_fixed_height_mode(view, TRUE);  // hundreds of face names fill fast
-    gtk_tree_view_set_search_column(view, 0);
+    // No search pop-up: a typed character selects the next face that begins with it.
+    gtk_tree_view_set_enable_search(view, FALSE);
+    g_signal_connect(control.inner, "key-press-event", G_CALLBACK(OnListKey), data);
     GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
     gtk_tree_selection_set_mode(selection, GTK_SELECTION_SINGLE);
     g_signal_connect(selection, "changed", G_CALLBACK(OnListSelectionChanged), data);
