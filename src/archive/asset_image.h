@@ -1,0 +1,29 @@
+// Images from pack archive entries and loose asset files. An entry is decoded from memory,
+// never through a file on disk, and comes back as a copy one column narrower than the decoded
+// picture (its last column dropped), as every archive image of this program always has. A loose
+// file from "GameArt" comes back at full width. The caller owns the image; an empty one means
+// there is nothing to draw.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "archive/image.h"
+
+namespace archive {
+
+struct ExtractedImage {
+    bool entryFound = false;  // some open archive holds the entry (even if it did not decode)
+    Image image;              // empty when not found, not decodable, or nothing was left to copy
+};
+
+// Looks `entryName` up in the open archives, reads it whole and decodes it. `temporaryFileName`
+// names the caller's scratch file ("temp.img", "tempframe.img"); since entries are decoded from
+// memory nothing is written under it, and it serves only to tell the callers apart in messages.
+ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view temporaryFileName);
+
+// The entry `name` from the open archives (through ExtractEntryImage); when no open archive holds
+// it, the loose file "GameArt/<name>" in the install folder, unchanged.
+Image LoadAssetImage(const std::string& name);
+
+}  // namespace archive

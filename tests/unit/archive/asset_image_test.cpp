@@ -1,0 +1,118 @@
+#include "archive/asset_image.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "archive/pack_archive.h"
+#include "archive/program_settings.h"
+#include "support/sandbox.h"
+#include "unit/archive/imaging_fixtures.h"
+#include "unit/archive/zip_builder.h"
+
+namespace {
+
+using namespace archive;
+using ziptest::Bytes;
+
+// Half-transparent on the left, opaque elsewhere, and a last column of its own colour, so a
+// wrong column dropped or kept shows.
+std::uint32_t FrameColour(int x, int y) {
+    if (x == 99) return 0xFF00FF00;
+    std::uint32_t alpha = x < 30 ? 0x80000000u : 0xFF000000u;
+    return alpha | (fixtures::PatternColour(x, y) & 0x00FFFFFF);
+}
+
+class AssetImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings().installFolder = sandbox.Root().string() + "/";
+        std::filesystem::create_directories(sandbox.Root() / "GameArt");
+        SetArchiveErrorReporting(ArchiveErrorReporting::Silent);
+    }
+    void TearDown() override {
+        CloseAllPackArchives();
+        SetArchiveErrorReporting(ArchiveErrorReporting::StandardError);
+    }
+    void WriteFile(const std::string& relative, const Bytes& bytes) {
+        std::ofstream out(sandbox.Path(relative), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void OpenSkin(const std::vector<ziptest::ZipEntry>& entries) {
+        WriteFile("GameArt/qy_00.qy8", ziptest::BuildZip({.entries = entries}));
+        ASSERT_TRUE(OpenPackArchive("GameArt", "qy_00.qy8")) << LastArchiveError();
+    }
+    std::set<std::string> InstallFolderFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.Root())) {
+            names.insert(entry.path().lexically_relative(sandbox.Root()).string());
+        }
+        return names;
+    }
+
+    testsupport::Sandbox sandbox;
+};
+
+TEST_F(AssetImageTest, EntriesComeBackOneColumnNarrowerAndLooseFilesWhole) {
+    Bytes png = fixtures::EncodeWithPixbuf(100, 40, "png", true, FrameColour);
+    WriteFile("GameArt/main_bg.png", png);
+    OpenSkin({{.name = "main_bg.png", .data = png, .deflate = true}});
+    std::set<std::string> before = InstallFolderFiles();
+
+    ExtractedImage extracted = ExtractEntryImage("main_bg.png", "tempframe.img");
+    EXPECT_TRUE(extracted.entryFound);
+    Image fromArchive = LoadAssetImage("main_bg.png");  // in both places: the archive wins
+    CloseAllPackArchives();
+    Image loose = LoadAssetImage("main_bg.png");        // no archive open: the loose file
+
+    EXPECT_EQ(extracted.image.Width(), 99);
+    EXPECT_EQ(extracted.image.Height(), 40);
+    EXPECT_EQ(fromArchive.Width(), 99);
+    ASSERT_EQ(loose.Width(), 100);
+    ASSERT_EQ(loose.Height(), 40);
+    EXPECT_EQ(loose.PixelAt(99, 7), 0xFF00FF00u);
+    EXPECT_TRUE(fixtures::SamePixels(extracted.image, loose.CloneArea(0, 0, 99, 40)));
+    EXPECT_TRUE(fixtures::SamePixels(fromArchive, extracted.image));
+    // Decoded from memory: no "temp.img" or "tempframe.img", nor any other file, appeared.
+    EXPECT_EQ(InstallFolderFiles(), before);
+}
+
+TEST_F(AssetImageTest, EntryLargerThanOneWritePieceDecodesWhole) {
+    auto noisy = [](int x, int y) { return 0xFF000000u | (ziptest::NoiseBytes(1, x * 1000 + y + 1)[0] * 0x010101u); };
+    Bytes png = fixtures::EncodeWithPixbuf(300, 200, "png", false, noisy);
+    ASSERT_GT(png.size(), 32768u * 2);
+    OpenSkin({{.name = "noise.png", .data = png}});
+    Image image = LoadAssetImage("noise.png");
+    ASSERT_EQ(image.Width(), 299);
+    ASSERT_EQ(image.Height(), 200);
+    EXPECT_EQ(image.PixelAt(298, 199), noisy(298, 199));
+    EXPECT_EQ(image.PixelAt(0, 0), noisy(0, 0));
+}
+
+TEST_F(AssetImageTest, AFoundEntryIsNeverReplacedByTheLooseFile) {
+    Bytes png = fixtures::EncodeWithPixbuf(100, 40, "png", true, FrameColour);
+    WriteFile("GameArt/broken.png", png);
+    WriteFile("GameArt/thin.png", png);
+    OpenSkin({{.name = "broken.png", .data = ziptest::ToBytes("not a picture at all")},
+              {.name = "thin.png", .data = fixtures::EncodeWithPixbuf(1, 40, "png", true)}});
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {
+        {"broken.png", true},   // does not decode
+        {"thin.png", true},     // one column wide: nothing is left after the last is dropped
+        {"absent.png", false},  // nowhere at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedImage extracted = ExtractEntryImage(c.name, "temp.img");
+        EXPECT_EQ(extracted.entryFound, c.found);
+        EXPECT_TRUE(extracted.image.Empty());
+        EXPECT_TRUE(LoadAssetImage(c.name).Empty());
+    }
+}
+
+}  // namespace
