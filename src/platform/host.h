@@ -53,6 +53,16 @@ WindowId WindowAt(WindowId topLevel, Point point);
 // Draws the top-level's backing store and those of its shown children, in z-order, into
 // `target`, which has the top-level's client size.
 void Composite(WindowId topLevel, PixelBuffer target);
+// The window's own backing store (empty for an unknown window); valid until it is moved,
+// sized or destroyed. Reading it presents nothing.
+PixelBuffer BackingStore(WindowId window);
+
+// For the headless backend's tests. Forgets every window without sending Destroy (the
+// procedures of a finished test may capture what no longer exists), the queue, the quit
+// request, the focus and the classes; each window is reported to host::WindowDestroyed.
+void ResetWindowSystem();
+// Moves Milliseconds() forward by that much (the headless backend's virtual clock).
+void AdvanceClock(std::uint32_t milliseconds);
 
 }  // namespace platform::core
 
