@@ -3,6 +3,7 @@
 // colours, and message boxes. File type patterns match without regard to case, and "*.*"
 // matches every file, as the program's users expect of it.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -91,6 +92,28 @@ Colour ColourOf(const GdkRGBA& rgba) {
     return MakeColour(channel(rgba.red), channel(rgba.green), channel(rgba.blue));
 }
 
+constexpr int kBasicColourCount = 48;
+
+// Eight hues from red round to magenta in five shades each, then eight greys to white.
+std::array<GdkRGBA, kBasicColourCount> BasicPalette() {
+    constexpr double kHues[8] = {0, 30, 55, 120, 180, 210, 260, 300};
+    constexpr double kShades[5][2] = {{0.35, 1.0}, {0.6, 1.0}, {0.85, 1.0}, {1.0, 0.6}, {1.0, 0.3}};  // value, saturation
+    std::array<GdkRGBA, kBasicColourCount> colours{};
+    std::size_t at = 0;
+    for (const auto& shade : kShades) {
+        for (double hue : kHues) {
+            double red, green, blue;
+            gtk_hsv_to_rgb(hue / 360.0, shade[1], shade[0], &red, &green, &blue);
+            colours[at++] = GdkRGBA{red, green, blue, 1.0};
+        }
+    }
+    for (int grey = 0; grey < 8; ++grey) {
+        double level = grey / 7.0;
+        colours[at++] = GdkRGBA{level, level, level, 1.0};
+    }
+    return colours;
+}
+
 GtkMessageType MessageTypeOf(MessageIcon icon) {
     switch (icon) {
         case MessageIcon::Information: return GTK_MESSAGE_INFO;
@@ -139,6 +162,8 @@ std::optional<std::string> ShowSaveFileDialog(const SaveFileRequest& request) {
 std::optional<std::string> ShowFolderDialog(const FolderRequest& request) {
     GtkWidget* dialog =
         NewFileChooser(request.title, request.owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
+    // Left to itself the chooser opens on its recent files, where no folder can be chosen.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
     std::optional<std::string> chosen = RunFileChooser(dialog);
     CloseDialog(dialog);
     if (chosen) {
@@ -153,6 +178,9 @@ std::optional<Colour> ShowColourDialog(WindowId owner, Colour initial, std::arra
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
     gtk_color_chooser_set_use_alpha(chooser, FALSE);
+    // Adding a palette takes GTK's own away, so a basic one goes first, then the custom colours.
+    std::array<GdkRGBA, kBasicColourCount> basic = BasicPalette();
+    gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, 8, int(basic.size()), basic.data());
     GdkRGBA palette[16];
     for (std::size_t i = 0; i < customColours.size(); ++i) palette[i] = RgbaOf(customColours[i]);
     gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, 8, 16, palette);
