@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-namespace artgen {
+namespace artgen::ui {
 
 Rgb Mix(Rgb a, Rgb b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
@@ -420,16 +420,15 @@ void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb col
         Arrowhead(cr, 21, 12, 0);
         break;
     case Icon::Matte:
-        // A swatch card fanned over a second one.
-        RoundedRectPath(cr, {4, 3, 9, 18}, 2);
-        cairo_stroke(cr);
-        cairo_save(cr);
-        cairo_translate(cr, 12, 12);
-        cairo_rotate(cr, 0.42);
-        RoundedRectPath(cr, {-3, -9, 9, 18}, 2);
-        cairo_restore(cr);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, 8.5, 16.5, 1.7, 0, 2 * M_PI);
+        // A drop of colour with a small shine.
+        cairo_move_to(cr, 12, 3);
+        cairo_curve_to(cr, 15, 8, 19, 11.5, 19, 15);
+        cairo_curve_to(cr, 19, 19, 15.8, 21.5, 12, 21.5);
+        cairo_curve_to(cr, 8.2, 21.5, 5, 19, 5, 15);
+        cairo_curve_to(cr, 5, 11.5, 9, 8, 12, 3);
+        cairo_close_path(cr);
+        cairo_move_to(cr, 8.6, 15.5);
+        cairo_curve_to(cr, 8.6, 17.5, 9.8, 18.6, 11.5, 18.8);
         break;
     case Icon::Text:
         Line(cr, 5, 5, 19, 5), Line(cr, 12, 5, 12, 20), Line(cr, 9, 20, 15, 20);
@@ -440,16 +439,16 @@ void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb col
         Line(cr, 12, 2.5, 12, 21.5);
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
-        cairo_move_to(cr, 9, 6), cairo_line_to(cr, 3, 17), cairo_line_to(cr, 9, 17), cairo_close_path(cr);
-        cairo_move_to(cr, 15, 6), cairo_line_to(cr, 21, 17), cairo_line_to(cr, 15, 17), cairo_close_path(cr);
+        cairo_move_to(cr, 9.5, 6), cairo_line_to(cr, 9.5, 18), cairo_line_to(cr, 3, 12), cairo_close_path(cr);
+        cairo_move_to(cr, 14.5, 6), cairo_line_to(cr, 14.5, 18), cairo_line_to(cr, 21, 12), cairo_close_path(cr);
         break;
     case Icon::FlipV:
         cairo_set_dash(cr, kDots, 2, 0);
         Line(cr, 2.5, 12, 21.5, 12);
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
-        cairo_move_to(cr, 6, 9), cairo_line_to(cr, 17, 3), cairo_line_to(cr, 17, 9), cairo_close_path(cr);
-        cairo_move_to(cr, 6, 15), cairo_line_to(cr, 17, 21), cairo_line_to(cr, 17, 15), cairo_close_path(cr);
+        cairo_move_to(cr, 6, 9.5), cairo_line_to(cr, 18, 9.5), cairo_line_to(cr, 12, 3), cairo_close_path(cr);
+        cairo_move_to(cr, 6, 14.5), cairo_line_to(cr, 18, 14.5), cairo_line_to(cr, 12, 21), cairo_close_path(cr);
         break;
     case Icon::Rotate:
         cairo_new_sub_path(cr);
@@ -600,4 +599,4 @@ void DrawMark(cairo_t* cr, double x, double y, double size, Rgb color) {
     cairo_restore(cr);
 }
 
-}  // namespace artgen
+}  // namespace artgen::ui

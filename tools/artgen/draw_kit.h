@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace artgen {
+namespace artgen::ui {
 
 struct Rgb {
     double r = 0, g = 0, b = 0;
@@ -140,4 +140,4 @@ void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb col
 // The product's mark: a small framed square with a quill stroke, size x size.
 void DrawMark(cairo_t* cr, double x, double y, double size, Rgb color);
 
-}  // namespace artgen
+}  // namespace artgen::ui

@@ -10,7 +10,7 @@
 #include "skin_art.h"
 #include "skin_backgrounds.h"
 
-namespace artgen {
+namespace artgen::ui {
 namespace {
 
 // ---- Button content ---------------------------------------------------------------------
@@ -40,9 +40,11 @@ void DrawContent(cairo_t* cr, const SkinButtonArt& b, Look look) {
         break;
     }
     case Content::IconAndLabel: {
-        double iconSize = std::min(18.0, f.h * 0.5);
-        const double gap = 7, textW = TextWidth(cr, b.label, label);
-        if (iconSize + gap + textW > f.w - 12) iconSize = 0;
+        // The icon shrinks, then goes, when the label needs the room.
+        double iconSize = std::min(18.0, f.h * 0.5), gap = 7;
+        const double textW = TextWidth(cr, b.label, label);
+        if (iconSize + gap + textW > f.w - 12) iconSize = 14, gap = 5;
+        if (iconSize + gap + textW > f.w - 8) iconSize = 0;
         const double total = iconSize + (iconSize > 0 ? gap : 0) + textW;
         const double left = cx - total / 2;
         if (iconSize > 0) DrawIcon(cr, b.icon, left + iconSize / 2, cy, iconSize, IconColor(look), 1.7);
@@ -285,7 +287,12 @@ Canvas ComposeScreen(const SkinArt& art, Screen screen, Look look) {
     return canvas;
 }
 
+}  // namespace artgen::ui
+
+namespace artgen {
+
 bool GenerateSkin(const std::string& outputFolder) {
+    using namespace ui;
     const SkinArt& art = BuildSkinArt();
     if (!VerifySkinArt(art)) {
         std::fprintf(stderr, "artgen: the skin does not fit its screens; nothing written\n");

@@ -9,7 +9,7 @@
 #include "draw_kit.h"
 #include "skin_layout.h"
 
-namespace artgen {
+namespace artgen::ui {
 
 struct SkinImageArt {
     std::string name;
@@ -35,4 +35,4 @@ bool VerifySkinArt(const SkinArt& art);
 // their normal or all in their pressed look.
 Canvas ComposeScreen(const SkinArt& art, Screen screen, Look look);
 
-}  // namespace artgen
+}  // namespace artgen::ui

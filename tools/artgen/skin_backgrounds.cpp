@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace artgen {
+namespace artgen::ui {
 namespace {
 
 constexpr Rgb kWellFill = Hex(0xe9e3d8);
@@ -230,10 +230,6 @@ void PaintWorkspace(cairo_t* cr) {
     Wordmark(cr, 46, 8, 23);
     DrawText(cr, "Frame your photo", {48, 38, 140, 18}, Body(12.5, palette::inkSoft));
     DrawText(cr, "PRINT SIZE IN INCHES", {200, 3, 300, 14}, Caps(9.5));
-    DrawText(cr, "portrait", {560, 3, 100, 14}, Body(10.5, palette::inkFaint, Align::Right));
-    DrawIcon(cr, Icon::Portrait, 668, 10, 12, palette::inkFaint, 1.3);
-    DrawText(cr, "landscape", {680, 3, 100, 14}, Body(10.5, palette::inkFaint, Align::Left));
-    DrawIcon(cr, Icon::Landscape, 739, 10, 12, palette::inkFaint, 1.3);
 
     // The canvas sits in a recessed tray that takes every print size's canvas.
     RecessedPanel(cr, {156, 74, 526, 430}, 10, kWellFill);
@@ -287,18 +283,17 @@ void PaintProjectBrowser(cairo_t* cr) {
 void OptionRow(cairo_t* cr, Rect card, const char* title, const char* detail) {
     Card(cr, card, 8);
     DrawText(cr, title, {card.x + 16, card.y + 12, 260, 20}, Body(15, palette::ink, Align::Left, true));
-    DrawText(cr, detail, {card.x + 16, card.y + 33, 262, 0}, Body(12, palette::inkSoft));
+    DrawText(cr, detail, {card.x + 16, card.y + 33, 276, 0}, Body(12, palette::inkSoft));
 }
 
 void PaintOptions(cairo_t* cr) {
     TitleBand(cr, 800, 62, "Options", "Changes take effect at once unless noted");
-    OptionRow(cr, {24, 94, 752, 68}, "Picture quality", "JPEG quality of saved pictures: 30 small file, 100 best");
-    DrawText(cr, "smaller file", {636, 112, 130, 16}, Body(11.5, palette::inkFaint));
-    DrawText(cr, "sharper picture", {636, 130, 130, 16}, Body(11.5, palette::inkFaint));
+    OptionRow(cr, {24, 94, 752, 68}, "Picture quality", "JPEG quality of saved pictures: 30 makes the smallest files, 100 the best pictures");
+    DrawText(cr, "JPEG quality", {636, 120, 130, 16}, Body(11.5, palette::inkFaint));
     OptionRow(cr, {24, 184, 752, 68}, "Grow and shrink step", "How much one click on Larger or Smaller resizes the photo");
-    DrawText(cr, "percent of the\nphoto's size", {636, 200, 130, 34}, Body(11.5, palette::inkFaint));
-    OptionRow(cr, {24, 273, 752, 68}, "Rotation step", "Degrees the photo turns per step while Rotate is held");
-    DrawText(cr, "degrees per\nstep", {636, 289, 130, 34}, Body(11.5, palette::inkFaint));
+    DrawText(cr, "of the photo's size", {636, 210, 130, 16}, Body(11.5, palette::inkFaint));
+    OptionRow(cr, {24, 273, 752, 68}, "Rotation step", "How far the photo turns per step while Rotate is held");
+    DrawText(cr, "per step", {636, 299, 130, 16}, Body(11.5, palette::inkFaint));
 
     // Display and photo folder share one card.
     const Rect card{24, 356, 752, 90};
@@ -315,8 +310,9 @@ void PaintOptions(cairo_t* cr) {
     DrawText(cr, "ON THE WEB", {80, 459, 200, 14}, Caps(9.5));
 
     // Print calibration: four number boxes the program places itself.
-    DrawText(cr, "Print\ncalibration", {24, 526, 130, 34}, Body(13.5, palette::ink, Align::Left, true));
-    DrawText(cr, "for prints that come out shifted or scaled", {24, 562, 140, 0}, Body(10.5, palette::inkSoft));
+    DrawText(cr, "Print calibration", {24, 527, 140, 18}, Body(13.5, palette::ink, Align::Left, true));
+    DrawText(cr, "For prints that come out shifted or scaled.\nUsual: 0, 0, 100, 100", {24, 547, 136, 0},
+             Body(10.5, palette::inkSoft));
     TextStyle head = Caps(9);
     head.align = Align::Center;
     DrawText(cr, "OFFSET IN SCREEN PIXELS", {160, 516, 190, 12}, head);
@@ -336,7 +332,6 @@ void PaintOptions(cairo_t* cr) {
         DrawText(cr, units[i], {box.Right() + 6, 533, 30, 18}, Body(12.5, palette::inkSoft));
         DrawText(cr, meanings[i], {box.x - 20, 558, 80, 16}, Body(11.5, palette::inkSoft, Align::Center));
     }
-    DrawText(cr, "Usual: 0, 0, 100, 100", {520, 576, 170, 16}, Body(10.5, palette::inkFaint, Align::Right));
 }
 
 // ---- Text pop-up -------------------------------------------------------------------------
@@ -411,4 +406,4 @@ static Canvas PaintOverlay(Rgb tint, Icon icon, const char* label) {
 Canvas PaintLoadingOverlay() { return PaintOverlay(palette::accent, Icon::Updates, "Opening\u2026"); }
 Canvas PaintDeleteOverlay() { return PaintOverlay(palette::danger, Icon::Trash, "Delete?"); }
 
-}  // namespace artgen
+}  // namespace artgen::ui

@@ -6,7 +6,7 @@
 #include "draw_kit.h"
 #include "skin_layout.h"
 
-namespace artgen {
+namespace artgen::ui {
 
 // The seed of the wall grain; every screen uses the same one, so that an image shared by
 // several screens (the Back button) sits on identical pixels everywhere.
@@ -18,4 +18,4 @@ Canvas PaintScreenBackground(Screen screen);
 Canvas PaintLoadingOverlay();
 Canvas PaintDeleteOverlay();
 
-}  // namespace artgen
+}  // namespace artgen::ui

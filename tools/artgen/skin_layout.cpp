@@ -1,6 +1,6 @@
 #include "skin_layout.h"
 
-namespace artgen {
+namespace artgen::ui {
 
 const char* ScreenBackgroundName(Screen screen) {
     switch (screen) {
@@ -409,4 +409,4 @@ const std::vector<ClearArea>& ClearAreas() {
     return areas;
 }
 
-}  // namespace artgen
+}  // namespace artgen::ui

@@ -10,7 +10,7 @@
 
 #include "draw_kit.h"
 
-namespace artgen {
+namespace artgen::ui {
 
 enum class Screen { MainMenu, Workspace, FrameBrowser, ProjectBrowser, Options, TextPopup };
 constexpr int ScreenCount = 6;
@@ -76,4 +76,4 @@ const std::vector<ClearArea>& ClearAreas();
 // The two translucent overlays.
 constexpr int OverlayWidth = 224, OverlayHeight = 136;
 
-}  // namespace artgen
+}  // namespace artgen::ui

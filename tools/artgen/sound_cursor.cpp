@@ -12,7 +12,7 @@
 #include "draw_kit.h"
 #include "pack_writer.h"
 
-namespace artgen {
+namespace artgen::ui {
 namespace {
 
 class ByteWriter {
@@ -230,7 +230,12 @@ std::vector<std::uint8_t> MakeBusyCursor() {
 
 }  // namespace
 
+}  // namespace artgen::ui
+
+namespace artgen {
+
 bool GenerateSoundAndCursor(const std::string& outputFolder) {
+    using namespace ui;
     return WriteLooseFile(outputFolder + "/GameArt/click.wav", MakeClick()) &&
            WriteLooseFile(outputFolder + "/GameArt/wait3d.ani", MakeBusyCursor());
 }

@@ -12,7 +12,7 @@
 #include "draw_kit.h"
 #include "pack_writer.h"
 
-namespace artgen {
+namespace artgen::ui {
 namespace {
 
 enum class Picture { Hills, Sea, Mountains, Flowers, Abstract, Night, Meadow };
@@ -488,7 +488,12 @@ Canvas PaintSplash(int index) {
     return canvas;
 }
 
+}  // namespace artgen::ui
+
+namespace artgen {
+
 bool GenerateSplashScreens(const std::string& outputFolder) {
+    using namespace ui;
     const std::vector<SplashLayout> layouts = Layouts();
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         Canvas canvas = PaintSplash(static_cast<int>(i));
