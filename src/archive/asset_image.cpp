@@ -23,8 +23,7 @@ ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view te
 
     auto decoded = Image::DecodeMemory(bytes.data(), bytes.size());
     if (!decoded) {
-        NoteArchiveFailure("entry " + std::string(entryName) + " (" + std::string(temporaryFileName) +
-                               ") does not decode: " + decoded.ErrorMessage(),
+        NoteArchiveFailure("entry " + std::string(entryName) + " does not decode: " + decoded.ErrorMessage(),
                            FailureKind::Fault);
         return result;
     }

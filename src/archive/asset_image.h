@@ -18,8 +18,8 @@ struct ExtractedImage {
 };
 
 // Looks `entryName` up in the open archives, reads it whole and decodes it. `temporaryFileName`
-// names the caller's scratch file ("temp.img", "tempframe.img"); since entries are decoded from
-// memory nothing is written under it, and it serves only to tell the callers apart in messages.
+// names the caller's scratch file ("temp.img", "tempframe.img"), kept so each caller still says
+// which it is; entries are decoded from memory, so nothing is ever written under it.
 ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view temporaryFileName);
 
 // The entry `name` from the open archives (through ExtractEntryImage); when no open archive holds

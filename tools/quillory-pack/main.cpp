@@ -1,0 +1,374 @@
+// quillory-pack: lists, extracts, decodes, writes and checks pack archives with the program's
+// own reader, for frame-pack makers and for reproducing a problem from the shell. Every
+// subcommand takes --help. Exit status: 0 done, 1 the work failed (reason on standard error),
+// 2 the command line was wrong.
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/asset_image.h"
+#include "archive/encoder.h"
+#include "archive/image.h"
+#include "archive/pack_archive.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* help;
+    int (*run)(const Arguments& arguments);  // arguments after the command's name
+    std::size_t fewestArguments;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "quillory-pack: %s\n", message.c_str());
+    return 1;
+}
+
+// Opens the packs in the order given, so the last one is the newest in the chain. A refused
+// pack is reported and left out, as the program leaves it out.
+void OpenPacks(Arguments::const_iterator first, Arguments::const_iterator last) {
+    for (auto pack = first; pack != last; ++pack) {
+        if (!archive::OpenPackArchiveFile(*pack)) Fail(archive::LastArchiveError());
+    }
+}
+
+int List(const Arguments& arguments) {
+    if (arguments.size() != 1) return 2;
+    if (!archive::OpenPackArchiveFile(arguments[0])) return Fail(archive::LastArchiveError());
+    archive::ListArchiveNames();
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    for (int row = 0; row < names.count; ++row) std::printf("%s\n", names.Row(row));
+    std::uint32_t total = archive::OpenArchiveChain().newest->entryCount;
+    if (total > static_cast<std::uint32_t>(names.count)) {
+        std::fprintf(stderr, "quillory-pack: %s holds %u entries; the program lists only these first %d\n",
+                     arguments[0].c_str(), total, names.count);
+    }
+    archive::CloseAllPackArchives();
+    return 0;
+}
+
+int Extract(const Arguments& arguments) {
+    OpenPacks(arguments.begin() + 1, arguments.end());
+    archive::PackEntryOpening opening = archive::OpenPackEntry(arguments[0]);
+    if (opening.stream == 0) return Fail(archive::LastArchiveError());
+    Bytes bytes(opening.size);
+    std::size_t delivered = archive::ReadPackStream(opening.stream, bytes.data(), bytes.size());
+    archive::ClosePackStream(opening.stream);
+    archive::CloseAllPackArchives();
+    if (std::fwrite(bytes.data(), 1, delivered, stdout) != delivered || std::fflush(stdout) != 0) {
+        return Fail("cannot write to standard output");
+    }
+    if (delivered < bytes.size()) return Fail(archive::LastArchiveError());
+    return 0;
+}
+
+int DecodeImage(const Arguments& arguments) {
+    const std::string& out = arguments.back();
+    OpenPacks(arguments.begin() + 1, arguments.end() - 1);
+    archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0], "temp.img");
+    archive::CloseAllPackArchives();
+    if (!extracted.entryFound) return Fail(archive::LastArchiveError());
+    if (extracted.image.Empty()) return Fail(archive::LastArchiveError().empty()
+                                                 ? arguments[0] + " leaves no picture once its last column is dropped"
+                                                 : archive::LastArchiveError());
+    auto saved = archive::SaveImage(extracted.image, out, archive::FindEncoder("image/png"), std::nullopt);
+    if (!saved) return Fail("cannot write " + out + ": " + saved.ErrorMessage());
+    std::printf("%s: %d x %d\n", out.c_str(), extracted.image.Width(), extracted.image.Height());
+    return 0;
+}
+
+// ---- create ----------------------------------------------------------------------------
+
+bool ReadFile(const std::string& path, Bytes* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The raw deflate size at the level libzip is asked for; deflate "helps" when it is smaller.
+std::size_t DeflatedSize(const Bytes& data) {
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return SIZE_MAX;
+    Bytes out(deflateBound(&z, data.size()));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    int status = deflate(&z, Z_FINISH);
+    std::size_t size = status == Z_STREAM_END ? z.total_out : SIZE_MAX;
+    deflateEnd(&z);
+    return size;
+}
+
+struct PackFile {
+    std::string path;
+    std::string entryName;  // the file's base name
+    Bytes bytes;
+};
+
+// Entry names the reader could not tell apart (it ignores case and compares 128 bytes).
+std::string LookupKey(const std::string& name) {
+    std::string key = archive::CutEntryName(name);
+    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return key;
+}
+
+int WriteZip(const std::string& pack, std::vector<PackFile>& files) {
+    int error = 0;
+    zip_t* zip = zip_open(pack.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip == nullptr) return Fail("cannot create " + pack + " (libzip error " + std::to_string(error) + ")");
+    for (PackFile& file : files) {
+        zip_source_t* source = zip_source_buffer(zip, file.bytes.data(), file.bytes.size(), 0);
+        zip_int64_t index = source ? zip_file_add(zip, file.entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            std::string reason = zip_strerror(zip);
+            zip_discard(zip);
+            return Fail("cannot add " + file.path + ": " + reason);
+        }
+        bool helps = DeflatedSize(file.bytes) < file.bytes.size();
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), helps ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 helps ? 9 : 0);
+        struct stat info {};
+        if (stat(file.path.c_str(), &info) == 0) zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), info.st_mtime, 0);
+    }
+    if (zip_close(zip) != 0) {
+        std::string reason = zip_strerror(zip);
+        zip_discard(zip);
+        return Fail("cannot write " + pack + ": " + reason);
+    }
+    return 0;
+}
+
+// Reads the new pack back with the program's reader: every entry must come back as its file.
+int VerifyPack(const std::string& pack, const std::vector<PackFile>& files) {
+    if (!archive::OpenPackArchiveFile(pack)) return Fail("the written pack does not open: " + archive::LastArchiveError());
+    int status = 0;
+    for (const PackFile& file : files) {
+        archive::PackEntryOpening opening = archive::OpenPackEntry(file.entryName);
+        Bytes back(opening.size);
+        std::size_t delivered = opening.stream ? archive::ReadPackStream(opening.stream, back.data(), back.size()) : 0;
+        archive::ClosePackStream(opening.stream);
+        if (opening.stream == 0 || delivered != back.size() || back != file.bytes) {
+            status = Fail("entry " + file.entryName + " does not read back as " + file.path + " wrote it");
+        }
+    }
+    archive::CloseAllPackArchives();
+    return status;
+}
+
+int Create(const Arguments& arguments) {
+    const std::string& pack = arguments[0];
+    std::vector<PackFile> files;
+    std::map<std::string, std::string> keys;  // lookup key -> file
+    for (auto path = arguments.begin() + 1; path != arguments.end(); ++path) {
+        PackFile file{*path, std::filesystem::path(*path).filename().string(), {}};
+        if (!ReadFile(file.path, &file.bytes)) return Fail("cannot read " + file.path);
+        auto [other, fresh] = keys.emplace(LookupKey(file.entryName), file.path);
+        if (!fresh) return Fail(file.path + " and " + other->second + " would be one entry to the reader");
+        files.push_back(std::move(file));
+    }
+    std::error_code ignored;
+    std::filesystem::remove(pack, ignored);
+    if (int status = WriteZip(pack, files); status != 0) return status;
+    return VerifyPack(pack, files);
+}
+
+// ---- check -----------------------------------------------------------------------------
+
+constexpr const char* ArtFolders[] = {"8X10", "10X8", "4X6", "6X4"};
+constexpr const char* CatalogueFolder = "6X4";
+
+struct Checker {
+    std::filesystem::path root;
+    int problems = 0;
+    int framesChecked = 0;
+
+    void Problem(const std::string& text) {
+        std::printf("%s\n", text.c_str());
+        ++problems;
+    }
+};
+
+bool HasTransparentPixel(const archive::Image& image) {
+    platform::PixelBuffer pixels = image.Pixels();
+    for (int y = 0; y < pixels.height; ++y) {
+        const std::uint8_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
+        for (int x = 0; x < pixels.width; ++x) {
+            std::uint32_t argb = 0;
+            std::memcpy(&argb, row + x * 4, 4);
+            if ((argb >> 24) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Entry names by their lookup key: the names the reader cannot tell apart share a key.
+using NamesByKey = std::map<std::string, std::string>;
+
+// Checks one group's pack in one art folder; returns its entry names.
+NamesByKey CheckPack(Checker& checker, const std::string& art, const std::string& group) {
+    std::string where = art + "/" + group + "/frame.pak";
+    NamesByKey keys;
+    if (!archive::OpenPackArchiveFile((checker.root / art / group / "frame.pak").string())) {
+        checker.Problem(where + ": " + archive::LastArchiveError());
+        return keys;
+    }
+    archive::ListArchiveNames();
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    if (names.count == 0) checker.Problem(where + ": holds no frames");
+    if (archive::OpenArchiveChain().newest->entryCount > static_cast<std::uint32_t>(names.count)) {
+        checker.Problem(where + ": holds more than " + std::to_string(names.count) + " frames; the rest are never shown");
+    }
+    for (int row = 0; row < names.count; ++row) {
+        std::string name = names.Row(row);
+        keys.emplace(LookupKey(name), name);
+        std::size_t dot = name.rfind('.');
+        if (dot == std::string::npos || dot + 4 != name.size() || dot == 0) {
+            checker.Problem(where + ": " + name + ": the name does not end in a dot and a three-letter extension");
+        }
+        if (name.find_first_of("/\\") != std::string::npos) {
+            checker.Problem(where + ": " + name + ": the name has a folder part");
+        }
+        archive::ExtractedImage extracted = archive::ExtractEntryImage(name, "tempframe.img");
+        ++checker.framesChecked;
+        if (extracted.image.Empty()) {
+            checker.Problem(where + ": " + name + ": not a decodable image (" + archive::LastArchiveError() + ")");
+        } else if (!HasTransparentPixel(extracted.image)) {
+            checker.Problem(where + ": " + name + ": no transparent area for the photo to show through");
+        }
+    }
+    archive::CloseAllPackArchives();
+    return keys;
+}
+
+void CheckGroup(Checker& checker, const std::string& group) {
+    std::filesystem::path tag = checker.root / CatalogueFolder / group / "tag.bmp";
+    if (!std::filesystem::is_regular_file(tag)) {
+        checker.Problem(std::string(CatalogueFolder) + "/" + group + "/tag.bmp: missing");
+    } else if (auto picture = archive::Image::DecodeFile(tag.string()); !picture) {
+        checker.Problem(std::string(CatalogueFolder) + "/" + group + "/tag.bmp: " + picture.ErrorMessage());
+    }
+    std::map<std::string, NamesByKey> names;  // art folder -> its pack's entry names
+    for (const char* art : ArtFolders) names[art] = CheckPack(checker, art, group);
+    const NamesByKey& reference = names[CatalogueFolder];
+    for (const char* art : ArtFolders) {
+        if (art == std::string(CatalogueFolder) || names[art].empty()) continue;
+        for (const auto& [key, name] : reference) {
+            if (!names[art].count(key)) checker.Problem(std::string(art) + "/" + group + "/frame.pak: lacks " + name);
+        }
+        for (const auto& [key, name] : names[art]) {
+            if (!reference.count(key)) {
+                checker.Problem(std::string(art) + "/" + group + "/frame.pak: " + name + " is not in the " +
+                                CatalogueFolder + " pack, so it is never shown");
+            }
+        }
+    }
+}
+
+int Check(const Arguments& arguments) {
+    if (arguments.size() != 1) return 2;
+    Checker checker{arguments[0]};
+    for (const char* art : ArtFolders) {
+        if (!std::filesystem::is_directory(checker.root / art)) checker.Problem(std::string(art) + ": missing art folder");
+    }
+    // The groups are the catalogue folder's entries, as the program lists them.
+    std::vector<std::string> groups;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(checker.root / CatalogueFolder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        if (!entry.is_directory()) {
+            checker.Problem(std::string(CatalogueFolder) + "/" + name + ": not a folder, yet listed as a frame group");
+            continue;
+        }
+        groups.push_back(name);
+    }
+    std::sort(groups.begin(), groups.end());
+    if (groups.size() > 512) checker.Problem("more than 512 frame groups; the rest are never listed");
+    if (groups.empty()) checker.Problem(std::string(CatalogueFolder) + ": no frame groups");
+    for (const std::string& group : groups) CheckGroup(checker, group);
+    for (const char* art : ArtFolders) {
+        for (const auto& entry : std::filesystem::directory_iterator(checker.root / art, error)) {
+            std::string name = entry.path().filename().string();
+            if (name[0] != '.' && entry.is_directory() && !std::binary_search(groups.begin(), groups.end(), name)) {
+                checker.Problem(std::string(art) + "/" + name + ": not in " + CatalogueFolder + ", so never listed");
+            }
+        }
+    }
+    std::printf("%zu groups, %d frames checked: %d problem%s\n", groups.size(), checker.framesChecked,
+                checker.problems, checker.problems == 1 ? "" : "s");
+    return checker.problems == 0 ? 0 : 1;
+}
+
+// ---- command line ----------------------------------------------------------------------
+
+const Command Commands[] = {
+    {"list", "list PACK",
+     "Prints the entry names of PACK, one a line, sorted without regard to case, as the program\n"
+     "lists a frame group (at most 1000). Exit 1, with the reason, when the reader refuses PACK.\n",
+     List, 1},
+    {"extract", "extract NAME PACK...",
+     "Opens the PACKs in the order given (the last is the newest, searched first), looks NAME up\n"
+     "as the program does (case ignored, first 128 characters) and writes the entry's bytes to\n"
+     "standard output. Exit 1 when no pack holds NAME or its data is damaged.\n",
+     Extract, 2},
+    {"image", "image NAME PACK... OUT.png",
+     "Decodes the entry NAME from the PACKs exactly as the program does (one column narrower than\n"
+     "the stored picture) and writes it to OUT.png. Exit 1 when it is not found or not an image.\n",
+     DecodeImage, 3},
+    {"create", "create PACK FILE...",
+     "Writes PACK holding the FILEs under their base names: deflated, or stored where deflate does\n"
+     "not make a file smaller. The pack is then read back with the program's reader.\n",
+     Create, 2},
+    {"check", "check DIR",
+     "Checks the frame library of an install folder DIR (the folder that holds the art folders\n"
+     "8X10, 10X8, 4X6 and 6X4; for a build, build/quillory): every group of 6X4 has a decodable\n"
+     "6X4/GROUP/tag.bmp and a frame.pak in each art folder; the four packs hold the same entry\n"
+     "names; every entry is a decodable image with a transparent area and a name ending in a\n"
+     "three-letter extension. Prints each problem; exit 1 when there is any.\n",
+     Check, 1},
+};
+
+int Usage(FILE* to) {
+    std::fprintf(to, "usage: quillory-pack COMMAND ARGUMENTS (quillory-pack COMMAND --help for more)\n");
+    for (const Command& command : Commands) std::fprintf(to, "  quillory-pack %s\n", command.usage);
+    return to == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments arguments(argv + 1, argv + argc);
+    if (arguments.empty()) return Usage(stderr);
+    if (arguments[0] == "--help" || arguments[0] == "-h") return Usage(stdout);
+    for (const Command& command : Commands) {
+        if (arguments[0] != command.name) continue;
+        Arguments rest(arguments.begin() + 1, arguments.end());
+        if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+            std::printf("usage: quillory-pack %s\n%s", command.usage, command.help);
+            return 0;
+        }
+        archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
+        int status = rest.size() < command.fewestArguments ? 2 : command.run(rest);
+        if (status == 2) std::fprintf(stderr, "usage: quillory-pack %s\n", command.usage);
+        return status;
+    }
+    std::fprintf(stderr, "quillory-pack: unknown command %s\n", arguments[0].c_str());
+    return Usage(stderr);
+}
