@@ -1,8 +1,8 @@
 // Graphics over a cairo_t. The context's matrix at construction is the "page" (device
 // pixels); the world transform is kept apart and composed onto it, so resetting the world
 // transform returns to device pixels on a window, an image or a scaled printer context alike.
-// Images are drawn through Cairo's GOOD filter with padded edges; a reduction to less than
-// half size is area-averaged first, so large photos neither alias nor cost a full-size filter.
+// Images are drawn through Cairo's GOOD filter with padded edges; any reduction is first
+// area-averaged to the device size, so large photos neither alias nor cost a slow filter.
 #include "archive/graphics.h"
 
 #include <pango/pangocairo.h>
@@ -112,10 +112,12 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
     double stepX = scaleX * std::hypot(world.xx, world.yx);
     double stepY = scaleY * std::hypot(world.xy, world.yy);
     cairo_surface_t* shrunk = nullptr;
-    if (stepX < 0.5 || stepY < 0.5) {
-        // The small epsilon keeps an exact fit (6000 -> 500) from rounding up a pixel.
-        int shrunkWidth = std::clamp(static_cast<int>(std::ceil(source.width * stepX - 1e-6)), 1, source.width);
-        int shrunkHeight = std::clamp(static_cast<int>(std::ceil(source.height * stepY - 1e-6)), 1, source.height);
+    if (stepX < 1 || stepY < 1) {
+        // Rounded down, so what is left for Cairo is an enlargement by at most a pixel,
+        // which its GOOD filter does bilinearly; its own reductions are many times slower.
+        // The small epsilon keeps an exact fit (6000 -> 500) from losing a pixel.
+        int shrunkWidth = std::clamp(static_cast<int>(std::floor(source.width * stepX + 1e-6)), 1, source.width);
+        int shrunkHeight = std::clamp(static_cast<int>(std::floor(source.height * stepY + 1e-6)), 1, source.height);
         shrunk = imaging::Resample(surface, source.x, source.y, source.width, source.height, shrunkWidth,
                                    shrunkHeight);
         if (shrunk != nullptr) {

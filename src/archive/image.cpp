@@ -15,6 +15,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "archive/imaging_internal.h"
 
 namespace archive {
@@ -284,6 +288,43 @@ platform::Result<Image> Decode(const std::string& what, Feed feed) {
 
 }  // namespace
 
+// One pixel's four channels as floats, in the surface's byte order. Vector extensions
+// (GCC and Clang) make the two passes below work on whole pixels at a time.
+using Channels = float __attribute__((vector_size(16)));
+using ChannelBytes = std::uint8_t __attribute__((vector_size(4)));
+using ChannelInts = std::int32_t __attribute__((vector_size(16)));
+
+inline Channels LoadPixel(const std::uint8_t* at) {
+#if defined(__SSE2__)
+    // The compilers widen bytes one by one; unpacking against zero does all four at once.
+    std::int32_t word;
+    std::memcpy(&word, at, 4);
+    __m128i zero = _mm_setzero_si128();
+    __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return _mm_cvtepi32_ps(ints);
+#else
+    ChannelBytes bytes;
+    std::memcpy(&bytes, at, 4);
+    return __builtin_convertvector(__builtin_convertvector(bytes, ChannelInts), Channels);
+#endif
+}
+
+// Rounded to the nearest integer and held to 0..255, back in the surface's byte order.
+inline std::uint32_t StorePixel(Channels channels) {
+#if defined(__SSE2__)
+    __m128i ints = _mm_cvtps_epi32(channels);
+    __m128i words = _mm_packs_epi32(ints, ints);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    ChannelInts rounded = __builtin_convertvector(channels + 0.5f, ChannelInts);
+    std::uint8_t bytes[4];
+    for (int c = 0; c < 4; ++c) bytes[c] = static_cast<std::uint8_t>(std::clamp(rounded[c], 0, 255));
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
+    return pixel;
+#endif
+}
+
 cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
                           int width, int height) {
     if (sourceWidth <= 0 || sourceHeight <= 0) return nullptr;
@@ -299,42 +340,38 @@ cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int
     std::int64_t rowCost = static_cast<std::int64_t>(sourceWidth) * (sourceHeight / height + 1);
 
     ForEachRowBand(height, rowCost, [&](int firstRow, int endRow) {
-        // One output row: the weighted sum of its source rows (four channels each, in the
-        // surface's byte order), then each output pixel's weighted sum along that sum.
-        std::vector<float> sum(static_cast<std::size_t>(sourceWidth) * 4);
+        // One output row: the weighted sum of its source rows, then each output pixel's
+        // weighted sum along that row.
+        std::vector<Channels> sum(sourceWidth);
         for (int y = firstRow; y < endRow; ++y) {
-            std::fill(sum.begin(), sum.end(), 0.0f);
             const Tap& rowTap = rows.taps[y];
             for (int k = 0; k < rowTap.count; ++k) {
                 float weight = rows.weights[rowTap.weightIndex + k];
                 const std::uint8_t* line = in + static_cast<std::ptrdiff_t>(sourceY + rowTap.first + k) * inStride +
                                            static_cast<std::ptrdiff_t>(sourceX) * 4;
-                for (int i = 0; i < sourceWidth * 4; ++i) sum[i] += weight * line[i];
+                if (k == 0) {
+                    for (int x = 0; x < sourceWidth; ++x) sum[x] = weight * LoadPixel(line + 4 * x);
+                } else {
+                    for (int x = 0; x < sourceWidth; ++x) sum[x] += weight * LoadPixel(line + 4 * x);
+                }
             }
-            auto* line = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * outStride);
+            std::uint8_t* line = out + static_cast<std::ptrdiff_t>(y) * outStride;
             for (int x = 0; x < width; ++x) {
                 const Tap& columnTap = columns.taps[x];
-                float channel[4] = {0, 0, 0, 0};
-                const float* from = sum.data() + static_cast<std::ptrdiff_t>(columnTap.first) * 4;
-                for (int k = 0; k < columnTap.count; ++k, from += 4) {
-                    float weight = columns.weights[columnTap.weightIndex + k];
-                    channel[0] += weight * from[0];
-                    channel[1] += weight * from[1];
-                    channel[2] += weight * from[2];
-                    channel[3] += weight * from[3];
+                Channels total = {0, 0, 0, 0};
+                for (int k = 0; k < columnTap.count; ++k) {
+                    total += columns.weights[columnTap.weightIndex + k] * sum[columnTap.first + k];
                 }
-                std::uint8_t bytes[4];
-                for (int c = 0; c < 4; ++c) {
-                    bytes[c] = static_cast<std::uint8_t>(std::clamp(channel[c] + 0.5f, 0.0f, 255.0f));
-                }
-                std::uint32_t pixel;
-                std::memcpy(&pixel, bytes, 4);
+                std::uint32_t pixel = StorePixel(total);
                 // Rounding keeps premultiplied colour within alpha; the clamp makes sure of it.
                 unsigned alpha = pixel >> 24;
-                unsigned r = std::min((pixel >> 16) & 0xFF, alpha);
-                unsigned g = std::min((pixel >> 8) & 0xFF, alpha);
-                unsigned b = std::min(pixel & 0xFF, alpha);
-                line[x] = (alpha << 24) | (r << 16) | (g << 8) | b;
+                if (((pixel >> 16) & 0xFF) > alpha || ((pixel >> 8) & 0xFF) > alpha || (pixel & 0xFF) > alpha) {
+                    unsigned r = std::min((pixel >> 16) & 0xFF, alpha);
+                    unsigned g = std::min((pixel >> 8) & 0xFF, alpha);
+                    unsigned b = std::min(pixel & 0xFF, alpha);
+                    pixel = (alpha << 24) | (r << 16) | (g << 8) | b;
+                }
+                std::memcpy(line + 4 * x, &pixel, 4);
             }
         }
     });

@@ -1,0 +1,115 @@
+// Imaging speed on the sizes the program meets: a 24-megapixel camera JPEG decoded, drawn
+// scaled and rotated onto a canvas-sized surface, shrunk to an index thumbnail; a
+// high-resolution output encoded as JPEG. The photo is generated once into /tmp.
+#include <benchmark/benchmark.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdio>
+#include <string>
+
+#include "archive/encoder.h"
+#include "archive/graphics.h"
+#include "archive/image.h"
+
+namespace {
+
+constexpr int PhotoWidth = 6000;
+constexpr int PhotoHeight = 4000;
+
+// A photo-like JPEG: smooth gradients with some fine detail, so the codec does real work.
+const std::string& PhotoPath() {
+    static const std::string path = [] {
+        std::string file = "/tmp/quillory-bench-photo-6000x4000.jpg";
+        int width = 0;
+        int height = 0;
+        if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) != nullptr && width == PhotoWidth &&
+            height == PhotoHeight) {
+            return file;
+        }
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, PhotoWidth, PhotoHeight);
+        guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+        int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        for (int y = 0; y < PhotoHeight; ++y) {
+            guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < PhotoWidth; ++x) {
+                unsigned detail = ((x * 7919u) ^ (y * 104729u)) % 23;
+                row[3 * x] = static_cast<guint8>(x * 200 / PhotoWidth + detail);
+                row[3 * x + 1] = static_cast<guint8>(y * 200 / PhotoHeight + detail);
+                row[3 * x + 2] = static_cast<guint8>(((x / 250 + y / 250) % 2) * 120 + detail);
+            }
+        }
+        std::string temporary = file + ".part";
+        GError* error = nullptr;
+        if (!gdk_pixbuf_save(pixbuf, temporary.c_str(), "jpeg", &error, "quality", "90", nullptr)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", temporary.c_str(), error->message);
+            std::abort();
+        }
+        std::rename(temporary.c_str(), file.c_str());
+        g_object_unref(pixbuf);
+        return file;
+    }();
+    return path;
+}
+
+const archive::Image& Photo() {
+    static const archive::Image photo = [] {
+        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(PhotoPath());
+        if (!decoded.Ok()) {
+            std::fprintf(stderr, "%s\n", decoded.ErrorMessage().c_str());
+            std::abort();
+        }
+        return decoded.TakeValue();
+    }();
+    return photo;
+}
+
+void DecodeJpeg24Megapixels(benchmark::State& state) {
+    const std::string& path = PhotoPath();
+    for (auto _ : state) {
+        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(path);
+        benchmark::DoNotOptimize(decoded.Ok());
+    }
+}
+BENCHMARK(DecodeJpeg24Megapixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The canvas's photo step: the whole photo into its display rectangle, turned 7 degrees.
+void DrawPhotoScaledRotatedInto500x332(benchmark::State& state) {
+    const archive::Image& photo = Photo();
+    archive::Image canvas = archive::Image::Blank(500, 332);
+    for (auto _ : state) {
+        archive::Graphics graphics(canvas);
+        graphics.FillRectangle(0xE7EFF3, {0, 0, 500, 332});
+        graphics.RotateAbout(7, 250, 166);
+        graphics.DrawImage(photo, {0, 0, 500, 332});
+        graphics.ResetTransform();
+    }
+}
+BENCHMARK(DrawPhotoScaledRotatedInto500x332)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ThumbnailOfPhotoTo192x128(benchmark::State& state) {
+    const archive::Image& photo = Photo();
+    for (auto _ : state) {
+        archive::Image thumbnail = photo.Thumbnail(192, 128);
+        benchmark::DoNotOptimize(thumbnail.Width());
+    }
+}
+BENCHMARK(ThumbnailOfPhotoTo192x128)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The high-resolution 11 x 8.5 output: photo drawn into it, then encoded at quality 90.
+void EncodeJpeg3300x2550Quality90(benchmark::State& state) {
+    archive::Image output = archive::Image::Blank(3300, 2550);
+    {
+        archive::Graphics graphics(output);
+        graphics.DrawImage(Photo(), {0, 0, 3300, 2550});
+    }
+    int jpeg = archive::FindEncoder("image/jpeg");
+    for (auto _ : state) {
+        platform::Result<platform::Bytes> bytes = archive::EncodeImage(output, jpeg, 90);
+        benchmark::DoNotOptimize(bytes.Ok());
+    }
+}
+BENCHMARK(EncodeJpeg3300x2550Quality90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
