@@ -43,10 +43,14 @@ constexpr int KeyEscape = 0x1B;
 constexpr int KeySpace = 0x20;
 constexpr int KeyDelete = 0x2E;
 
+// Sizes here are outer sizes, frame included, as a window procedure reckons them: an
+// Overlapped window's outer size is its client size plus OverlappedFrameExtra (a one-pixel
+// border on each side, a 26-pixel caption and a one-pixel border below it).
 struct MinMaxInfo {
-    Size maximizedSize;       // the size a maximised window takes
+    Size maximizedSize;       // the outer size a maximised window takes
     Point maximizedPosition;  // where a maximised window's top-left corner goes, screen pixels
 };
+constexpr Size OverlappedFrameExtra{2, 27};
 
 struct Message {
     WindowId window = NoWindow;

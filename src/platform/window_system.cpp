@@ -616,6 +616,8 @@ void PostCloseRequest(WindowId topLevel) {
 // The answer is in the terms of WindowRect: the client area's size and its top-left corner.
 Rect HandleMaximizeRequest(WindowId topLevel) {
     if (!Find(topLevel)) return Rect{};
+    // The procedure answers in outer sizes; the window's rect is its client area.
+    const Size frame = Find(topLevel)->info.style == WindowStyle::Overlapped ? OverlappedFrameExtra : Size{};
     MinMaxInfo minMax;
     minMax.maximizedSize = ScreenSize();
     minMax.maximizedPosition = Point{0, 0};
@@ -624,8 +626,8 @@ Rect HandleMaximizeRequest(WindowId topLevel) {
     message.kind = MessageKind::GetMinMaxInfo;
     message.minMax = &minMax;
     SendMessage(message);
-    Rect rect{minMax.maximizedPosition.x, minMax.maximizedPosition.y, minMax.maximizedSize.width,
-              minMax.maximizedSize.height};
+    Rect rect{minMax.maximizedPosition.x, minMax.maximizedPosition.y, minMax.maximizedSize.width - frame.width,
+              minMax.maximizedSize.height - frame.height};
     if (Find(topLevel) && WindowRect(topLevel) != rect) MoveWindow(topLevel, rect);
     return Find(topLevel) ? WindowRect(topLevel) : Rect{};
 }

@@ -1,0 +1,147 @@
+// Start-up: the settings with their clamps, the install folder, and the windows made.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/startup.h"
+#include "archive/program_settings.h"
+#include "archive/program_windows.h"
+#include "platform/headless/headless_gtest.h"
+#include "platform/services.h"
+
+namespace {
+
+using platform::headless::HeadlessTest;
+namespace headless = platform::headless;
+
+class StartupTest : public HeadlessTest {
+protected:
+    void MakeWindows(platform::Size screen) {
+        headless::SetScreenSize(screen);
+        app::RegisterWindowClasses(app::ClassProcedures{});
+        app::CreateScreenWindows();
+        app::CreateTextPopup();
+        headless::RunUntilIdle();
+    }
+};
+
+struct ClampCase {
+    const char* name;
+    std::optional<std::int32_t> stored;  // nothing: the setting is absent
+    std::int32_t expected;
+};
+
+void Store(const char* name, std::optional<std::int32_t> value) {
+    if (value) ASSERT_TRUE(platform::WriteSettingNumber(name, *value).Ok());
+}
+
+TEST_F(StartupTest, QualityIsClampedToAtLeastThirty) {
+    for (ClampCase c : {ClampCase{"CompValue", std::nullopt, 30}, ClampCase{"CompValue", 29, 30},
+                        ClampCase{"CompValue", 30, 30}, ClampCase{"CompValue", 250, 250}}) {
+        Store(c.name, c.stored);
+        app::ReadStartupSettings();
+        EXPECT_EQ(archive::Settings().jpegQuality, c.expected) << c.stored.value_or(-999);
+    }
+}
+
+TEST_F(StartupTest, StepsBelowOneBecomeThree) {
+    for (const char* name : {"GrowStep", "RotStep"}) {
+        for (ClampCase c : {ClampCase{name, std::nullopt, 3}, ClampCase{name, 0, 3}, ClampCase{name, -4, 3},
+                            ClampCase{name, 1, 1}, ClampCase{name, 5, 5}}) {
+            Store(c.name, c.stored);
+            app::ReadStartupSettings();
+            const std::int32_t read = std::string(name) == "GrowStep" ? archive::Settings().growStep
+                                                                      : archive::Settings().rotationStep;
+            EXPECT_EQ(read, c.expected) << name << " " << c.stored.value_or(-999);
+        }
+    }
+}
+
+TEST_F(StartupTest, WithoutSettingsTheProgramStartsWindowedWithDefaults) {
+    app::ReadStartupSettings();
+    EXPECT_EQ(archive::Settings().fullScreen, 0);
+    EXPECT_EQ(archive::Settings().jpegQuality, 30);
+    EXPECT_EQ(archive::Settings().growStep, 3);
+    EXPECT_EQ(archive::Settings().rotationStep, 3);
+    EXPECT_EQ(app::FindInstallFolder("/opt/quillory/quillory"), "/opt/quillory/");
+}
+
+TEST_F(StartupTest, InstallPathSettingWinsOverTheExecutablesFolder) {
+    ASSERT_TRUE(platform::WriteSettingText("InstallPath", "/srv/frames").Ok());
+    EXPECT_EQ(app::FindInstallFolder("/opt/quillory/quillory"), "/srv/frames/");
+}
+
+TEST_F(StartupTest, WindowedBackgroundIsCentredByTheFixedFormula) {
+    EXPECT_EQ(app::WindowedPosition({1024, 768}), (platform::Point{102, 34}));
+    archive::Settings().fullScreen = 0;
+    MakeWindows({1024, 768});
+    const archive::ProgramWindows& w = archive::Windows();
+    EXPECT_EQ(platform::WindowRect(w.background), (platform::Rect{102, 34, 800, 600}));
+    EXPECT_EQ(platform::WindowTitle(w.background), "The Quillory 6.24");
+}
+
+TEST_F(StartupTest, FullScreenBackgroundCoversTheInterfaceAtTheOrigin) {
+    archive::Settings().fullScreen = 1;
+    MakeWindows({1024, 768});
+    const archive::ProgramWindows& w = archive::Windows();
+    EXPECT_EQ(platform::WindowRect(w.background), (platform::Rect{0, 0, 800, 600}));
+    EXPECT_EQ(platform::WindowTitle(w.background), "Quillory 6.24");
+}
+
+TEST_F(StartupTest, EveryWindowHasItsClassTitlePlaceAndVisibility) {
+    archive::Settings().fullScreen = 0;
+    MakeWindows({1024, 768});
+    const archive::ProgramWindows& w = archive::Windows();
+    struct Row {
+        platform::WindowId window;
+        const char* className;
+        const char* title;
+        platform::Rect rect;
+        bool shown;
+    };
+    const Row rows[] = {
+        {w.mainMenu, "FRAME_MAIN", "Morvanta Main", {0, 0, 800, 600}, true},
+        {w.workspace, "FRAME_WORK", "Morvanta Create", {0, 0, 800, 600}, false},
+        {w.frameBrowser, "FRAME_BROWSE", "Morvanta Frame Browser", {0, 0, 800, 600}, false},
+        {w.projectBrowser, "PROJECT_BROWSE", "Morvanta Project Browser", {0, 0, 800, 600}, false},
+        {w.options, "OPTIONS", "Options Window", {0, 0, 800, 600}, false},
+        {w.canvas, "FRAME_DRAW_AREA", "", {219, 50, 400, 500}, false},
+        {w.textPopup, "DRAW_TEXT", "Text Object", {306, 139, 412, 413}, false},
+    };
+    platform::ShowWindow(w.background);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.className);
+        EXPECT_EQ(platform::WindowClassName(row.window), row.className);
+        EXPECT_EQ(platform::WindowTitle(row.window), row.title);
+        EXPECT_EQ(platform::WindowRect(row.window), row.rect);
+        EXPECT_EQ(headless::IsShown(row.window), row.shown);
+    }
+    const platform::Rect boxes[4] = {{168, 530, 40, 24}, {268, 530, 40, 24}, {442, 530, 40, 24}, {582, 530, 40, 24}};
+    for (int box = 0; box < 4; ++box) {
+        EXPECT_EQ(platform::WindowRect(w.numberBoxes[box]), boxes[box]);
+        EXPECT_EQ(platform::ParentWindow(w.numberBoxes[box]), w.options);
+    }
+    EXPECT_EQ(platform::WindowRect(w.fontList), (platform::Rect{24, 252, 190, 160}));
+    EXPECT_EQ(platform::WindowRect(w.captionEditor), (platform::Rect{30, 72, 251, 128}));
+}
+
+TEST_F(StartupTest, MaximisingLeavesTheWindowWhereAndAsLargeAsItWas) {
+    archive::Settings().fullScreen = 0;
+    MakeWindows({1024, 768});
+    const platform::WindowId background = archive::Windows().background;
+    platform::ShowWindow(background);
+    EXPECT_EQ(headless::Maximize(background), (platform::Rect{102, 34, 800, 600}));
+}
+
+TEST_F(StartupTest, ClosingTheBackgroundWindowEndsTheLoopWithCodeZero) {
+    archive::Settings().fullScreen = 0;
+    MakeWindows({1024, 768});
+    platform::ShowWindow(archive::Windows().background);
+    headless::CloseBox(archive::Windows().background);
+    headless::RunUntilIdle();
+    EXPECT_EQ(headless::QuitCode(), std::optional<int>(0));
+}
+
+}  // namespace
