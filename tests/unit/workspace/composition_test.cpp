@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless_gtest.h"
+
 #include <cstring>
 #include <limits>
 #include <string>
@@ -243,6 +245,31 @@ TEST_F(CompositionTest, ApplyFormatPlacesTheCanvasAndRemakesTheCanvasFrame) {
     EXPECT_EQ(composition.photoOffsetX, 12);
     EXPECT_EQ(composition.photoOffsetY, 34);
     EXPECT_EQ(composition.photoScale, 1.5);
+}
+
+class CompositionWindowTest : public platform::headless::HeadlessTest {};
+
+TEST_F(CompositionWindowTest, FormatChangesMoveTheCanvasWindowToTheFormatsRectangle) {
+    platform::RegisterWindowClass({"FRAME_WORK", [](const platform::Message&) { return platform::Handling::Default; }});
+    platform::RegisterWindowClass({"FRAME_DRAW_AREA", [](const platform::Message&) { return platform::Handling::Default; },
+                                   platform::CursorKind::Hand, platform::ColourWhite});
+    const platform::WindowId workspace = platform::CreateWindow(
+        {"FRAME_WORK", "Morvanta Create", platform::WindowStyle::Overlapped, platform::NoWindow, {0, 0, 800, 600}});
+    Composition composition;
+    composition.canvasWindow = platform::CreateWindow(
+        {"FRAME_DRAW_AREA", "", platform::WindowStyle::Child, workspace, {219, 50, 400, 500}});
+    ASSERT_NE(composition.canvasWindow, platform::NoWindow);
+
+    ApplyFormat(composition, PrintFormat::Format4x6);
+    EXPECT_EQ(platform::WindowRect(composition.canvasWindow), (platform::Rect{256, 82, 268, 400}));
+    ApplyFormat(composition, PrintFormat::Format5x7);
+    EXPECT_EQ(platform::WindowRect(composition.canvasWindow), (platform::Rect{247, 82, 286, 400}));
+    EXPECT_EQ(platform::ClientSize(composition.canvasWindow), (platform::Size{286, 400}));
+
+    catalogue::BrowserState browser;
+    composition.printFormat = PrintFormat::Format6x4;
+    ClearFrame(composition, browser);
+    EXPECT_EQ(platform::WindowRect(composition.canvasWindow), (platform::Rect{164, 116, 500, 332}));
 }
 
 TEST_F(CompositionTest, ApplyingTheCurrentFormatRebuildsTheSameCanvasFrame) {
