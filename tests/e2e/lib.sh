@@ -38,14 +38,15 @@ wait_for_window() {
 
 screenshot() { /usr/bin/import -window root "png:$1"; }
 
-# Waits up to 20 s for the program to end; prints its exit code.
+# Waits up to 20 s for the program to end; sets exit_code. (Not in a subshell: only this
+# shell can wait for the program.)
+exit_code=
 wait_for_exit() {
   for _ in $(seq 200); do
     if ! kill -0 "$program_pid" 2>/dev/null; then
-      local code=0
-      wait "$program_pid" || code=$?
+      exit_code=0
+      wait "$program_pid" || exit_code=$?
       program_pid=
-      echo "$code"
       return 0
     fi
     sleep 0.1

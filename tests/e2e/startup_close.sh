@@ -9,7 +9,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 screenshot "$scratch/started.png"
 
 "$e2e_tools/x-close-window" "$window"
-code=$(wait_for_exit)
-[ "$code" = 0 ] || fail "exit code $code: $(cat "$scratch/stderr")"
+wait_for_exit
+[ "$exit_code" = 0 ] || fail "exit code $exit_code: $(tail -n 5 "$scratch/stderr")"
 if pgrep -f "$output_dir/quillory\$" >/dev/null; then fail "a quillory process is left behind"; fi
 echo "PASS"
