@@ -19,21 +19,23 @@ namespace archive {
 struct Graphics::Impl {
     cairo_t* cr = nullptr;
     cairo_surface_t* windowSurface = nullptr;  // our wrapper of a window's backing store
-    bool restoreAtEnd = false;                 // a printer page's context is handed back as it came
     cairo_matrix_t page{};                     // device pixels
     cairo_matrix_t world{};                    // applied before `page`
+    cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     PangoContext* text = nullptr;              // made on first use
     cairo_antialias_t textAntialias = CAIRO_ANTIALIAS_DEFAULT;
 
-    Impl(cairo_t* context, cairo_surface_t* ownedSurface, bool restore)
-        : cr(context), windowSurface(ownedSurface), restoreAtEnd(restore) {
-        if (restoreAtEnd) cairo_save(cr);
+    // The context's own state (a printer's printable-area clip, say) is saved once here;
+    // our clip is set on top of it, so replacing or resetting our clip never loses it, and
+    // the context is handed back as it came.
+    Impl(cairo_t* context, cairo_surface_t* ownedSurface) : cr(context), windowSurface(ownedSurface) {
         cairo_get_matrix(cr, &page);
         cairo_matrix_init_identity(&world);
+        cairo_save(cr);
     }
     ~Impl() {
         if (text != nullptr) g_object_unref(text);
-        if (restoreAtEnd) cairo_restore(cr);
+        cairo_restore(cr);
         cairo_surface_flush(cairo_get_target(cr));
         cairo_destroy(cr);
         if (windowSurface != nullptr) {
@@ -48,6 +50,14 @@ struct Graphics::Impl {
         cairo_matrix_t combined;
         cairo_matrix_multiply(&combined, &world, &page);
         cairo_set_matrix(cr, &combined);
+    }
+
+    // Back to the context's own clip, keeping our transform and smoothing.
+    void DropClip() {
+        cairo_restore(cr);
+        cairo_save(cr);
+        cairo_set_antialias(cr, antialias);
+        ApplyTransform();
     }
 
     PangoLayout* MakeLayout(const std::string& utf8, const Font& font) {
@@ -169,19 +179,19 @@ Graphics::Graphics(platform::DeviceContext& context) {
         cairo_surface_destroy(surface);
         return;
     }
-    impl_ = std::make_unique<Impl>(cairo_create(surface), surface, false);
+    impl_ = std::make_unique<Impl>(cairo_create(surface), surface);
 }
 
 Graphics::Graphics(Image& image) {
     cairo_surface_t* surface = imaging::SurfaceOf(image);
     if (surface == nullptr) return;
-    impl_ = std::make_unique<Impl>(cairo_create(surface), nullptr, false);
+    impl_ = std::make_unique<Impl>(cairo_create(surface), nullptr);
 }
 
 Graphics::Graphics(platform::PrinterPage& page) {
     auto* cr = reinterpret_cast<cairo_t*>(page.context);
     if (cr == nullptr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return;
-    impl_ = std::make_unique<Impl>(cairo_reference(cr), nullptr, true);
+    impl_ = std::make_unique<Impl>(cairo_reference(cr), nullptr);
 }
 
 Graphics::~Graphics() = default;
@@ -190,7 +200,8 @@ bool Graphics::Valid() const { return impl_ != nullptr; }
 
 void Graphics::SetSmoothing(Smoothing smoothing) {
     if (!impl_) return;
-    cairo_set_antialias(impl_->cr, smoothing == Smoothing::None ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    impl_->antialias = smoothing == Smoothing::None ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT;
+    cairo_set_antialias(impl_->cr, impl_->antialias);
 }
 
 void Graphics::SetTextHint(TextHint hint) {
@@ -202,14 +213,14 @@ void Graphics::SetPageUnitPixels() {}
 
 void Graphics::SetClip(platform::Rect clip) {
     if (!impl_) return;
-    cairo_reset_clip(impl_->cr);
+    impl_->DropClip();
     cairo_new_path(impl_->cr);
     cairo_rectangle(impl_->cr, clip.x, clip.y, std::max(clip.width, 0), std::max(clip.height, 0));
     cairo_clip(impl_->cr);
 }
 
 void Graphics::ResetClip() {
-    if (impl_) cairo_reset_clip(impl_->cr);
+    if (impl_) impl_->DropClip();
 }
 
 void Graphics::RotateAbout(float degrees, float cx, float cy) {

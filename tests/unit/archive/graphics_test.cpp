@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "platform/headless/headless_gtest.h"
 #include "unit/archive/imaging_fixtures.h"
 
 namespace {
@@ -362,3 +363,92 @@ TEST(GraphicsText, WindowsBytesAreDrawnAsTheirCharacters) {
 }
 
 }  // namespace
+
+namespace targets {
+
+using platform::headless::HeadlessTest;
+
+class GraphicsTargets : public HeadlessTest {};
+
+TEST_F(GraphicsTargets, DrawsStraightIntoAWindowsBackingStore) {
+    platform::RegisterWindowClass({"IMAGING_TEST", [](const platform::Message&) { return platform::Handling::Default; },
+                                   platform::CursorKind::Arrow, platform::ColourWhite});
+    platform::WindowId window = platform::CreateWindow(
+        {"IMAGING_TEST", "imaging", platform::WindowStyle::Overlapped, platform::NoWindow, {0, 0, 60, 40}, true});
+    ASSERT_NE(window, platform::NoWindow);
+    platform::headless::RunUntilIdle();
+    {
+        platform::DeviceContext context = platform::GetWindowContext(window);
+        Graphics graphics(context);
+        ASSERT_TRUE(graphics.Valid());
+        graphics.FillRectangle(0x0000FF, {10, 10, 20, 10});
+        graphics.InvertRectangle({25, 5, 10, 10});
+    }
+    using platform::headless::ReadRgb;
+    EXPECT_EQ(ReadRgb(window, 12, 12), 0xFF0000u);
+    EXPECT_EQ(ReadRgb(window, 5, 5), 0xFFFFFFu);
+    EXPECT_EQ(ReadRgb(window, 27, 7), 0x000000u);   // white inverted
+    EXPECT_EQ(ReadRgb(window, 27, 12), 0x00FFFFu);  // red inverted
+    EXPECT_EQ(ReadRgb(window, 28, 17), 0xFF0000u);  // red below the inverted part
+    EXPECT_EQ(ReadRgb(window, 33, 12), 0x000000u);  // white beside the red, inverted
+}
+
+// Reads the PDF's first page back as pixels through pdftoppm; empty when it is not installed.
+std::vector<std::uint32_t> Rasterize(const std::string& pdf, int dpi, int& width, int& height) {
+    std::string prefix = pdf + "-page";
+    std::string command = "pdftoppm -r " + std::to_string(dpi) + " -singlefile " + pdf + " " + prefix + " 2>/dev/null";
+    if (std::system("command -v pdftoppm >/dev/null") != 0 || std::system(command.c_str()) != 0) return {};
+    FILE* file = fopen((prefix + ".ppm").c_str(), "rb");
+    if (file == nullptr) return {};
+    int maximum = 0;
+    if (fscanf(file, "P6 %d %d %d", &width, &height, &maximum) != 3) {
+        fclose(file);
+        return {};
+    }
+    fgetc(file);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& pixel : pixels) {
+        int r = fgetc(file);
+        int g = fgetc(file);
+        int b = fgetc(file);
+        pixel = (r << 16) | (g << 8) | b;
+    }
+    fclose(file);
+    return pixels;
+}
+
+TEST_F(GraphicsTargets, DrawsOnAPrinterPageInDevicePixelsWithinItsPrintableArea) {
+    platform::PrintSettings settings;
+    settings.present = true;
+    settings.serialized = "headless printer";
+    bool valid = false;
+    platform::Result<void> printed = platform::PrintOnePage(
+        settings, platform::PageOrientation::Portrait, "imaging", [&](platform::PrinterPage& page) {
+            Graphics graphics(page);
+            valid = graphics.Valid();
+            graphics.SetPageUnitPixels();
+            // One inch of red from the printable area's corner, at the printer's 600 dpi.
+            graphics.SetClip({0, 0, 600, 600});
+            graphics.FillRectangle(0x0000FF, {-600, -600, 6000, 6000});
+            // Resetting our clip keeps the printer's: the page outside the margins stays white.
+            graphics.ResetClip();
+            graphics.DrawImage(fixtures::SolidImage(8, 8, Blue), {-150, 1200, 1200, 600});
+        });
+    ASSERT_TRUE(printed.Ok()) << printed.ErrorMessage();
+    EXPECT_TRUE(valid);
+
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> page = Rasterize(TestFolder() + "/printed.pdf", 20, width, height);
+    if (page.empty()) GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(width, 170);  // 8.5 inches at 20 dpi
+    auto at = [&](double xInches, double yInches) {
+        return page[static_cast<int>(yInches * 20) * width + static_cast<int>(xInches * 20)];
+    };
+    EXPECT_EQ(at(0.6, 0.6), 0xFF0000u);   // inside the inch from the margin at 0.25
+    EXPECT_EQ(at(1.5, 0.6), 0xFFFFFFu);   // beyond our clip
+    EXPECT_EQ(at(0.1, 2.6), 0xFFFFFFu);   // left of the printable area: the picture is cut there
+    EXPECT_EQ(at(0.6, 2.6), 0x0000FFu);
+}
+
+}  // namespace targets
