@@ -613,7 +613,7 @@ void PostCloseRequest(WindowId topLevel) {
     PostToQueue(message);
 }
 
-// The answer is in the terms of WindowRect: the client area's size and its top-left corner.
+// The procedure answers with an outer size and the corner in the terms of WindowRect.
 Rect HandleMaximizeRequest(WindowId topLevel) {
     if (!Find(topLevel)) return Rect{};
     // The procedure answers in outer sizes; the window's rect is its client area.

@@ -292,11 +292,12 @@ TEST_F(WindowSystemTest, AWindowMayDestroyItselfWhileHandlingAMessage) {
 TEST_F(WindowSystemTest, MaximizingAsksGetMinMaxInfo) {
     WindowId top = TopLevel({102, 34, 800, 600});
     Settle();
-    // The background window's answer: its own size where it already is.
+    // The background window's answer: its own outer size where it already is.
     handler = [](const Message& message) {
         if (message.kind != MessageKind::GetMinMaxInfo) return Handling::Default;
         Rect rect = WindowRect(message.window);
-        message.minMax->maximizedSize = Size{rect.width, rect.height};
+        message.minMax->maximizedSize =
+            Size{rect.width + OverlappedFrameExtra.width, rect.height + OverlappedFrameExtra.height};
         message.minMax->maximizedPosition = Point{rect.x, rect.y};
         return Handling::Handled;
     };
@@ -305,9 +306,10 @@ TEST_F(WindowSystemTest, MaximizingAsksGetMinMaxInfo) {
     headless::RunUntilIdle();
     EXPECT_EQ(Count(top, MessageKind::Paint), 0);
 
-    handler = nullptr;  // default: the whole screen
-    EXPECT_EQ(headless::Maximize(top), (Rect{0, 0, 1280, 1024}));
-    EXPECT_EQ(ClientSize(top), (Size{1280, 1024}));
+    handler = nullptr;  // default: the whole screen, frame included
+    const Rect screenClient{0, 0, 1280 - OverlappedFrameExtra.width, 1024 - OverlappedFrameExtra.height};
+    EXPECT_EQ(headless::Maximize(top), screenClient);
+    EXPECT_EQ(WindowRect(top), screenClient);
 }
 
 TEST_F(WindowSystemTest, KeysGoToTheFocusedWindowWhileItIsShown) {
