@@ -581,20 +581,25 @@ void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb col
 }
 
 void DrawMark(cairo_t* cr, double x, double y, double size, Rgb color) {
+    // A tiny framed landscape: the frame in the accent, a white mat, hills and a sun.
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, size / 24.0, size / 24.0);
-    RoundedRectPath(cr, {1, 1, 22, 22}, 3.5);
+    RoundedRectPath(cr, {1, 1, 22, 22}, 4);
     SetColor(cr, color);
     cairo_fill(cr);
-    RoundedRectPath(cr, {5.5, 5.5, 13, 13}, 1.2);
+    RoundedRectPath(cr, {5, 5, 14, 14}, 1);
     SetColor(cr, palette::white);
-    cairo_set_line_width(cr, 1.8);
-    cairo_stroke(cr);
-    // A quill tip crossing the opening.
-    cairo_move_to(cr, 8, 16.5);
-    cairo_curve_to(cr, 10, 12, 13.5, 9, 17.5, 7);
-    cairo_curve_to(cr, 16.5, 11, 13.5, 14.5, 8, 16.5);
+    cairo_fill(cr);
+    cairo_move_to(cr, 6.2, 17.8);
+    cairo_line_to(cr, 10.2, 11.6);
+    cairo_line_to(cr, 12.8, 14.6);
+    cairo_line_to(cr, 14.8, 12.6);
+    cairo_line_to(cr, 17.8, 17.8);
+    cairo_close_path(cr);
+    SetColor(cr, color);
+    cairo_fill(cr);
+    cairo_arc(cr, 14.6, 8.8, 1.6, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_restore(cr);
 }

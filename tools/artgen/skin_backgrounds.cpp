@@ -288,11 +288,11 @@ void OptionRow(cairo_t* cr, Rect card, const char* title, const char* detail) {
 
 void PaintOptions(cairo_t* cr) {
     TitleBand(cr, 800, 62, "Options", "Changes take effect at once unless noted");
-    OptionRow(cr, {24, 94, 752, 68}, "Picture quality", "JPEG quality of saved pictures: 30 makes the smallest files, 100 the best pictures");
+    OptionRow(cr, {24, 94, 752, 68}, "Picture quality", "JPEG quality of saved pictures:\n30 smallest files, 100 best pictures");
     DrawText(cr, "JPEG quality", {636, 120, 130, 16}, Body(11.5, palette::inkFaint));
-    OptionRow(cr, {24, 184, 752, 68}, "Grow and shrink step", "How much one click on Larger or Smaller resizes the photo");
+    OptionRow(cr, {24, 184, 752, 68}, "Grow and shrink step", "How much one click on Larger or\nSmaller resizes the photo");
     DrawText(cr, "of the photo's size", {636, 210, 130, 16}, Body(11.5, palette::inkFaint));
-    OptionRow(cr, {24, 273, 752, 68}, "Rotation step", "How far the photo turns per step while Rotate is held");
+    OptionRow(cr, {24, 273, 752, 68}, "Rotation step", "How far the photo turns per step\nwhile Rotate is held");
     DrawText(cr, "per step", {636, 299, 130, 16}, Body(11.5, palette::inkFaint));
 
     // Display and photo folder share one card.

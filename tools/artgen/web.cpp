@@ -117,9 +117,10 @@ footer .inner { padding-top: 16px; padding-bottom: 22px; display: flex; justify-
 )css";
 
 const char* const kMark =
-    R"(<svg viewBox="0 0 24 24" aria-hidden="true"><rect x="1" y="1" width="22" height="22" rx="3.5" fill="#1f6f78"/>)"
-    R"(<rect x="5.5" y="5.5" width="13" height="13" rx="1.2" fill="none" stroke="#fff" stroke-width="1.8"/>)"
-    R"(<path d="M8 16.5C10 12 13.5 9 17.5 7C16.5 11 13.5 14.5 8 16.5Z" fill="#fff"/></svg>)";
+    R"(<svg viewBox="0 0 24 24" aria-hidden="true"><rect x="1" y="1" width="22" height="22" rx="4" fill="#1f6f78"/>)"
+    R"(<rect x="5" y="5" width="14" height="14" rx="1" fill="#fff"/>)"
+    R"(<path d="M6.2 17.8L10.2 11.6L12.8 14.6L14.8 12.6L17.8 17.8Z" fill="#1f6f78"/>)"
+    R"(<circle cx="14.6" cy="8.8" r="1.6" fill="#1f6f78"/></svg>)";
 
 struct Page {
     const char* file;
