@@ -1,0 +1,10 @@
+#include "archive/project_state.h"
+
+namespace archive {
+
+ProjectState& TheProjectState() {
+    static ProjectState state;
+    return state;
+}
+
+}  // namespace archive
