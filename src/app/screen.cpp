@@ -1,0 +1,159 @@
+#include "app/screen.h"
+
+#include "app/click_sound.h"
+#include "archive/program_windows.h"
+
+namespace app {
+
+using platform::Point;
+
+platform::WindowId ScreenWindow(ScreenId screen) {
+    const archive::ProgramWindows& windows = archive::Windows();
+    switch (screen) {
+    case ScreenId::MainMenu: return windows.mainMenu;
+    case ScreenId::Workspace: return windows.workspace;
+    case ScreenId::FrameBrowser: return windows.frameBrowser;
+    case ScreenId::ProjectBrowser: return windows.projectBrowser;
+    case ScreenId::Options: return windows.options;
+    }
+    return platform::NoWindow;
+}
+
+std::optional<ScreenId> ScreenNamed(std::string_view name) {
+    struct NamedScreen {
+        std::string_view name;
+        ScreenId screen;
+    };
+    static constexpr NamedScreen names[] = {
+        {"main-menu", ScreenId::MainMenu},
+        {"workspace", ScreenId::Workspace},
+        {"frame-browser", ScreenId::FrameBrowser},
+        {"project-browser", ScreenId::ProjectBrowser},
+        {"options", ScreenId::Options},
+    };
+    for (const NamedScreen& named : names) {
+        if (named.name == name) return named.screen;
+    }
+    return std::nullopt;
+}
+
+void ShowScreen(ScreenId from, ScreenId to) {
+    const platform::WindowId canvas = archive::Windows().canvas;
+    platform::HideWindow(ScreenWindow(from));
+    if (from == ScreenId::Workspace && to != ScreenId::Workspace) platform::HideWindow(canvas);
+    platform::ShowWindow(ScreenWindow(to));
+    if (to == ScreenId::Workspace) {
+        platform::ShowWindow(canvas);
+        platform::SetFocus(canvas);
+    }
+}
+
+void InvalidateScreen(ScreenId screen) { platform::InvalidateWindow(ScreenWindow(screen), platform::Erase::No); }
+
+namespace {
+
+bool IsEmpty(const platform::HitRect& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
+
+const platform::HitRect& PressArea(const SkinButton& button) {
+    return IsEmpty(button.pressRect) ? button.hitRect : button.pressRect;
+}
+
+void DrawPressed(archive::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button) {
+    const SkinImage& pressed = FindSkinImage(layout.skin, button.pressedImage);
+    if ((button.traits & PressedInNormalSize) != 0) {
+        const SkinImage& normal = FindSkinImage(layout.skin, button.normalImage);
+        graphics.DrawImage(pressed, {button.position.x, button.position.y, normal.Width(), normal.Height()});
+    } else {
+        graphics.DrawImageAt(pressed, button.position);
+    }
+}
+
+// Drawing straight onto the window: what was drawn is on screen once the context is released,
+// which happens before this returns.
+template <typename Draw>
+void DrawOnWindow(platform::WindowId window, Draw draw) {
+    platform::DeviceContext context = platform::GetWindowContext(window);
+    if (!context.Valid()) return;
+    {
+        archive::Graphics graphics(context);
+        draw(graphics);
+    }
+}
+
+}  // namespace
+
+const SkinButton* ButtonAt(const ScreenLayout& layout, Point point) {
+    for (const SkinButton& button : layout.buttons) {
+        if (button.hitRect.Contains(point)) return &button;
+    }
+    return nullptr;
+}
+
+const SkinButton* PressedButtonAt(const ScreenLayout& layout, Point point) {
+    for (const SkinButton& button : layout.buttons) {
+        if (PressArea(button).Contains(point)) return &button;
+    }
+    return nullptr;
+}
+
+ButtonLook CurrentLook(const SkinButton& button) { return button.look ? button.look(button) : ButtonLook::Normal; }
+
+void DrawButton(archive::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button, ButtonLook look) {
+    switch (look) {
+    case ButtonLook::Normal: graphics.DrawImageAt(FindSkinImage(layout.skin, button.normalImage), button.position); break;
+    case ButtonLook::Chosen: graphics.DrawImageAt(FindSkinImage(layout.skin, button.pressedImage), button.position); break;
+    case ButtonLook::Hidden: break;
+    }
+}
+
+bool DrawScreen(archive::Graphics& graphics, const ScreenLayout& layout) {
+    const SkinImage& background = FindSkinImage(layout.skin, layout.background);
+    if (background.Empty()) return false;
+    graphics.DrawImageAt(background, {0, 0});
+    for (const SkinButton& button : layout.buttons) DrawButton(graphics, layout, button, CurrentLook(button));
+    return true;
+}
+
+void PaintScreen(platform::WindowId window, const ScreenLayout& layout) {
+    platform::DeviceContext context = platform::BeginPaint(window);
+    if (!context.Valid()) return;
+    archive::Graphics graphics(context);
+    DrawScreen(graphics, layout);
+}
+
+void PressButton(platform::WindowId window, const ScreenLayout& layout, Point point) {
+    const SkinButton* button = PressedButtonAt(layout, point);
+    if (button == nullptr || (button->traits & QuietPress) != 0) return;
+    if (layout.pressSound == PressSound::BeforeDrawing) PlayClickSound();
+    DrawOnWindow(window, [&](archive::Graphics& graphics) { DrawPressed(graphics, layout, *button); });
+    if (layout.pressSound == PressSound::AfterDrawing) PlayClickSound();
+}
+
+void RedrawButtons(platform::WindowId window, const ScreenLayout& layout) {
+    DrawOnWindow(window, [&](archive::Graphics& graphics) {
+        for (const SkinButton& button : layout.buttons) {
+            if ((button.traits & KeptOnRelease) == 0) DrawButton(graphics, layout, button, CurrentLook(button));
+        }
+    });
+}
+
+void ReleaseButton(platform::WindowId window, const ScreenLayout& layout, Point point) {
+    RedrawButtons(window, layout);
+    const SkinButton* button = ButtonAt(layout, point);
+    if (button != nullptr && button->action != nullptr) button->action(*button);
+}
+
+platform::Handling HandleScreenMessage(const ScreenLayout& layout, const platform::Message& message) {
+    switch (message.kind) {
+    case platform::MessageKind::Paint: PaintScreen(message.window, layout); return platform::Handling::Handled;
+    case platform::MessageKind::LeftButtonDown:
+        PressButton(message.window, layout, message.point);
+        return platform::Handling::Handled;
+    case platform::MessageKind::LeftButtonUp:
+        ReleaseButton(message.window, layout, message.point);
+        return platform::Handling::Handled;
+    default: return platform::Handling::Default;
+    }
+}
+
+}  // namespace app
