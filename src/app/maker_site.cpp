@@ -1,0 +1,27 @@
+#include "app/maker_site.h"
+
+#include "archive/program_settings.h"
+#include "platform/dialogs.h"
+#include "platform/services.h"
+
+namespace app {
+
+std::string MakerPageAddress(std::string_view page) {
+    std::string site;
+    if (platform::ReadSettingText("WebSite", site) && !site.empty()) {
+        if (page.empty()) return site;
+        if (site.back() != '/') site += '/';
+        return site + std::string(page);
+    }
+    return archive::InstallPath("Web/") + std::string(page.empty() ? std::string_view("index.html") : page);
+}
+
+void OpenMakerPage(std::string_view page) {
+    const std::string address = MakerPageAddress(page);
+    platform::Result<void> opened = platform::OpenWebPage(address);
+    if (!opened) {
+        platform::ReportFailure("Quillory", "The page " + address + " could not be opened: " + opened.ErrorMessage());
+    }
+}
+
+}  // namespace app
