@@ -1,10 +1,15 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "app/background_window.h"
+#include "app/screen.h"
+#include "app/skin.h"
 #include "archive/program_settings.h"
 #include "archive/program_windows.h"
+#include "options/options_screen.h"
 #include "platform/controls.h"
 #include "platform/services.h"
 
@@ -41,6 +46,19 @@ platform::WindowId CreateScreen(const char* className, const char* title, bool v
     spec.rect = {0, 0, ScreenWidth, ScreenHeight};
     spec.visible = visible;
     return platform::CreateWindow(spec);
+}
+
+// For end-to-end tests of screens that the main menu cannot reach yet:
+// QUILLORY_FIRST_SCREEN names the screen shown instead of the main menu (ScreenNamed).
+void ShowFirstScreenForTests() {
+    const char* name = std::getenv("QUILLORY_FIRST_SCREEN");
+    if (name == nullptr) return;
+    const std::optional<ScreenId> screen = ScreenNamed(name);
+    if (!screen) {
+        std::fprintf(stderr, "quillory: QUILLORY_FIRST_SCREEN=%s names no screen\n", name);
+        return;
+    }
+    if (*screen != ScreenId::MainMenu) ShowScreen(ScreenId::MainMenu, *screen);
 }
 
 }  // namespace
@@ -159,7 +177,9 @@ int RunProgram(const std::string& executablePath) {
     settings.frameCounter = 0;
     platform::ReadSettingNumber("CurrentFrame", settings.frameCounter);
 
-    RegisterWindowClasses(ClassProcedures{});
+    ClassProcedures procedures;
+    procedures.options = options::OptionsProcedure;
+    RegisterWindowClasses(procedures);
     archive::ResetTextStyles();
     CreateScreenWindows();
     platform::ShowWindow(archive::Windows().background);
@@ -167,6 +187,10 @@ int RunProgram(const std::string& executablePath) {
     // FIXME: prepare the splash here (advance "KVSplashScreen", load its picture) once the
     // splash screen exists.
     CreateTextPopup();
+    // FIXME: the splash loads the skin during its first paint; until it exists the skin is
+    // loaded here, once every window is made.
+    LoadSkin();
+    ShowFirstScreenForTests();
 
     platform::Message message;
     while (platform::GetMessage(message)) {
