@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -65,7 +66,11 @@ void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int
     for (int band = 1; band < bands; ++band) {
         int first = static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
         int end = static_cast<int>(static_cast<std::int64_t>(rows) * (band + 1) / bands);
-        threads.emplace_back(work, first, end);
+        try {
+            threads.emplace_back(work, first, end);
+        } catch (const std::system_error&) {
+            work(first, end);  // no thread to be had: this one does the band
+        }
     }
     work(0, static_cast<int>(rows / bands));
     for (std::thread& thread : threads) thread.join();

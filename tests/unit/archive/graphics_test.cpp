@@ -433,6 +433,9 @@ TEST_F(GraphicsTargets, DrawsOnAPrinterPageInDevicePixelsWithinItsPrintableArea)
             // Resetting our clip keeps the printer's: the page outside the margins stays white.
             graphics.ResetClip();
             graphics.DrawImage(fixtures::SolidImage(8, 8, Blue), {-150, 1200, 1200, 600});
+            // A caption 0.4 inch high, five inches down.
+            graphics.DrawString("Printed caption", CaptionFont("Arial", 240), {0, 3000, 3000, 240}, {},
+                                platform::ColourBlack);
         });
     ASSERT_TRUE(printed.Ok()) << printed.ErrorMessage();
     EXPECT_TRUE(valid);
@@ -449,6 +452,12 @@ TEST_F(GraphicsTargets, DrawsOnAPrinterPageInDevicePixelsWithinItsPrintableArea)
     EXPECT_EQ(at(1.5, 0.6), 0xFFFFFFu);   // beyond our clip
     EXPECT_EQ(at(0.1, 2.6), 0xFFFFFFu);   // left of the printable area: the picture is cut there
     EXPECT_EQ(at(0.6, 2.6), 0x0000FFu);
+    int inked = 0;
+    for (double y = 5.0; y < 6.0; y += 0.05) {
+        for (double x = 0.25; x < 4; x += 0.05) inked += (at(x, y) & 0xFF) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 20);
+    for (double x = 0.25; x < 4; x += 0.05) EXPECT_GT(at(x, 5.75) & 0xFF, 200u) << x;  // below the caption
 }
 
 }  // namespace targets
