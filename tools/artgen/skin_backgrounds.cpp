@@ -239,7 +239,7 @@ void PaintWorkspace(cairo_t* cr) {
         s.align = Align::Center;
         DrawText(cr, text, {x, y, w, 14}, s);
     };
-    column("PHOTO", 38, 96, 72);
+    column("EDIT", 38, 96, 72);
     column("SIZE", 700, 76, 92);
     column("OPEN", 700, 248, 92);
     column("NEXT FRAME", 696, 400, 100);
