@@ -7,8 +7,8 @@ pack=$output_dir/GameArt/qy_00.qy8
 [ -x "$output_dir/quillory-pack" ] || fail "no quillory-pack in $output_dir"
 
 # The two looks of the quality-100 button, as the program draws them (one column narrower).
-"$output_dir/quillory-pack" image 100.png "$pack" "$scratch/100.png"
-"$output_dir/quillory-pack" image 100_over.png "$pack" "$scratch/100_over.png"
+"$output_dir/quillory-pack" image 100.png "$pack" "$scratch/100.png" >/dev/null
+"$output_dir/quillory-pack" image 100_over.png "$pack" "$scratch/100_over.png" >/dev/null
 
 # "r,g,b,a" of one pixel, 0-255 each.
 pixel() {
@@ -79,6 +79,6 @@ done
 [ -n "$chosen_shown" ] || fail "the screen shows $(screen_rgb) at the button, not 100_over.png's $chosen_rgb"
 
 "$e2e_tools/x-close-window" "$window"
-code=$(wait_for_exit)
-[ "$code" = 0 ] || fail "exit code $code: $(cat "$scratch/stderr")"
+wait_for_exit
+[ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$scratch/stderr")"
 echo "PASS"
