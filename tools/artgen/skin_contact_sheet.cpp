@@ -7,6 +7,7 @@
 #include "artgen.h"
 #include "pack_writer.h"
 #include "skin_art.h"
+#include "splash_art.h"
 
 namespace artgen::ui {
 namespace {
@@ -59,6 +60,50 @@ Canvas OverlayDemo(const SkinArt& art, Screen screen) {
     return canvas;
 }
 
+void ProgramText(cairo_t* cr, const char* text, Rect box, double px) {
+    TextStyle s;
+    s.px = px;
+    s.color = Hex(0x000000);
+    s.align = Align::Center;
+    DrawText(cr, text, {box.x, box.y, box.w, 0}, s);
+}
+
+void PaintScaled(cairo_t* cr, const Canvas& image, Rect into) {
+    cairo_save(cr);
+    cairo_rectangle(cr, into.x, into.y, into.w, into.h);
+    cairo_clip(cr);
+    cairo_translate(cr, into.x, into.y);
+    cairo_scale(cr, into.w / image.Width(), into.h / image.Height());
+    Paint(cr, image, 0, 0);
+    cairo_restore(cr);
+}
+
+// The screens with things the program draws itself, for judging the whole: splash pictures
+// stand in for photos, tags and thumbnails; texts are drawn where and as the program writes
+// them (black, 16 and 20 pixel Arial).
+Canvas InUse(const SkinArt& art, Screen screen) {
+    Canvas canvas = ComposeScreen(art, screen, Look::Normal);
+    cairo_t* cr = canvas.Cr();
+    if (screen == Screen::Workspace) {
+        Paint(cr, *art.Find("6x4_over.png"), 724, 18);
+        PaintScaled(cr, PaintSplash(3), {164, 116, 500, 332});
+    } else if (screen == Screen::FrameBrowser) {
+        const double cx[] = {48, 308, 572, 48, 308, 573}, cy[] = {125, 125, 125, 305, 305, 305};
+        const double bx[] = {26, 288, 555, 26, 288, 555}, by[] = {266, 266, 266, 444, 444, 444};
+        const char* names[] = {"Walnut Classic", "Gilded Baroque", "Gallery White", "Playful Dots", "Confetti", "Oak"};
+        for (int k = 0; k < 6; ++k) {
+            PaintScaled(cr, PaintSplash(k + 1), {cx[k], cy[k], 192, 128});
+            ProgramText(cr, names[k], {bx[k], by[k], 234, 24}, 16);
+        }
+        ProgramText(cr, "Please wait while we create our rapid response frame index for this group.", {100, 70, 700, 32},
+                    18);
+        Paint(cr, *art.Find("loading.png"), 293, 121, 0.65);
+    } else if (screen == Screen::MainMenu) {
+        PaintScaled(cr, PaintSplash(3), {118, 242, 270, 180});
+    }
+    return canvas;
+}
+
 int GridHeight(const SkinArt& art, int width) {
     int y = 0, x = 0, rowH = 0;
     for (const SkinImageArt& image : art.images) {
@@ -77,7 +122,7 @@ int GridHeight(const SkinArt& art, int width) {
 
 Canvas PaintSkinContactSheet(const SkinArt& art) {
     const int gridWidth = SheetWidth - 2 * Margin;
-    const int screensHeight = 7 * (600 + ScreenLabel + Gap);
+    const int screensHeight = 9 * (600 + ScreenLabel + Gap);
     const int height = 70 + screensHeight + 40 + GridHeight(art, gridWidth) + Margin;
     Canvas sheet(SheetWidth, height);
     cairo_t* cr = sheet.Cr();
@@ -100,6 +145,21 @@ Canvas PaintSkinContactSheet(const SkinArt& art) {
     Paint(cr, OverlayDemo(art, Screen::MainMenu), Margin, y + ScreenLabel);
     Caption(cr, "project browser: loading.png and delete.png at 65 % over cells", Margin + 800 + Gap, y, 800, 14, true);
     Paint(cr, OverlayDemo(art, Screen::ProjectBrowser), Margin + 800 + Gap, y + ScreenLabel);
+    y += 600 + ScreenLabel + Gap;
+    Caption(cr, "in use: workspace with a 6x4 canvas (splash art stands in for the photo)", Margin, y, 800, 14, true);
+    Paint(cr, InUse(art, Screen::Workspace), Margin, y + ScreenLabel);
+    Caption(cr, "in use: frame browser with tags, captions, the index notice and a highlight", Margin + 800 + Gap, y,
+            800, 14, true);
+    Paint(cr, InUse(art, Screen::FrameBrowser), Margin + 800 + Gap, y + ScreenLabel);
+    y += 600 + ScreenLabel + Gap;
+    Caption(cr, "in use: main menu with a project picture", Margin, y, 800, 14, true);
+    Paint(cr, InUse(art, Screen::MainMenu), Margin, y + ScreenLabel);
+    Caption(cr, "in use: a splash picture with the version label", Margin + 800 + Gap, y, 800, 14, true);
+    {
+        Canvas splash = PaintSplash(0);
+        ProgramText(splash.Cr(), "Version 6.24", {680, 578, 120, 24}, 16);
+        Paint(cr, splash, Margin + 800 + Gap, y + ScreenLabel);
+    }
     y += 600 + ScreenLabel + Gap + 20;
 
     double x = Margin;

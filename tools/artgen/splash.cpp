@@ -11,6 +11,7 @@
 #include "artgen.h"
 #include "draw_kit.h"
 #include "pack_writer.h"
+#include "splash_art.h"
 
 namespace artgen::ui {
 namespace {
