@@ -52,7 +52,7 @@ std::uint32_t Unpremultiply(std::uint32_t pixel) {
 }
 
 void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int, int)>& work) {
-    // Below about a megapixel of work the threads cost more than they save.
+    // Below about half a megapixel of work per band the threads cost more than they save.
     constexpr std::int64_t MinimumWorkPerBand = 1 << 19;
     unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     std::int64_t total = static_cast<std::int64_t>(rows) * std::max<std::int64_t>(rowCost, 1);

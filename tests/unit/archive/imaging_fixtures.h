@@ -98,7 +98,7 @@ public:
     void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         FILE* file = fopen(File(name).c_str(), "wb");
         ASSERT_NE(file, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
     }
     std::vector<std::string> Entries() const {
