@@ -3,7 +3,13 @@
 // page setup), and a GtkPrintOperation prints one page with them, without a dialog, in the
 // orientation the caller forces. The page is drawn on a cairo context scaled so that one
 // unit is one device pixel of the settings' resolution, with (0, 0) at the printable area.
-#include <cstdio>
+// "Print to File" is a virtual printer that a dialog-less operation cannot address, so a
+// choice with an output file is written here, through cairo's PDF, PostScript or SVG surface.
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <gtk/gtkunixprint.h>
+
 #include <memory>
 #include <string>
 
@@ -112,48 +118,79 @@ void OnDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, gint, gp
     job->drawn = true;
 }
 
-struct DialogChoice {
-    bool confirmed = false;
-    std::string serialized;
-};
+PrinterPage FilePage(GtkPageSetup* setup, GtkPrintSettings* settings, double& widthPoints, double& heightPoints) {
+    PrinterPage page;
+    page.dpiX = ResolutionOf(settings, GTK_PRINT_SETTINGS_RESOLUTION_X);
+    page.dpiY = ResolutionOf(settings, GTK_PRINT_SETTINGS_RESOLUTION_Y);
+    widthPoints = gtk_page_setup_get_paper_width(setup, GTK_UNIT_POINTS);  // after orientation
+    heightPoints = gtk_page_setup_get_paper_height(setup, GTK_UNIT_POINTS);
+    page.physicalWidth = int(widthPoints / kPointsPerInch * page.dpiX + 0.5);
+    page.physicalHeight = int(heightPoints / kPointsPerInch * page.dpiY + 0.5);
+    return page;  // a file has no hard margins: the printable area is the whole paper
+}
 
-void OnChoiceMade(GtkPrintOperation* operation, GtkPrintContext* context, gpointer data) {
-    auto* choice = static_cast<DialogChoice*>(data);
-    choice->confirmed = true;
-    choice->serialized =
-        Serialize(gtk_print_operation_get_print_settings(operation), gtk_print_context_get_page_setup(context));
-    gtk_print_operation_cancel(operation);
+Result<void> PrintToFile(GtkPrintSettings* settings, GtkPageSetup* setup, const std::string& documentName,
+                         const std::function<void(PrinterPage& page)>& drawPage) {
+    const gchar* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    gchar* path = g_filename_from_uri(uri, nullptr, nullptr);
+    if (path == nullptr) return Fail(std::string("The print file address \"") + uri + "\" is not a local file.");
+    std::string file = path;
+    g_free(path);
+    const gchar* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+    std::string kind = format != nullptr ? format : "pdf";
+
+    double width = 0, height = 0;
+    PrinterPage page = FilePage(setup, settings, width, height);
+    cairo_surface_t* surface = nullptr;
+    if (kind == "ps") {
+        surface = cairo_ps_surface_create(file.c_str(), width, height);
+    } else if (kind == "svg") {
+        surface = cairo_svg_surface_create(file.c_str(), width, height);
+    } else {
+        surface = cairo_pdf_surface_create(file.c_str(), width, height);
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ValidUtf8(documentName).c_str());
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, kPointsPerInch / page.dpiX, kPointsPerInch / page.dpiY);
+    page.context = reinterpret_cast<NativeDrawingContext*>(cr);
+    drawPage(page);
+    cairo_show_page(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        return Fail("The print file \"" + file + "\" could not be written: " + cairo_status_to_string(status) + ".");
+    return Result<void>::Success();
 }
 
 }  // namespace
 
 bool ShowPrintDialog(WindowId owner, PrintSettings& kept) {
     EnsureGtk();
-    // The operation's own dialog, run for its choice only: once the user confirms, the
-    // settings and the page setup are taken and the operation is stopped before it prints.
-    GObjectPtr<GtkPrintOperation> operation(gtk_print_operation_new());
-    GtkPrintOperation* op = operation.get();
+    GtkWidget* dialog = gtk_print_unix_dialog_new("Print", DialogParent(owner));
+    GtkPrintUnixDialog* printDialog = GTK_PRINT_UNIX_DIALOG(dialog);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_print_unix_dialog_set_embed_page_setup(printDialog, TRUE);
+    // What the printing below can make of a file; no preview, no page ranges to choose.
+    gtk_print_unix_dialog_set_manual_capabilities(
+        printDialog, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS));
     KeptPrintChoice previous = LoadKept(kept);
-    if (previous.settings) gtk_print_operation_set_print_settings(op, previous.settings.get());
-    if (previous.pageSetup) gtk_print_operation_set_default_page_setup(op, previous.pageSetup.get());
-    gtk_print_operation_set_embed_page_setup(op, TRUE);
-    gtk_print_operation_set_n_pages(op, 1);
-    gtk_print_operation_set_show_progress(op, FALSE);
-    gtk_print_operation_set_allow_async(op, FALSE);
+    if (previous.settings) gtk_print_unix_dialog_set_settings(printDialog, previous.settings.get());
+    if (previous.pageSetup) gtk_print_unix_dialog_set_page_setup(printDialog, previous.pageSetup.get());
 
-    DialogChoice choice;
-    g_signal_connect(op, "begin-print", G_CALLBACK(OnChoiceMade), &choice);
-    GError* error = nullptr;
-    gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, DialogParent(owner), &error);
-    if (error != nullptr) {
-        std::fprintf(stderr, "quillory: the print dialog failed: %s\n", error->message);
-        g_clear_error(&error);
+    bool confirmed = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+    if (confirmed) {
+        GObjectPtr<GtkPrintSettings> settings(gtk_print_unix_dialog_get_settings(printDialog));
+        if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(printDialog))
+            gtk_print_settings_set_printer(settings.get(), gtk_printer_get_name(printer));
+        kept.serialized = Serialize(settings.get(), gtk_print_unix_dialog_get_page_setup(printDialog));
+        kept.present = true;
     }
+    gtk_widget_destroy(dialog);
     SettleAfterDialog();
-    if (!choice.confirmed) return false;
-    kept.serialized = choice.serialized;
-    kept.present = true;
-    return true;
+    return confirmed;
 }
 
 Result<void> PrintOnePage(const PrintSettings& settings, PageOrientation orientation, const std::string& documentName,
@@ -172,6 +209,9 @@ Result<void> PrintOnePage(const PrintSettings& settings, PageOrientation orienta
     gtk_print_settings_set_scale(printSettings, 100);
     gtk_print_settings_set_orientation(printSettings, gtkOrientation);
     gtk_page_setup_set_orientation(choice.pageSetup.get(), gtkOrientation);
+
+    if (gtk_print_settings_get(printSettings, GTK_PRINT_SETTINGS_OUTPUT_URI) != nullptr)
+        return PrintToFile(printSettings, choice.pageSetup.get(), documentName, drawPage);
 
     GObjectPtr<GtkPrintOperation> operation(gtk_print_operation_new());
     GtkPrintOperation* op = operation.get();
