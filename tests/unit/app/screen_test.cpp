@@ -30,9 +30,10 @@ void CountPlain(const SkinButton&) { ++plainActions; }
 void CountState(const SkinButton&) { ++stateActions; }
 ButtonLook StateLook(const SkinButton&) { return stateLook; }
 
-// A frame-browser-like screen: a plain button, a quiet one and a state button.
+// A frame-browser-like screen: a plain button (whose pressed image takes the normal image's
+// size), a quiet one and a state button.
 constexpr SkinButton TestButtons[] = {
-    {"Back.png", "Back_over.png", {702, 544}, {702, 544, 745, 582}, CountPlain},
+    {"Back.png", "Back_over.png", {702, 544}, {702, 544, 745, 582}, CountPlain, 0, nullptr, app::PressedInNormalSize},
     {"view_frames_prev.png", "view_frames_prev_over.png", {317, 456}, {317, 456, 360, 490}, CountPlain, 0, nullptr,
      app::QuietPress},
     {"view_frames_next.png", "view_frames_next_over.png", {421, 456}, {421, 456, 460, 490}, CountState, 0, StateLook},
@@ -140,6 +141,15 @@ TEST_F(ScreenTest, ThePressedImageIsOnScreenBeforeOrAfterTheClickAsTheScreenSays
         EXPECT_EQ(Presented(BackPoint), ColourOf("Back.png"));
         EXPECT_EQ(plainActions, 1);
     }
+}
+
+TEST_F(ScreenTest, APressedImageCanBeDrawnInTheNormalImagesSize) {
+    skintest::WriteFile(install / "GameArt" / "Back_over.png", skintest::SolidPng(ColourOf("Back_over.png"), 10, 10));
+    app::LoadSkin();
+    headless::Press(screen, BackPoint.x, BackPoint.y);
+    headless::RunUntilIdle();
+    // The 10 x 10 image covers the 40 x 30 normal image, to its far corner.
+    EXPECT_EQ(At({702 + 38, 544 + 28}), ColourOf("Back_over.png"));
 }
 
 TEST_F(ScreenTest, AQuietButtonShowsAndPlaysNothingOnPressButStillActs) {
