@@ -1,0 +1,124 @@
+#include "workspace/composition_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "archive/font.h"
+
+namespace workspace {
+
+namespace {
+
+// Positions and font heights may come from project files far outside any screen: the
+// conversions saturate at the 32-bit range instead of overflowing.
+int TruncToInt(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<int>(std::trunc(std::clamp(value, lowest, highest)));
+}
+
+int SaturatingSum(std::int64_t a, std::int64_t b) {
+    return static_cast<int>(std::clamp<std::int64_t>(a + b, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
+
+// The caption's text up to its terminating zero; a record without one ends at its last byte.
+std::string CaptionTextOf(const TextObject& caption) {
+    return std::string(caption.captionText, strnlen(caption.captionText, sizeof caption.captionText));
+}
+
+void MeasureCaption(archive::Graphics& graphics, TextObject& caption, const archive::Font& font) {
+    const platform::SizeF measured = graphics.MeasureString(CaptionTextOf(caption), font);
+    CaptionBounds& bounds = caption.captionBounds;
+    // The 20 pixels beyond the text are part of the caption's rectangle everywhere it is used:
+    // the selection mark, the hit test, the drag feedback and the output's layout rectangle.
+    bounds.right = SaturatingSum(bounds.left, std::int64_t{TruncToInt(measured.width)} + 20);
+    bounds.bottom = SaturatingSum(bounds.top, TruncToInt(measured.height));
+}
+
+void DrawPhoto(archive::Graphics& graphics, const Composition& composition, const archive::Image& photo,
+               const DrawingScale& scale) {
+    if (composition.photoImage.Empty()) return;
+    const PhotoPlacement placement = ScaledPhotoPlacement(composition, scale);
+    graphics.RotateAbout(composition.photoAngle, static_cast<float>(placement.centre.x),
+                         static_cast<float>(placement.centre.y));
+    // Mirroring is not done here: the flip operations have mirrored photoImage itself.
+    graphics.DrawImage(photo, placement.rect);
+    graphics.ResetTransform();
+}
+
+void DrawFrame(archive::Graphics& graphics, const archive::Image* frame, const DrawingScale& scale) {
+    if (frame == nullptr || frame->Empty()) return;
+    if (scale.frameAlpha < 1.0f) {
+        graphics.DrawImageWithAlpha(*frame, {0, 0, frame->Width(), frame->Height()}, scale.frame, scale.frameAlpha);
+    } else {
+        graphics.DrawImage(*frame, scale.frame);
+    }
+}
+
+void DrawCaption(archive::Graphics& graphics, TextObject& caption, const DrawingScale& scale) {
+    const std::string text = CaptionTextOf(caption);
+    const archive::StringFormat format;  // no flags: laid out from the top-left, wrapped at the width
+    archive::LogFontA logFont = caption.captionFont;
+    if (scale.captionFontFactor) {
+        logFont.lfHeight = TruncToInt(logFont.lfHeight * *scale.captionFontFactor);
+        logFont.lfWidth = 0;
+    }
+    const archive::Font font = archive::Font::FromLogFont(logFont);
+    graphics.SetSmoothing(archive::Smoothing::AntiAlias);
+    if (scale.layoutCaptions) {
+        if (scale.captionFontFactor) {
+            MeasureCaption(graphics, caption, archive::Font::FromLogFont(caption.captionFont));
+        } else {
+            MeasureCaption(graphics, caption, font);
+        }
+    }
+    const CaptionBounds& bounds = caption.captionBounds;
+    // Each product in double precision from the integers, then narrowed to float.
+    const platform::RectF layout{
+        static_cast<float>(scale.origin.x + bounds.left * scale.captionLeftScale),
+        static_cast<float>(scale.origin.y + bounds.top * scale.captionTopScale),
+        static_cast<float>((std::int64_t{bounds.right} - bounds.left) * scale.captionWidthScale),
+        static_cast<float>((std::int64_t{bounds.bottom} - bounds.top) * scale.captionHeightScale),
+    };
+    graphics.SetTextHint(archive::TextHint::AntiAlias);
+    graphics.DrawString(text, font, layout, format, caption.captionColor);
+}
+
+}  // namespace
+
+PhotoPlacement ScaledPhotoPlacement(const Composition& composition, const DrawingScale& scale) {
+    const archive::Image& photo = composition.photoImage;
+    const platform::Size size = PhotoDisplaySize(photo.Width(), photo.Height(), composition.canvasWidth,
+                                                 composition.canvasHeight, composition.photoScale);
+    const int x = SaturatingSum(scale.origin.x, TruncToInt(composition.photoOffsetX * scale.photoOffsetScaleX));
+    const int y = SaturatingSum(scale.origin.y, TruncToInt(composition.photoOffsetY * scale.photoOffsetScaleY));
+    const int width = TruncToInt(size.width * scale.photoSizeScaleX);
+    const int height = TruncToInt(size.height * scale.photoSizeScaleY);
+    // The halves are integer divisions cut toward zero, as the output's centre is reckoned.
+    return {{x, y, width, height}, {SaturatingSum(x, width / 2), SaturatingSum(y, height / 2)}};
+}
+
+void LayoutCaption(archive::Graphics& graphics, Composition& composition, int slot) {
+    if (slot < 0 || slot >= CaptionSlots) return;
+    TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
+    MeasureCaption(graphics, caption, archive::Font::FromLogFont(caption.captionFont));
+}
+
+void DrawComposition(archive::Graphics& graphics, Composition& composition, const archive::Image& photo,
+                     const archive::Image* frame, const DrawingScale& scale) {
+    graphics.FillRectangle(composition.matteColor, scale.matte);
+    DrawPhoto(graphics, composition, photo, scale);
+    DrawFrame(graphics, frame, scale);
+    // Slot order: a later caption covers an earlier one, and every caption lies above the frame.
+    for (TextObject& caption : composition.captions) {
+        if (caption.captionKind == CaptionText) DrawCaption(graphics, caption, scale);
+    }
+}
+
+}  // namespace workspace
