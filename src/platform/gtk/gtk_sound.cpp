@@ -91,12 +91,13 @@ void PlayWave(const std::vector<std::uint8_t>& bytes) {
     if (!wave) return;
     const pa_sample_spec& spec = wave->spec;
 
-    // A short target buffer, and playback that starts as soon as the whole of a short sound
-    // is written (the default pre-buffer is larger than a click and would hold it back).
+    // The server's own buffer length, but playback that starts once the sound is written:
+    // the default pre-buffer is as long as the whole buffer and would hold a click back
+    // until a drain. (A short buffer instead makes the write itself wait on playback.)
     pa_buffer_attr buffer;
     buffer.maxlength = std::uint32_t(-1);
-    buffer.tlength = std::uint32_t(pa_usec_to_bytes(50 * PA_USEC_PER_MSEC, &spec));
-    buffer.prebuf = std::uint32_t(std::min<std::size_t>(buffer.tlength, wave->size));
+    buffer.tlength = std::uint32_t(-1);
+    buffer.prebuf = std::uint32_t(std::min<std::size_t>(wave->size, pa_usec_to_bytes(PA_USEC_PER_SEC, &spec)));
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);
 
@@ -109,10 +110,11 @@ void PlayWave(const std::vector<std::uint8_t>& bytes) {
     auto length = std::chrono::microseconds(pa_bytes_to_usec(wave->size, &spec));
     if (pa_simple_write(stream, wave->samples, wave->size, &error) == 0) {
         std::this_thread::sleep_until(start + length);
-        // What is still queued for the speaker is the output's own latency: a few
-        // milliseconds, bounded so that a stalled server cannot hold the program.
+        // Then what the server still holds for the speaker (its output latency, a few
+        // milliseconds), bounded so that a stalled server cannot hold the program.
+        constexpr pa_usec_t kMostTail = 100 * PA_USEC_PER_MSEC;
         pa_usec_t queued = pa_simple_get_latency(stream, &error);
-        if (queued != pa_usec_t(-1)) std::this_thread::sleep_for(std::chrono::microseconds(std::min<pa_usec_t>(queued, 100000)));
+        if (queued != pa_usec_t(-1)) std::this_thread::sleep_for(std::chrono::microseconds(std::min(queued, kMostTail)));
     }
     pa_simple_free(stream);
 }
