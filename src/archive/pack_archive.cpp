@@ -19,8 +19,7 @@ constexpr std::size_t LocalHeaderSize = 30;
 constexpr std::size_t EndRecordSize = 22;
 // The end record must begin within the last 4095 bytes: a comment of at most 4073 bytes.
 constexpr std::uint64_t EndRecordSearchSpan = 4095;
-// A larger stdio buffer than the default keeps the seek before every 1024-byte fill inside
-// the buffer for an entry being read straight through.
+// stdio's buffer: a deflated entry is read 1024 bytes at a time, the file 64 KiB at a time.
 constexpr std::size_t FileBufferSize = 64 * 1024;
 
 ArchiveChain chain;
@@ -29,14 +28,9 @@ EntryNameTable entryNames;
 std::string lastError;
 ArchiveErrorReporting reporting = ArchiveErrorReporting::StandardError;
 
-bool SeekTo(std::FILE* file, std::uint64_t position) {
-    if (position > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
-}
-
 // Reads exactly buffer.size() bytes at `position`.
-bool ReadAt(std::FILE* file, std::uint64_t position, std::span<std::uint8_t> buffer) {
-    return SeekTo(file, position) && std::fread(buffer.data(), 1, buffer.size(), file) == buffer.size();
+bool ReadExactly(ArchiveFile& file, std::uint64_t position, std::span<std::uint8_t> buffer) {
+    return file.ReadAt(position, buffer.data(), buffer.size()) == buffer.size();
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -72,13 +66,13 @@ struct EndRecord {
     std::uint16_t entryCount = 0;
     std::uint32_t directoryOffset = 0;
 };
-platform::Result<EndRecord> FindEndRecord(std::FILE* file, std::uint64_t fileSize, const std::string& path) {
+platform::Result<EndRecord> FindEndRecord(ArchiveFile& file, std::uint64_t fileSize, const std::string& path) {
     if (fileSize < EndRecordSize) return Refusal(path, "it is too short to hold an end record");
     // The searched positions run from S - 22 down to S - 4095 (and not below 0); their
     // records end inside the tail read here.
     std::uint64_t tailStart = fileSize > EndRecordSearchSpan ? fileSize - EndRecordSearchSpan : 0;
     std::vector<std::uint8_t> tail(fileSize - tailStart);
-    if (!ReadAt(file, tailStart, tail)) return Refusal(path, "its end could not be read");
+    if (!ReadExactly(file, tailStart, tail)) return Refusal(path, "its end could not be read");
     for (std::size_t at = tail.size() - EndRecordSize + 1; at-- > 0;) {
         ByteReader record(tail.data() + at, tail.size() - at);
         if (record.U32() != EndRecordSignature) continue;
@@ -97,20 +91,23 @@ platform::Result<EndRecord> FindEndRecord(std::FILE* file, std::uint64_t fileSiz
 platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& path, bool* missing) {
     auto archive = std::make_unique<PackArchive>();
     archive->path = path;
-    archive->file.reset(std::fopen(path.c_str(), "rb"));
-    std::FILE* file = archive->file.get();
-    if (file == nullptr) {
+    archive->file.handle.reset(std::fopen(path.c_str(), "rb"));
+    std::FILE* handle = archive->file.handle.get();
+    if (handle == nullptr) {
         *missing = errno == ENOENT;
         return platform::Fail("pack archive " + path + " cannot be opened: " + std::strerror(errno));
     }
-    std::setvbuf(file, nullptr, _IOFBF, FileBufferSize);
-    if (fseeko(file, 0, SEEK_END) != 0) return Refusal(path, "it cannot be sought");
-    off_t size = ftello(file);
+    archive->file.buffer = std::make_unique<char[]>(FileBufferSize);
+    std::setvbuf(handle, archive->file.buffer.get(), _IOFBF, FileBufferSize);
+    if (fseeko(handle, 0, SEEK_END) != 0) return Refusal(path, "it cannot be sought");
+    off_t size = ftello(handle);
     if (size < 0) return Refusal(path, "its size cannot be read");
     archive->fileSize = static_cast<std::uint64_t>(size);
+    archive->file.position = archive->fileSize;
+    ArchiveFile& file = archive->file;
 
     std::array<std::uint8_t, 4> signature{};
-    if (!ReadAt(file, 0, signature) || ByteReader(signature).U32() != LocalHeaderSignature) {
+    if (!ReadExactly(file, 0, signature) || ByteReader(signature).U32() != LocalHeaderSignature) {
         return Refusal(path, "it does not begin with a local file header");
     }
     auto end = FindEndRecord(file, archive->fileSize, path);
@@ -130,7 +127,7 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
     std::array<std::uint8_t, CentralEntrySize> fixed{};
     std::array<char, MaximumStoredNameLength + 1> name{};
     for (std::uint32_t i = 0; i < archive->entryCount; ++i) {
-        if (!ReadAt(file, position, fixed)) {
+        if (!ReadExactly(file, position, fixed)) {
             return Refusal(path, "directory entry " + std::to_string(i) + " could not be read");
         }
         ByteReader record(fixed);
@@ -153,7 +150,7 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
                                      std::to_string(nameLength) + " bytes");
         }
         name.fill(0);
-        if (std::fread(name.data(), 1, nameLength, file) != nameLength) {
+        if (file.ReadAt(position + CentralEntrySize, name.data(), nameLength) != nameLength) {
             return Refusal(path, "the name of directory entry " + std::to_string(i) + " could not be read");
         }
         PackEntry& entry = archive->directory[i];
@@ -171,8 +168,8 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
     return archive;
 }
 
-const PackEntry* FindEntry(std::string_view name, const PackArchive** holder) {
-    for (const PackArchive* archive = chain.newest.get(); archive != nullptr; archive = archive->next.get()) {
+const PackEntry* FindEntry(std::string_view name, PackArchive** holder) {
+    for (PackArchive* archive = chain.newest.get(); archive != nullptr; archive = archive->next.get()) {
         for (const PackEntry& entry : archive->directory) {
             if (EqualIgnoringAsciiCase(entry.name, name)) {
                 *holder = archive;
@@ -186,10 +183,7 @@ const PackEntry* FindEntry(std::string_view name, const PackArchive** holder) {
 // Hands the inflater the next compressed bytes, at most 1024 of them; returns how many.
 std::size_t FillInput(PackStream& stream) {
     std::size_t wanted = std::min<std::size_t>(PackInputBufferSize, stream.compressedSize - stream.consumed);
-    std::size_t got = 0;
-    if (wanted > 0 && SeekTo(stream.file, stream.dataStart + stream.consumed)) {
-        got = std::fread(stream.input.data(), 1, wanted, stream.file);
-    }
+    std::size_t got = wanted > 0 ? stream.file->ReadAt(stream.dataStart + stream.consumed, stream.input.data(), wanted) : 0;
     stream.consumed += static_cast<std::uint32_t>(got);
     stream.inflater.next_in = stream.input.data();
     stream.inflater.avail_in = static_cast<uInt>(got);
@@ -203,8 +197,7 @@ std::size_t ReadStored(PackStream& stream, std::uint8_t* destination, std::size_
                            FailureKind::Expected);
         return 0;
     }
-    std::size_t got = 0;
-    if (SeekTo(stream.file, stream.dataStart + stream.consumed)) got = std::fread(destination, 1, count, stream.file);
+    std::size_t got = stream.file->ReadAt(stream.dataStart + stream.consumed, destination, count);
     stream.consumed += static_cast<std::uint32_t>(got);
     if (got < count) {
         NoteArchiveFailure("entry " + stream.name + " ends early in its archive: " + std::to_string(got) +
@@ -222,12 +215,14 @@ std::size_t ReadDeflated(PackStream& stream, std::uint8_t* destination, std::siz
         std::size_t room = std::min<std::size_t>(count - delivered, 1u << 30);
         z.next_out = destination + delivered;
         z.avail_out = static_cast<uInt>(room);
+        // The inflater has used all it was given: give it the next piece first, rather than
+        // letting it report that it needs more.
+        if (z.avail_in == 0) FillInput(stream);
         status = inflate(&z, Z_NO_FLUSH);
-        // A buffer error with the input used up means the inflater wants more: fill and go on.
-        // When no more compressed bytes can be had the read ends; it must not wait for input
-        // that will never come.
-        if (status == Z_BUF_ERROR && z.avail_in == 0 && FillInput(stream) > 0) status = Z_OK;
         delivered += room - z.avail_out;
+        // A buffer error here means no progress is possible with all the input there is: the
+        // compressed bytes ran out early. The read ends; it must not wait for input that will
+        // never come.
         if (status != Z_OK) break;
     }
     if (status == Z_STREAM_END && delivered < count) {
@@ -244,6 +239,22 @@ std::size_t ReadDeflated(PackStream& stream, std::uint8_t* destination, std::siz
 }
 
 }  // namespace
+
+std::size_t ArchiveFile::ReadAt(std::uint64_t offset, void* destination, std::size_t count) {
+    std::FILE* file = handle.get();
+    if (offset != position) {
+        if (offset > static_cast<std::uint64_t>(INT64_MAX) || fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+            position = Unknown;
+            return 0;
+        }
+        position = offset;
+    }
+    std::size_t got = std::fread(destination, 1, count, file);
+    // After a short read the stream's end-of-file or error flag is set; the next read seeks
+    // again, which clears it.
+    position = got == count ? position + got : Unknown;
+    return got;
+}
 
 int ArchiveChain::Count() const {
     int count = 0;
@@ -292,7 +303,7 @@ PackEntryOpening OpenPackEntry(std::string_view entryName) {
     stream = PackStream{};
     stream.name = name;
 
-    const PackArchive* archive = nullptr;
+    PackArchive* archive = nullptr;
     const PackEntry* entry = FindEntry(stream.name, &archive);
     if (entry == nullptr) {
         NoteArchiveFailure("no open pack archive holds " + stream.name, FailureKind::Expected);
@@ -308,7 +319,7 @@ PackEntryOpening OpenPackEntry(std::string_view entryName) {
         return {};
     }
     std::array<std::uint8_t, LocalHeaderSize> header{};
-    if (!ReadAt(archive->file.get(), entry->localHeaderOffset, header)) {
+    if (!ReadExactly(archive->file, entry->localHeaderOffset, header)) {
         NoteArchiveFailure("entry " + stream.name + " of " + archive->path + ": its local header cannot be read",
                            FailureKind::Fault);
         return {};
@@ -321,7 +332,7 @@ PackEntryOpening OpenPackEntry(std::string_view entryName) {
     stream.dataStart = std::uint64_t{entry->localHeaderOffset} + LocalHeaderSize + nameLength + extraLength;
     stream.compressedSize = entry->compressedSize;
     stream.uncompressedSize = entry->uncompressedSize;
-    stream.file = archive->file.get();
+    stream.file = &archive->file;
     stream.consumed = 0;
     stream.deflated = entry->compressedSize != entry->uncompressedSize;
     if (stream.deflated) {

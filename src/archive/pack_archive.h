@@ -52,8 +52,21 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// An archive's open file and where its read position stands. A read that goes on where the
+// last one ended needs no seek; this matters because every stdio seek costs a system call,
+// and a deflated entry is read 1024 bytes at a time.
+struct ArchiveFile {
+    static constexpr std::uint64_t Unknown = UINT64_MAX;
+    std::unique_ptr<char[]> buffer;                 // stdio's buffer; outlives the handle
+    std::unique_ptr<std::FILE, FileCloser> handle;  // read-only, binary
+    std::uint64_t position = Unknown;
+
+    // Reads up to `count` bytes at `offset`; returns how many were read.
+    std::size_t ReadAt(std::uint64_t offset, void* destination, std::size_t count);
+};
+
 struct PackArchive {
-    std::unique_ptr<std::FILE, FileCloser> file;  // read-only, shared with its streams
+    ArchiveFile file;                             // shared with its streams
     std::string path;
     std::uint64_t fileSize = 0;                   // bytes
     std::uint32_t entryCount = 0;
@@ -75,7 +88,7 @@ struct PackStream {
     std::uint64_t dataStart = 0;             // file position of the entry's first data byte
     std::uint32_t consumed = 0;              // compressed bytes taken from the file so far
     std::uint32_t compressedSize = 0;
-    std::FILE* file = nullptr;               // the archive's; a stream never closes it
+    ArchiveFile* file = nullptr;             // the archive's; a stream never closes it
     std::uint32_t uncompressedSize = 0;
     bool deflated = false;                   // the two sizes differ (equal sizes are copied)
     z_stream inflater{};                     // valid while open and deflated
