@@ -60,15 +60,14 @@ GdkRectangle MonitorGeometry() {
 
 ViewTransform ViewOf(const TopLevelHost& host) {
     ViewTransform view;
-    if (host.style != WindowStyle::FullScreen || host.picture == nullptr) return view;
-    int clientWidth = cairo_image_surface_get_width(host.picture);
-    int clientHeight = cairo_image_surface_get_height(host.picture);
+    if (host.style != WindowStyle::FullScreen || !core::Exists(host.id)) return view;
+    Rect client = core::Info(host.id).rect;
     int width = gtk_widget_get_allocated_width(host.drawingArea);
     int height = gtk_widget_get_allocated_height(host.drawingArea);
-    if (clientWidth <= 0 || clientHeight <= 0 || width <= 1 || height <= 1) return view;
-    view.scale = std::min(double(width) / clientWidth, double(height) / clientHeight);
-    view.offsetX = std::floor((width - clientWidth * view.scale) / 2);
-    view.offsetY = std::floor((height - clientHeight * view.scale) / 2);
+    if (client.width <= 0 || client.height <= 0 || width <= 1 || height <= 1) return view;
+    view.scale = std::min(double(width) / client.width, double(height) / client.height);
+    view.offsetX = std::floor((width - client.width * view.scale) / 2);
+    view.offsetY = std::floor((height - client.height * view.scale) / 2);
     return view;
 }
 
@@ -230,12 +229,6 @@ gboolean OnChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* al
     return NativeControlAllocation(child, *allocation) ? TRUE : FALSE;
 }
 
-void OnDrawingAreaAllocated(GtkWidget* widget, GdkRectangle* allocation, gpointer data) {
-    // A full-screen window's scale follows its size, and the controls' places with it.
-    TopLevelHost* host = FindHost(IdOf(data));
-    if (host != nullptr && host->style == WindowStyle::FullScreen) SyncNativeControlsOf(host->id);
-}
-
 std::unique_ptr<TopLevelHost> CreateHost(const core::WindowInfo& info) {
     auto host = std::make_unique<TopLevelHost>();
     host->id = info.id;
@@ -273,7 +266,6 @@ std::unique_ptr<TopLevelHost> CreateHost(const core::WindowInfo& info) {
     g_signal_connect(host->drawingArea, "motion-notify-event", G_CALLBACK(OnMotion), data);
     g_signal_connect(host->drawingArea, "enter-notify-event", G_CALLBACK(OnEnter), data);
     g_signal_connect(host->drawingArea, "scroll-event", G_CALLBACK(OnScroll), data);
-    g_signal_connect(host->drawingArea, "size-allocate", G_CALLBACK(OnDrawingAreaAllocated), data);
     g_signal_connect(host->overlay, "get-child-position", G_CALLBACK(OnChildPosition), data);
     g_signal_connect(host->window, "key-press-event", G_CALLBACK(OnKey), data);
     g_signal_connect(host->window, "key-release-event", G_CALLBACK(OnKey), data);
