@@ -143,6 +143,8 @@ BENCHMARK(ZlibOneBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 // Keeps each benchmark's throughput for the closing line.
 class ThroughputReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so the table script gets plain text.
+    ThroughputReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
