@@ -165,6 +165,50 @@ Result<void> PrintToFile(GtkPrintSettings* settings, GtkPageSetup* setup, const 
     return Result<void>::Success();
 }
 
+// The print operation waits without end for a printer the print service does not list (as
+// when the service is not running), so the printer is looked for first, for a bounded time.
+struct PrinterSearch {
+    std::string name;  // empty: the default printer
+    std::string found;
+    bool finished = false;
+    bool abandoned = false;
+};
+
+gboolean OnPrinterListed(GtkPrinter* printer, gpointer data) {
+    auto* search = static_cast<PrinterSearch*>(data);
+    bool wanted = search->name.empty() ? gtk_printer_is_default(printer) && !gtk_printer_is_virtual(printer)
+                                       : search->name == gtk_printer_get_name(printer);
+    if (wanted) search->found = gtk_printer_get_name(printer);
+    return wanted ? TRUE : FALSE;
+}
+
+void OnPrinterListEnded(gpointer data) {
+    auto* search = static_cast<PrinterSearch*>(data);
+    search->finished = true;
+    if (search->abandoned) delete search;
+}
+
+// The printer's name, or empty when it is not listed within the time.
+std::string FindPrinter(const std::string& name) {
+    constexpr gint64 kPatienceMicroseconds = 10 * G_USEC_PER_SEC;
+    auto* search = new PrinterSearch;
+    search->name = name;
+    gtk_enumerate_printers(OnPrinterListed, search, OnPrinterListEnded, FALSE);
+    // A tick keeps the loop below looking at the clock while nothing else happens. The
+    // iterations only run GTK's own work and the backend's handlers, which post messages.
+    guint tick = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    gint64 deadline = g_get_monotonic_time() + kPatienceMicroseconds;
+    while (search->found.empty() && !search->finished && g_get_monotonic_time() < deadline)
+        g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+    std::string found = search->found;
+    if (search->finished)
+        delete search;
+    else
+        search->abandoned = true;
+    return found;
+}
+
 }  // namespace
 
 bool ShowPrintDialog(WindowId owner, PrintSettings& kept) {
@@ -213,6 +257,14 @@ Result<void> PrintOnePage(const PrintSettings& settings, PageOrientation orienta
     if (gtk_print_settings_get(printSettings, GTK_PRINT_SETTINGS_OUTPUT_URI) != nullptr)
         return PrintToFile(printSettings, choice.pageSetup.get(), documentName, drawPage);
 
+    const gchar* chosen = gtk_print_settings_get_printer(printSettings);
+    std::string printer = FindPrinter(chosen != nullptr ? chosen : "");
+    if (printer.empty()) {
+        return Fail(chosen != nullptr ? "The printer " + std::string(chosen) + " cannot be reached."
+                                      : std::string("There is no printer to print on."));
+    }
+    gtk_print_settings_set_printer(printSettings, printer.c_str());
+
     GObjectPtr<GtkPrintOperation> operation(gtk_print_operation_new());
     GtkPrintOperation* op = operation.get();
     gtk_print_operation_set_print_settings(op, printSettings);
@@ -232,9 +284,6 @@ Result<void> PrintOnePage(const PrintSettings& settings, PageOrientation orienta
 
     GError* error = nullptr;
     GtkPrintOperationResult result = gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT, nullptr, &error);
-    std::string printer = gtk_print_settings_get_printer(printSettings) != nullptr
-                              ? gtk_print_settings_get_printer(printSettings)
-                              : "the default printer";
     if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
         std::string reason = error != nullptr ? error->message : "the print service gave no reason";
         g_clear_error(&error);
