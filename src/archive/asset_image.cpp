@@ -1,6 +1,7 @@
 #include "archive/asset_image.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -9,28 +10,25 @@
 
 namespace archive {
 
-ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view temporaryFileName) {
-    ExtractedImage result;
-    PackEntryOpening opening = OpenPackEntry(entryName);
-    if (opening.stream == 0) return result;
-    result.entryFound = true;
-
-    // The size was bounded when the entry was opened. A short read leaves zeros in the rest,
-    // which is what the decoder would have been given from a file too.
-    std::vector<std::uint8_t> bytes(opening.size);
-    ReadPackStream(opening.stream, bytes.data(), bytes.size());
-    ClosePackStream(opening.stream);
-
+Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::string_view entryName) {
     auto decoded = Image::DecodeMemory(bytes.data(), bytes.size());
     if (!decoded) {
         NoteArchiveFailure("entry " + std::string(entryName) + " does not decode: " + decoded.ErrorMessage(),
                            FailureKind::Fault);
-        return result;
+        return Image();
     }
     const Image& picture = decoded.Value();
     // The narrower copy is part of how archive art has always looked: frames are drawn
     // stretched from it, so the dropped column is what every earlier release showed.
-    result.image = picture.CloneArea(0, 0, picture.Width() - 1, picture.Height());
+    return picture.CloneArea(0, 0, picture.Width() - 1, picture.Height());
+}
+
+ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view temporaryFileName) {
+    ExtractedImage result;
+    std::optional<std::vector<std::uint8_t>> bytes = ReadWholePackEntry(entryName);
+    if (!bytes) return result;
+    result.entryFound = true;
+    result.image = DecodeEntryImage(*bytes, entryName);
     return result;
 }
 

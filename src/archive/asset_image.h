@@ -5,8 +5,10 @@
 // there is nothing to draw.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/image.h"
 
@@ -21,6 +23,11 @@ struct ExtractedImage {
 // names the caller's scratch file ("temp.img", "tempframe.img"), kept so each caller still says
 // which it is; entries are decoded from memory, so nothing is ever written under it.
 ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view temporaryFileName);
+
+// An entry's bytes as ExtractEntryImage decodes them: the one-column-narrower copy, or an empty
+// image. Touches no archive, so a caller may read entries in turn (ReadWholePackEntry) and
+// decode them on several threads.
+Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::string_view entryName);
 
 // The entry `name` from the open archives (through ExtractEntryImage); when no open archive holds
 // it, the loose file "GameArt/<name>" in the install folder, unchanged.

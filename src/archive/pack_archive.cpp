@@ -1,8 +1,10 @@
 #include "archive/pack_archive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "archive/byte_reader.h"
@@ -25,8 +27,10 @@ constexpr std::size_t FileBufferSize = 64 * 1024;
 ArchiveChain chain;
 std::array<PackStream, PackStreamCount + 1> streams;
 EntryNameTable entryNames;
+// Entry images may be decoded on several threads, and report through here.
+std::mutex lastErrorLock;
 std::string lastError;
-ArchiveErrorReporting reporting = ArchiveErrorReporting::StandardError;
+std::atomic<ArchiveErrorReporting> reporting = ArchiveErrorReporting::StandardError;
 
 // Reads exactly buffer.size() bytes at `position`.
 bool ReadExactly(ArchiveFile& file, std::uint64_t position, std::span<std::uint8_t> buffer) {
@@ -281,6 +285,7 @@ bool OpenPackArchiveFile(const std::string& path) {
     }
     archive.Value()->next = std::move(chain.newest);
     chain.newest = archive.TakeValue();
+    std::lock_guard<std::mutex> guard(lastErrorLock);
     lastError.clear();
     return true;
 }
@@ -362,6 +367,16 @@ void ClosePackStream(int number) {
     stream = PackStream{};
 }
 
+std::optional<std::vector<std::uint8_t>> ReadWholePackEntry(std::string_view entryName) {
+    PackEntryOpening opening = OpenPackEntry(entryName);
+    if (opening.stream == 0) return std::nullopt;
+    // The size was bounded when the entry was opened.
+    std::vector<std::uint8_t> bytes(opening.size);
+    ReadPackStream(opening.stream, bytes.data(), bytes.size());
+    ClosePackStream(opening.stream);
+    return bytes;
+}
+
 void ListArchiveNames() {
     for (auto& row : entryNames.rows) row.fill(0);
     entryNames.count = 0;
@@ -401,15 +416,19 @@ std::string CutEntryName(std::string_view name) {
     return std::string(name.substr(0, cut));
 }
 
-const std::string& LastArchiveError() { return lastError; }
+std::string LastArchiveError() {
+    std::lock_guard<std::mutex> guard(lastErrorLock);
+    return lastError;
+}
 
 void SetArchiveErrorReporting(ArchiveErrorReporting newReporting) { reporting = newReporting; }
 
 void NoteArchiveFailure(std::string reason, FailureKind kind) {
-    lastError = std::move(reason);
     if (kind == FailureKind::Fault && reporting == ArchiveErrorReporting::StandardError) {
-        std::fprintf(stderr, "quillory: %s\n", lastError.c_str());
+        std::fprintf(stderr, "quillory: %s\n", reason.c_str());
     }
+    std::lock_guard<std::mutex> guard(lastErrorLock);
+    lastError = std::move(reason);
 }
 
 }  // namespace archive

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,11 @@ std::size_t ReadPackStream(int stream, void* destination, std::size_t count);
 // Ends the inflater if one was started and frees the stream; numbers outside 1 to 7 are ignored.
 void ClosePackStream(int stream);
 
+// The whole pattern for one entry: open it, read all of it in one read, close it. Nothing when
+// no open archive holds it; a damaged entry comes back at full size with the bytes the read
+// could not give left zero. The reader is for one thread; the bytes may go to others.
+std::optional<std::vector<std::uint8_t>> ReadWholePackEntry(std::string_view entryName);
+
 // Fills the EntryNameList from the newest archive; with none open the list is empty.
 void ListArchiveNames();
 
@@ -147,8 +153,8 @@ std::uint32_t PackNameHash(std::string_view name);
 std::string CutEntryName(std::string_view name);
 
 // Why the last failed call of this module (or of the asset loader) failed; empty after a
-// successful OpenPackArchive.
-const std::string& LastArchiveError();
+// successful OpenPackArchive. Safe to call from any thread, as is NoteArchiveFailure.
+std::string LastArchiveError();
 
 enum class ArchiveErrorReporting { StandardError, Silent };
 // StandardError (the default) writes damaged-archive reasons as a line on standard error;
