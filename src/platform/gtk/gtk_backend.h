@@ -31,7 +31,7 @@ GtkWindow* TopLevelGtkWindow(WindowId window);
 // The overlay of a top-level's GtkWindow, created on demand; controls are added to it.
 GtkOverlay* TopLevelOverlay(WindowId topLevel);
 ViewTransform TopLevelView(WindowId topLevel);
-// Every GdkWindow that shows a top-level's picture, for setting cursors on (nullptr: none).
+// The GdkWindow that shows a top-level's picture, for setting cursors on (nullptr: none).
 GdkWindow* TopLevelCursorWindow(WindowId topLevel);
 std::vector<WindowId> HostedTopLevels();
 
@@ -57,7 +57,8 @@ void ForgetCursorWindow(WindowId topLevel);
 std::string ValidUtf8(const std::string& text);
 
 // Lets GTK finish what a closed dialog left behind (its window going, the program's
-// windows redrawn under it). Safe here: the backend's handlers only post messages.
+// windows redrawn under it). Safe here: the backend's handlers post messages and call no
+// window procedure (but for a maximise request, which asks one synchronously).
 void SettleAfterDialog();
 
 // Dialogs' parent: the GtkWindow of the owner's top-level, or of a shown top-level when
