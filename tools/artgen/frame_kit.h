@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "frame_materials.h"
 #include "frame_mouldings.h"
@@ -28,7 +30,20 @@ Material BambooMaterial(std::uint8_t finish, std::uint32_t seed, double spacing)
 // A colour that changes in bands over the width of a piece (stripes that run around the frame).
 Material StripedPaint(const std::vector<Rgb>& colours, double stripeWidth, std::uint8_t finish, std::uint32_t seed);
 
-// Sets the finish and a flat height inside the opening, where the photo lies.
-void PaintPhotoBed(FrameRaster& raster);
+// Adds the outline of `window` grown by `grow` design units to the current Cairo path, as a
+// closed polyline fine enough for any print size.
+void AddWindowPath(cairo_t* cr, const Window& window, double grow);
+
+struct Point {
+    double x, y;
+};
+// `count` points spaced evenly along the outline of `window` grown by `grow`, starting at the
+// top and running clockwise.
+std::vector<Point> PointsAround(const Window& window, double grow, int count);
+
+// A flat panel over the whole picture outside `window` (the spandrels of an oval or arched
+// frame, a liner): `height` plus the optional relief `pattern` (design units) at (x, y).
+void PaintPanel(FrameRaster& raster, const Window& window, double height, const Material& material,
+                const std::function<double(double x, double y)>& pattern = {});
 
 }  // namespace artgen

@@ -31,7 +31,7 @@ WoodStyle EbonyWood() { return {Hex(0x332b25), Hex(0x120f0d), 5.0, 5.0, 0.05, 0.
 Rgb WoodColour(const WoodStyle& w, double along, double across, std::uint32_t seed) {
     // The rings run along the piece, wandering slowly and drifting off its edges.
     const double drift = (HashUnit(1, seed) - 0.5) * 0.05;
-    const double warp = Fbm(along * 0.0035, across * 0.02, seed, 3) * w.wobble * 3.0 +
+    const double warp = Fbm(along * 0.0035, across * 0.02, seed, 2) * w.wobble * 3.0 +
                         Noise(along * 0.015, across * 0.05, seed + 7) * w.wobble * 0.4;
     const double rings = (across + warp + along * drift) / w.ringSpacing;
     const double phase = Fraction(rings);
@@ -43,7 +43,7 @@ Rgb WoodColour(const WoodStyle& w, double along, double across, std::uint32_t se
     t += 0.16 * Noise(along * 0.012, across * 0.9, seed + 3);
     t += 0.08 * Noise(along * 0.04, across * 2.4, seed + 5);
     // Broad changes of tone from board to board.
-    t += 0.18 * Fbm(along * 0.002, across * 0.006, seed + 13, 2);
+    t += 0.18 * Noise(along * 0.002, across * 0.006, seed + 13);
     if (w.pores > 0.0) {
         const double pore = Noise(along * 0.22, across * 3.0, seed + 17);
         t += w.pores * 0.5 * Smoothstep(0.35, 0.75, pore) * (0.5 + latewood);
@@ -74,7 +74,7 @@ Rgb LeafColour(const Rgb& leaf, double x, double y, std::uint32_t seed, double w
 }
 
 Rgb PaperColour(const Rgb& base, double x, double y, std::uint32_t seed) {
-    const double n = 0.012 * Fbm(x * 0.05, y * 0.05, seed, 2) + 0.006 * Noise(x * 0.4, y * 0.4, seed + 1);
+    const double n = 0.012 * Noise(x * 0.05, y * 0.05, seed) + 0.006 * Noise(x * 0.4, y * 0.4, seed + 1);
     return Scale(base, 1.0 + n);
 }
 
@@ -138,7 +138,7 @@ Material LinenMaterial(const Rgb& colour, std::uint8_t finish, std::uint32_t see
     return {[colour, seed](const SurfacePoint& p) { return LinenColour(colour, p.x, p.y, seed); }, finish, {}};
 }
 
-Rgb GoldLeaf() { return Hex(0xd4a64a); }
+Rgb GoldLeaf() { return Hex(0xcf9b3e); }
 Rgb PaleGoldLeaf() { return Hex(0xdcc07a); }
 Rgb SilverLeaf() { return Hex(0xc9ccd0); }
 

@@ -17,6 +17,7 @@ struct SurfacePoint {
     double across = 0.0;           // over the piece, from its outer edge
     double s = 0.0;                // position over the current profile step, 0 to 1
     int side = 0;                  // 0 top, 1 right, 2 bottom, 3 left (for mitred pieces)
+    double length = 0.0;           // the piece's length along its centre line
 };
 
 // A surface: its colour at a point, its finish index in the raster, and optionally a fine

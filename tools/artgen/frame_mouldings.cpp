@@ -7,6 +7,12 @@
 namespace artgen {
 
 namespace {
+// The length of (x, y); std::hypot guards against overflow we never meet, at several
+// times the cost.
+inline double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+}  // namespace
+
+namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -116,7 +122,7 @@ double Smooth01(double t) {
 class OutlineLength {
 public:
     OutlineLength(const Window& window, double offset) : window_(window) {
-        const double reach = std::hypot(window.halfWidth, window.halfHeight) + offset + 50.0;
+        const double reach = Length(window.halfWidth, window.halfHeight) + offset + 50.0;
         double previousX = 0.0, previousY = 0.0, total = 0.0;
         for (int i = 0; i <= kSamples; ++i) {
             const double angle = -kPi / 2 + 2.0 * kPi * i / kSamples;
@@ -128,7 +134,7 @@ public:
                 else high = mid;
             }
             const double x = cx * low, y = cy * low;
-            if (i > 0) total += std::hypot(x - previousX, y - previousY);
+            if (i > 0) total += Length(x - previousX, y - previousY);
             lengths_[i] = total;
             previousX = x;
             previousY = y;
@@ -140,7 +146,7 @@ public:
         const double e = 0.25;
         const double gx = window_.Distance(x + e, y) - window_.Distance(x - e, y);
         const double gy = window_.Distance(x, y + e) - window_.Distance(x, y - e);
-        const double g = std::max(std::hypot(gx, gy), 1e-9);
+        const double g = std::max(Length(gx, gy), 1e-9);
         const double nx = x - (d - offset) * gx / g - window_.centerX;
         const double ny = y - (d - offset) * gy / g - window_.centerY;
         double angle = std::atan2(ny, nx) + kPi / 2;
@@ -211,7 +217,7 @@ void PaintMoulding(FrameRaster& raster, const Moulding& m) {
         if (b.across < 0.0 || b.across >= bw) return false;
         const ProfilePoint pp = m.profile.At(b.across, b.along, b.length);
         const Material& material = m.zones[static_cast<std::size_t>(pp.zone)];
-        SurfacePoint sp{x, y, b.along, b.across, pp.s, b.side};
+        SurfacePoint sp{x, y, b.along, b.across, pp.s, b.side, b.length};
         cell.albedo = material.colour(sp);
         cell.finish = material.finish;
         cell.height = m.base + pp.height + (material.relief ? material.relief(sp) : 0.0);
@@ -250,7 +256,7 @@ void PaintShapedMoulding(FrameRaster& raster, const Window& window, const Mouldi
                         const double ey = std::fabs(y - window.centerY) - window.halfHeight;
                         int side = 0;
                         if (mitred) side = ex > ey ? (x > window.centerX ? 1 : 3) : (y > window.centerY ? 2 : 0);
-                        SurfacePoint sp{x, y, along, across, pp.s, side};
+                        SurfacePoint sp{x, y, along, across, pp.s, side, length};
                         Rgb colour = material.colour(sp);
                         double height = m.base + pp.height + (material.relief ? material.relief(sp) : 0.0);
                         if (mitred && m.seam > 0.0) {
@@ -303,7 +309,7 @@ void PaintRosette(FrameRaster& raster, double cx, double cy, double radius, doub
     raster.PaintBox(cx - radius - 1, cy - radius - 1, cx + radius + 1, cy + radius + 1,
                     [&](double x, double y, FrameRaster::Cell& cell) {
                         const double dx = x - cx, dy = y - cy;
-                        const double r = std::hypot(dx, dy) / radius;
+                        const double r = Length(dx, dy) / radius;
                         if (r > 1.0 + 1.0 / (radius * unit)) return false;
                         const double angle = std::atan2(dy, dx);
                         // A raised disc with a rounded rim...

@@ -80,7 +80,7 @@ struct MatBoard {
     Window window;                   // the board's cut window
     Rgb colour = Hex(0xf4f0e6);      // face
     Rgb core = Hex(0xfbf9f3);        // the bevel shows the board's core
-    double thickness = 8.0;          // design units; the bevel is as wide, cut at 45 degrees
+    double thickness = 7.0;          // design units; the bevel is as wide, cut at 45 degrees
     double height = 0.0;             // of the board's back above the backing
     std::uint8_t finish = 0;
     std::uint32_t seed = 1;

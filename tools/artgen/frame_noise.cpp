@@ -5,6 +5,12 @@
 namespace artgen {
 
 namespace {
+// The length of (x, y); std::hypot guards against overflow we never meet, at several
+// times the cost.
+inline double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+}  // namespace
+
+namespace {
 
 std::uint32_t Mix(std::uint32_t h) {
     h ^= h >> 16;
@@ -30,8 +36,14 @@ double Gradient(std::int32_t ix, std::int32_t iy, std::uint32_t seed, double dx,
 }  // namespace
 
 std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
-    return Mix(static_cast<std::uint32_t>(x) * 0x8da6b343u ^ static_cast<std::uint32_t>(y) * 0xd8163841u ^
-               Mix(seed + 0x632be5abu));
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8da6b343u ^ static_cast<std::uint32_t>(y) * 0xd8163841u ^
+                      (seed * 0x9e3779b1u + 0x632be5abu);
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return h;
 }
 
 std::uint32_t Hash(std::int32_t x, std::uint32_t seed) { return Hash(x, 0x5bd1e995, seed); }
@@ -92,7 +104,7 @@ CellSample Cells(double x, double y, std::uint32_t seed) {
             const std::uint32_t h = Hash(ix + i, iy + j, seed);
             const double px = ix + i + 0.15 + 0.7 * ((h & 0xffff) / 65536.0);
             const double py = iy + j + 0.15 + 0.7 * ((h >> 16) / 65536.0);
-            const double d = std::hypot(x - px, y - py);
+            const double d = Length(x - px, y - py);
             if (d < best.nearest) {
                 best.second = best.nearest;
                 best.nearest = d;

@@ -75,8 +75,8 @@ Finish MatteFinish() { return Finish{0.40, 0.60, 0.0, 1.0, false}; }
 Finish PaperFinish() { return Finish{0.62, 0.38, 0.0, 1.0, false}; }
 Finish SatinFinish() { return Finish{0.32, 0.68, 0.10, 24.0, false}; }
 Finish GlossFinish() { return Finish{0.30, 0.70, 0.45, 70.0, false}; }
-Finish GoldFinish() { return Finish{0.22, 0.55, 0.85, 14.0, true}; }
-Finish SilverFinish() { return Finish{0.22, 0.55, 0.80, 18.0, true}; }
+Finish GoldFinish() { return Finish{0.20, 0.55, 1.1, 36.0, true}; }
+Finish SilverFinish() { return Finish{0.20, 0.55, 1.0, 40.0, true}; }
 Finish BrushedFinish() { return Finish{0.30, 0.60, 0.40, 9.0, true}; }
 
 FrameRaster::FrameRaster(int pixelWidth, int pixelHeight)
@@ -191,15 +191,21 @@ cairo_surface_t* FrameRaster::Render() const {
     const unsigned char* colourData = cairo_image_surface_get_data(colour_);
     const int colourStride = cairo_image_surface_get_stride(colour_);
 
-    auto heightPx = [&](int x, int y) {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        return height_[static_cast<std::size_t>(y) * w + x] * unit_;
-    };
+    // The march towards the light visits the same pixel offsets from every point.
+    const int longest = static_cast<int>(highest * unit_ / rise) + 2;
+    std::vector<int> marchX, marchY, marchStep;
+    for (int k = 2; k < longest; k += (k < 24 ? 1 : 2)) {
+        marchX.push_back(static_cast<int>(std::floor(stepX * k + 0.5)));
+        marchY.push_back(static_cast<int>(std::floor(stepY * k + 0.5)));
+        marchStep.push_back(k);
+    }
 
     for (int y = 0; y < h; ++y) {
         auto* outRow = reinterpret_cast<std::uint32_t*>(outData + static_cast<std::size_t>(y) * outStride);
         const auto* colourRow = reinterpret_cast<const std::uint32_t*>(colourData + static_cast<std::size_t>(y) * colourStride);
+        const float* above = &height_[static_cast<std::size_t>(std::max(y - 1, 0)) * w];
+        const float* here = &height_[static_cast<std::size_t>(y) * w];
+        const float* below = &height_[static_cast<std::size_t>(std::min(y + 1, h - 1)) * w];
         for (int x = 0; x < w; ++x) {
             const double d = opening_.Distance((x + 0.5) / unit_, (y + 0.5) / unit_) * unit_;
             const double alpha = std::clamp(d + 0.5, 0.0, 1.0);
@@ -208,10 +214,9 @@ cairo_surface_t* FrameRaster::Render() const {
                 continue;
             }
             // Sobel gradient of the height field, in pixels per pixel.
-            const double gx = ((heightPx(x + 1, y - 1) + 2 * heightPx(x + 1, y) + heightPx(x + 1, y + 1)) -
-                               (heightPx(x - 1, y - 1) + 2 * heightPx(x - 1, y) + heightPx(x - 1, y + 1))) / 8.0;
-            const double gy = ((heightPx(x - 1, y + 1) + 2 * heightPx(x, y + 1) + heightPx(x + 1, y + 1)) -
-                               (heightPx(x - 1, y - 1) + 2 * heightPx(x, y - 1) + heightPx(x + 1, y - 1))) / 8.0;
+            const int l = std::max(x - 1, 0), r = std::min(x + 1, w - 1);
+            const double gx = ((above[r] + 2.0 * here[r] + below[r]) - (above[l] + 2.0 * here[l] + below[l])) * unit_ / 8.0;
+            const double gy = ((below[l] + 2.0 * below[x] + below[r]) - (above[l] + 2.0 * above[x] + above[r])) * unit_ / 8.0;
             const double inv = 1.0 / std::sqrt(gx * gx + gy * gy + 1.0);
             const double nx = -gx * inv, ny = -gy * inv, nz = inv;
 
@@ -219,10 +224,11 @@ cairo_surface_t* FrameRaster::Render() const {
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
             const double start = height_[i] * unit_;
             double occlusion = 0.0;
-            const int steps = static_cast<int>((highest * unit_ - start) / rise) + 1;
-            for (int k = 2; k < steps; k += (k < 24 ? 1 : 2)) {
-                const int sx = x + static_cast<int>(std::lround(stepX * k));
-                const int sy = y + static_cast<int>(std::lround(stepY * k));
+            const double clear = highest * unit_ - start;
+            for (std::size_t m = 0; m < marchStep.size(); ++m) {
+                const int k = marchStep[m];
+                if (rise * k > clear) break;
+                const int sx = x + marchX[m], sy = y + marchY[m];
                 if (sx < 0 || sy < 0 || sx >= w || sy >= h) break;
                 const double over = (height_[static_cast<std::size_t>(sy) * w + sx] * unit_ - start - rise * k) /
                                     (1.0 + 0.10 * k);
@@ -245,8 +251,8 @@ cairo_surface_t* FrameRaster::Render() const {
                 // it, so relief reads much more strongly than on paint.
                 const double rx = 2.0 * nz * nx, ry = 2.0 * nz * ny;
                 const double towards = (rx * stepX + ry * stepY);
-                const double environment = std::clamp(0.62 + 1.5 * towards, 0.08, 1.9) * (0.55 + 0.45 * shadow);
-                const double k = ambient * 0.7 + direct * 0.45 + environment * 0.55;
+                const double environment = std::clamp(0.48 + 1.6 * towards, 0.05, 1.9) * (0.5 + 0.5 * shadow);
+                const double k = ambient * 0.7 + direct * 0.4 + environment * 0.55;
                 const Rgb sheen = Mix(albedo, Rgb{1.0, 0.98, 0.92}, 0.35);
                 lit = {albedo.r * k + sheen.r * highlight, albedo.g * k + sheen.g * highlight,
                        albedo.b * k + sheen.b * highlight};

@@ -16,13 +16,14 @@ enum class WindowKind {
     Octagon,    // corners cut by `radius` along each side
     Notched,    // corners cut inwards by quarter circles of `radius`
     Heart,      // a heart inside the half extents
+    Scalloped,  // edges of round bumps of `radius`, like a cookie cutter
 };
 
 struct Window {
     WindowKind kind = WindowKind::Rectangle;
     double centerX = 0.0, centerY = 0.0;
     double halfWidth = 100.0, halfHeight = 100.0;
-    double radius = 0.0;  // Rounded, Octagon, Notched
+    double radius = 0.0;  // Rounded, Octagon, Notched, Scalloped
     double rise = 0.0;    // Arch, Gothic
 
     // Signed distance from (x, y) to the outline; negative inside.
