@@ -64,7 +64,7 @@ platform::Error Refusal(const std::string& path, const std::string& why) {
     return platform::Fail("pack archive " + path + " is refused: " + why);
 }
 
-// Steps 2 and 3 of the load: finds the end record in the last 4095 bytes and returns the
+// Finds the end of central directory record in the last 4095 bytes and returns the
 // entry count and the central directory's offset.
 struct EndRecord {
     std::uint16_t entryCount = 0;

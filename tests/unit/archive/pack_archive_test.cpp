@@ -38,8 +38,8 @@ protected:
         std::ofstream out(sandbox.Path("Packs/" + file), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    bool Open(const ZipArchive& spec, const std::string& file = "test.pak") {
-        Write(BuildZip(spec), file);
+    bool Open(const ZipArchive& zip, const std::string& file = "test.pak") {
+        Write(BuildZip(zip), file);
         return OpenPackArchive("Packs", file);
     }
     // The entry read whole in one call, as the program reads it; nothing when it does not open.
@@ -266,9 +266,9 @@ TEST_F(PackArchiveTest, EntriesThatCannotBeTrueAreRefusedAtOpen) {
     auto withSizes = [](std::optional<std::uint32_t> uncompressed, bool padded) {
         ZipEntry entry = Deflated("big.bin", Text(4000));
         entry.uncompressedSize = uncompressed;
-        ZipArchive spec{.entries = {entry}};
-        if (padded) spec.entries.push_back({.name = "pad.bin", .data = Bytes(300'000, 0)});
-        return spec;
+        ZipArchive zip{.entries = {entry}};
+        if (padded) zip.entries.push_back({.name = "pad.bin", .data = Bytes(300'000, 0)});
+        return zip;
     };
     const auto smallSize = static_cast<std::uint32_t>(BuildZip(withSizes(std::nullopt, false)).size());
     constexpr std::uint32_t mebibytes256 = 256u << 20;
@@ -276,7 +276,7 @@ TEST_F(PackArchiveTest, EntriesThatCannotBeTrueAreRefusedAtOpen) {
     pastEnd.localHeaderOffset = 1'000'000;
     struct Case {
         const char* what;
-        ZipArchive spec;
+        ZipArchive zip;
         bool opens;
     } cases[] = {
         {"1032 times the archive size", withSizes(smallSize * 1032, false), true},
@@ -287,7 +287,7 @@ TEST_F(PackArchiveTest, EntriesThatCannotBeTrueAreRefusedAtOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Open(c.spec));
+        ASSERT_TRUE(Open(c.zip));
         PackEntryOpening opening = OpenPackEntry("big.bin");
         EXPECT_EQ(opening.stream != 0, c.opens) << LastArchiveError();
         if (!c.opens) {
@@ -335,13 +335,13 @@ TEST_F(PackArchiveTest, ListArchiveNamesSortsTheNewestArchiveWithoutRegardToCase
 }
 
 TEST_F(PackArchiveTest, ListOfMoreThan1000EntriesKeepsTheFirst1000InOrder) {
-    ZipArchive spec;
+    ZipArchive zip;
     for (int i = 1004; i >= 0; --i) {
         char name[16];
         std::snprintf(name, sizeof name, "F%04d.png", i);
-        spec.entries.push_back(Stored(name, ""));
+        zip.entries.push_back(Stored(name, ""));
     }
-    ASSERT_TRUE(Open(spec));
+    ASSERT_TRUE(Open(zip));
     ListArchiveNames();
     ASSERT_EQ(EntryNameList().count, 1000);
     EXPECT_STREQ(EntryNameList().Row(0), "F0000.png");

@@ -77,15 +77,15 @@ struct ZipArchive {
     Bytes prefix;                                 // bytes before the first local header
 };
 
-inline Bytes BuildZip(const ZipArchive& spec) {
+inline Bytes BuildZip(const ZipArchive& zip) {
     archive::ByteWriter out;
-    out.Bytes(spec.prefix);
+    out.Bytes(zip.prefix);
     struct Written {
         std::uint32_t offset, crc, compressed, uncompressed;
         std::uint16_t method;
     };
     std::vector<Written> written;
-    for (const ZipEntry& entry : spec.entries) {
+    for (const ZipEntry& entry : zip.entries) {
         Bytes payload = entry.payload ? *entry.payload : entry.deflate ? RawDeflate(entry.data) : entry.data;
         Written w{};
         w.offset = static_cast<std::uint32_t>(out.Size());
@@ -110,8 +110,8 @@ inline Bytes BuildZip(const ZipArchive& spec) {
         written.push_back(w);
     }
     auto directoryOffset = static_cast<std::uint32_t>(out.Size());
-    for (std::size_t i = 0; i < spec.entries.size(); ++i) {
-        const ZipEntry& entry = spec.entries[i];
+    for (std::size_t i = 0; i < zip.entries.size(); ++i) {
+        const ZipEntry& entry = zip.entries[i];
         const Written& w = written[i];
         out.U32(0x02014B50);
         out.U16(20);        // version made by
@@ -135,7 +135,7 @@ inline Bytes BuildZip(const ZipArchive& spec) {
         out.Bytes(entry.comment);
     }
     auto directorySize = static_cast<std::uint32_t>(out.Size() - directoryOffset);
-    auto count = spec.entryCount.value_or(static_cast<std::uint16_t>(spec.entries.size()));
+    auto count = zip.entryCount.value_or(static_cast<std::uint16_t>(zip.entries.size()));
     out.U32(0x06054B50);
     out.U16(0);
     out.U16(0);
@@ -143,8 +143,8 @@ inline Bytes BuildZip(const ZipArchive& spec) {
     out.U16(count);
     out.U32(directorySize);
     out.U32(directoryOffset);
-    out.U16(static_cast<std::uint16_t>(spec.comment.size()));
-    out.Bytes(spec.comment);
+    out.U16(static_cast<std::uint16_t>(zip.comment.size()));
+    out.Bytes(zip.comment);
     return out.Take();
 }
 
