@@ -457,6 +457,18 @@ Image Image::CloneArea(int x, int y, int width, int height) const {
 
 Image Image::Clone() const { return CloneArea(0, 0, Width(), Height()); }
 
+Image Image::RowsView(int top, int rows) {
+    if (Empty() || top < 0 || rows <= 0 || rows > Height() - top) return Image();
+    // As with Pixels(): the caller will write, so Cairo is told first, which also detaches
+    // any snapshot a PDF page holds of this image.
+    cairo_surface_flush(impl_->surface);
+    cairo_surface_mark_dirty(impl_->surface);
+    int stride = cairo_image_surface_get_stride(impl_->surface);
+    std::uint8_t* first = cairo_image_surface_get_data(impl_->surface) + static_cast<std::ptrdiff_t>(top) * stride;
+    return imaging::ImageFromSurface(
+        cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, Width(), rows, stride));
+}
+
 void Image::RotateFlip(Flip flip) {
     if (Empty()) return;
     cairo_surface_flush(impl_->surface);

@@ -49,6 +49,11 @@ public:
     Image CloneArea(int x, int y, int width, int height) const;
     Image Clone() const;
     void RotateFlip(Flip flip);
+    // An image over rows [top, top + rows) of this one: the same pixels, not a copy, so
+    // drawing on it draws on this image. It must not outlive this image. Views of disjoint
+    // rows may be drawn on at the same time from different threads (drawing in bands).
+    // Empty when the rows are not all inside the image.
+    Image RowsView(int top, int rows);
 
     // Straight (not premultiplied) 0xAARRGGBB at (x, y); 0 outside the image.
     std::uint32_t PixelAt(int x, int y) const;

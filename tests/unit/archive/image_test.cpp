@@ -1,5 +1,5 @@
 // Image: decoding each format from memory and from a file, refusing what does not decode or
-// is too large, thumbnails, copies of an area, blank bitmaps and the two mirrors.
+// is too large, thumbnails, copies of an area, views of rows, blank bitmaps and the two mirrors.
 #include "archive/image.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +254,24 @@ TEST(ImageCloneArea, AreaIsClippedToTheImage) {
     EXPECT_TRUE(source.CloneArea(0, 0, 0, 40).Empty());
     EXPECT_TRUE(source.CloneArea(2147483600, 0, 100, 5).Empty());
     EXPECT_TRUE(fixtures::SamePixels(source.Clone(), source));
+}
+
+TEST(ImageRowsView, DrawingOnAViewDrawsOnItsRowsOfTheImageAlone) {
+    Image image = fixtures::SolidImage(20, 10, 0xFF000000u);
+    Image view = image.RowsView(4, 3);
+    ASSERT_EQ(view.Width(), 20);
+    ASSERT_EQ(view.Height(), 3);
+    {
+        archive::Graphics graphics(view);
+        graphics.FillRectangle(0x0000FF, {-5, -5, 40, 40});  // red, reaching past the view
+    }
+    for (int y = 0; y < 10; ++y) {
+        EXPECT_EQ(image.PixelAt(7, y), y >= 4 && y < 7 ? 0xFFFF0000u : 0xFF000000u) << "row " << y;
+    }
+    EXPECT_TRUE(image.RowsView(8, 3).Empty());
+    EXPECT_TRUE(image.RowsView(-1, 2).Empty());
+    EXPECT_TRUE(image.RowsView(0, 0).Empty());
+    EXPECT_FALSE(image.RowsView(0, 10).Empty());
 }
 
 TEST(ImageRotateFlip, MirrorsMovePixelsAndTwiceRestores) {
