@@ -112,9 +112,12 @@ void LayoutCaption(archive::Graphics& graphics, Composition& composition, int sl
 
 void DrawComposition(archive::Graphics& graphics, Composition& composition, const archive::Image& photo,
                      const archive::Image* frame, const DrawingScale& scale) {
-    graphics.FillRectangle(composition.matteColor, scale.matte);
-    DrawPhoto(graphics, composition, photo, scale);
-    DrawFrame(graphics, frame, scale);
+    if (scale.layers != DrawingLayers::Captions) {
+        graphics.FillRectangle(composition.matteColor, scale.matte);
+        DrawPhoto(graphics, composition, photo, scale);
+        DrawFrame(graphics, frame, scale);
+    }
+    if (scale.layers == DrawingLayers::Picture) return;
     // Slot order: a later caption covers an earlier one, and every caption lies above the frame.
     for (TextObject& caption : composition.captions) {
         if (caption.captionKind == CaptionText) DrawCaption(graphics, caption, scale);

@@ -15,6 +15,14 @@
 
 namespace workspace {
 
+// Which layers a drawing puts down. The renderer draws the picture layers in bands on several
+// threads and the captions once over the whole picture.
+enum class DrawingLayers {
+    All,       // matte, photo, frame, captions
+    Picture,   // matte, photo, frame
+    Captions,  // the captions alone
+};
+
 struct DrawingScale {
     platform::Rect matte;            // filled with the matte colour (canvas: 0, 0, 1000, 1000)
     platform::Rect frame;            // the frame image is stretched over it
@@ -39,6 +47,7 @@ struct DrawingScale {
     // The canvas measures each drawn caption first and sets its right and bottom
     // (LayoutCaption); the renderer and printing only read them.
     bool layoutCaptions = false;
+    DrawingLayers layers = DrawingLayers::All;
 };
 
 // Draws `composition` with `scale`. `photo` is the picture to draw for the photo layer: the
