@@ -177,8 +177,8 @@ platform::Result<ProjectFile> ReadProjectFile(std::span<const std::uint8_t> byte
     if (catalogue::FormatInfo(header.printFormat) == nullptr) {
         return Damaged("its print format " + std::to_string(header.printFormat) + " is none of the eight formats");
     }
-    if (!std::isfinite(header.photoScale)) return Damaged("its photo size is not a number");
-    if (!std::isfinite(header.photoAngle)) return Damaged("its photo angle is not a number");
+    if (!std::isfinite(header.photoScale)) return Damaged("its photo size is not a finite number");
+    if (!std::isfinite(header.photoAngle)) return Damaged("its photo angle is not a finite number");
     return project;
 }
 
