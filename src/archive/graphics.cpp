@@ -128,8 +128,12 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
         // The small epsilon keeps an exact fit (6000 -> 500) from losing a pixel.
         int shrunkWidth = std::clamp(static_cast<int>(std::floor(source.width * stepX + 1e-6)), 1, source.width);
         int shrunkHeight = std::clamp(static_cast<int>(std::floor(source.height * stepY + 1e-6)), 1, source.height);
-        shrunk = imaging::Resample(surface, source.x, source.y, source.width, source.height, shrunkWidth,
-                                   shrunkHeight);
+        // A turn alone can leave a step a rounding error below 1 (hypot(cos, sin) < 1 at 40
+        // degrees): resampling to the same size would copy the picture unchanged, at full cost.
+        if (shrunkWidth < source.width || shrunkHeight < source.height) {
+            shrunk = imaging::Resample(surface, source.x, source.y, source.width, source.height, shrunkWidth,
+                                       shrunkHeight);
+        }
         if (shrunk != nullptr) {
             surface = shrunk;
             source = {0, 0, shrunkWidth, shrunkHeight};
