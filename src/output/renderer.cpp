@@ -1,0 +1,344 @@
+// The renderer draws through workspace::DrawComposition with the output's DrawingScale, so
+// the saved picture is the canvas drawn again at a larger scale.
+//
+// Speed: a camera photo may be 24 megapixels while the output shows it at two or three.
+// Every draw reduces such a photo to its display size first; the renderer keeps that
+// reduced copy (made by the same resampling the drawing would do, so the pixels are the
+// same) for as long as the photo is unchanged, and likewise a frame art reduced to a
+// standard output. The output bitmap of the last render is reused when the next has the
+// same size; the opaque matte covers all of it first, so nothing of the last render shows.
+#include "output/renderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "archive/encoder.h"
+#include "archive/graphics.h"
+#include "archive/program_settings.h"
+#include "platform/files.h"
+
+namespace output {
+
+namespace {
+
+enum class SizeClass { Standard, HighRes };
+enum class QualitySource { Fixed30, Setting, None };
+
+struct ProfileRow {
+    OutputProfile profile;
+    SizeClass size;
+    const char* mimeType;
+    QualitySource quality;
+};
+
+constexpr ProfileRow Profiles[] = {
+    {OutputProfile::QuickJpeg, SizeClass::Standard, "image/jpeg", QualitySource::Fixed30},
+    {OutputProfile::SavedJpeg, SizeClass::Standard, "image/jpeg", QualitySource::Setting},
+    {OutputProfile::HighResJpeg, SizeClass::HighRes, "image/jpeg", QualitySource::Setting},
+    {OutputProfile::WallpaperBmp, SizeClass::Standard, "image/bmp", QualitySource::None},
+};
+
+constexpr int QuickJpegQuality = 30;
+
+const ProfileRow& RowOf(OutputProfile profile) {
+    for (const ProfileRow& row : Profiles) {
+        if (row.profile == profile) return row;
+    }
+    return Profiles[0];
+}
+
+}  // namespace
+
+ProfileValues ProfileFor(catalogue::PrintFormat format, OutputProfile profile) {
+    const catalogue::PrintFormatInfo& info = catalogue::FormatRow(format);
+    const ProfileRow& row = RowOf(profile);
+    ProfileValues values;
+    double correction = 0;
+    if (row.size == SizeClass::HighRes) {
+        values.width = info.highResWidth;
+        values.height = info.highResHeight;
+        values.scale = info.highResScale;
+        correction = info.highResCaptionCorrection;
+    } else {
+        values.width = info.outputWidth;
+        values.height = info.outputHeight;
+        values.scale = info.outputScale;
+        correction = info.captionCorrection;
+    }
+    // In this order, in double precision: the scale less 0.1, then the correction added.
+    values.captionFactor = (values.scale - 0.1) + correction;
+    values.mimeType = row.mimeType;
+    switch (row.quality) {
+    case QualitySource::Fixed30: values.quality = QuickJpegQuality; break;
+    case QualitySource::Setting: values.quality = archive::Settings().jpegQuality; break;
+    case QualitySource::None: break;
+    }
+    return values;
+}
+
+workspace::DrawingScale OutputDrawingScale(const ProfileValues& values) {
+    workspace::DrawingScale scale;
+    scale.matte = {0, 0, values.width, values.height};
+    scale.frame = {0, 0, values.width, values.height};
+    scale.photoOffsetScaleX = scale.photoOffsetScaleY = values.scale;
+    scale.photoSizeScaleX = scale.photoSizeScaleY = values.scale;
+    scale.captionFontFactor = values.captionFactor;
+    scale.captionLeftScale = scale.captionTopScale = values.scale;
+    scale.captionWidthScale = scale.captionHeightScale = values.scale;
+    scale.layoutCaptions = false;
+    return scale;
+}
+
+namespace {
+
+// ----- Fingerprints -----
+
+// Runs work(band) for bands 0 .. count - 1 on up to one thread per core, the calling thread
+// among them; without threads to be had, the calling thread does them all.
+void ForEachBand(int count, const std::function<void(int band)>& work) {
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int band = next++; band < count; band = next++) work(band);
+    };
+    const int threads = std::min<int>(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
+    for (int i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    worker();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// A 64-bit digest of every pixel, to know a picture again without keeping or trusting its
+// address: a replaced photo may be given the old one's memory.
+std::uint64_t PixelFingerprint(const archive::Image& image) {
+    const platform::PixelBuffer pixels = image.Pixels();
+    if (pixels.data == nullptr) return 0;
+    constexpr int RowsPerPart = 256;
+    const int parts = (pixels.height + RowsPerPart - 1) / RowsPerPart;
+    std::vector<std::uint64_t> digests(static_cast<std::size_t>(parts));
+    const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 4;
+    ForEachBand(parts, [&](int part) {
+        std::uint64_t digest = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(part + 1);
+        const int end = std::min(pixels.height, (part + 1) * RowsPerPart);
+        for (int y = part * RowsPerPart; y < end; ++y) {
+            const std::uint8_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
+            std::size_t i = 0;
+            for (; i + 8 <= rowBytes; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, row + i, 8);
+                digest = (digest ^ word) * 0x100000001B3ull;
+                digest ^= digest >> 29;
+            }
+            for (; i < rowBytes; ++i) digest = (digest ^ row[i]) * 0x100000001B3ull;
+        }
+        digests[static_cast<std::size_t>(part)] = digest;
+    });
+    std::uint64_t whole = (static_cast<std::uint64_t>(pixels.width) << 32) ^ static_cast<std::uint64_t>(pixels.height);
+    for (std::uint64_t digest : digests) whole = (whole ^ digest) * 0xFF51AFD7ED558CCDull + 0x632BE59BD9B4E019ull;
+    return whole;
+}
+
+// ----- Reduced copies -----
+
+// The size a picture is reduced to before it is drawn into `drawn`, or none when it is not
+// reduced: each side is cut to the drawn side, never grown. The drawing code reduces the
+// same way, so a copy of this size draws exactly as the picture itself would.
+std::optional<platform::Size> ReducedSize(const archive::Image& picture, platform::Size drawn) {
+    if (picture.Empty() || drawn.width <= 0 || drawn.height <= 0) return std::nullopt;
+    if (drawn.width >= picture.Width() && drawn.height >= picture.Height()) return std::nullopt;
+    return platform::Size{std::min(drawn.width, picture.Width()), std::min(drawn.height, picture.Height())};
+}
+
+class ReducedCopies {
+public:
+    // The picture reduced to `size`, made or found again; empty when it cannot be made.
+    const archive::Image& Get(const archive::Image& picture, platform::Size size) {
+        const Key key{PixelFingerprint(picture), picture.Width(), picture.Height(), size};
+        for (std::size_t i = 0; i < copies_.size(); ++i) {
+            if (copies_[i].key == key) {
+                std::rotate(copies_.begin(), copies_.begin() + static_cast<std::ptrdiff_t>(i),
+                            copies_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return copies_.front().image;
+            }
+        }
+        archive::Image copy = picture.Thumbnail(size.width, size.height);
+        if (copy.Empty()) {
+            static const archive::Image none;
+            return none;
+        }
+        if (copies_.size() == Kept) copies_.pop_back();
+        copies_.insert(copies_.begin(), Copy{key, std::move(copy)});
+        return copies_.front().image;
+    }
+
+    void Clear() { copies_.clear(); }
+
+private:
+    // Two sizes: the standard and the high-resolution output of one creation.
+    static constexpr std::size_t Kept = 2;
+    struct Key {
+        std::uint64_t fingerprint;
+        int width;
+        int height;
+        platform::Size size;
+        bool operator==(const Key&) const = default;
+    };
+    struct Copy {
+        Key key;
+        archive::Image image;
+    };
+    std::vector<Copy> copies_;
+};
+
+struct RenderMemory {
+    ReducedCopies photos;
+    ReducedCopies frames;
+    archive::Image output;  // the last render's bitmap, reused at the same size
+};
+
+RenderMemory& Memory() {
+    static RenderMemory memory;
+    return memory;
+}
+
+// ----- Drawing -----
+
+// Rows per band. The bands depend on the output size alone, never on the number of cores,
+// so a render gives the same pixels on every machine, with or without threads.
+constexpr int BandRows = 64;
+
+struct Layers {
+    const archive::Image* photo = nullptr;  // photoImage or its reduced copy
+    const archive::Image* frame = nullptr;  // none, the format's art or its reduced copy
+    bool inBands = false;                   // false when a reduction that bands rely on could not be made
+};
+
+Layers ChooseLayers(const workspace::Composition& composition, const workspace::DrawingScale& scale,
+                    RenderMemory& memory) {
+    Layers layers;
+    layers.photo = &composition.photoImage;
+    layers.inBands = true;
+    const platform::Rect photoRect = workspace::ScaledPhotoPlacement(composition, scale).rect;
+    if (auto size = ReducedSize(composition.photoImage, {photoRect.width, photoRect.height})) {
+        const archive::Image& copy = memory.photos.Get(composition.photoImage, *size);
+        if (copy.Empty()) {
+            layers.inBands = false;  // every band would reduce the whole photo again
+        } else {
+            layers.photo = &copy;
+        }
+    }
+    const archive::Image& art = workspace::FrameImage(composition, composition.printFormat);
+    if (!art.Empty()) {
+        layers.frame = &art;
+        if (auto size = ReducedSize(art, {scale.frame.width, scale.frame.height})) {
+            const archive::Image& copy = memory.frames.Get(art, *size);
+            if (copy.Empty()) {
+                layers.inBands = false;
+            } else {
+                layers.frame = &copy;
+            }
+        }
+    }
+    return layers;
+}
+
+// DrawComposition writes into the composition only when it lays captions out, which an
+// output scale never asks for.
+workspace::Composition& Unchanged(const workspace::Composition& composition) {
+    return const_cast<workspace::Composition&>(composition);
+}
+
+// Matte, photo and frame in bands of rows on all cores (the calling thread waits), then
+// the captions once over the whole picture, so a caption is laid out and drawn in one piece.
+void Draw(archive::Image& target, const workspace::Composition& composition, const workspace::DrawingScale& scale,
+          RenderMemory& memory) {
+    const Layers layers = ChooseLayers(composition, scale, memory);
+    workspace::DrawingScale picture = scale;
+    picture.layers = workspace::DrawingLayers::Picture;
+    const int bands = (target.Height() + BandRows - 1) / BandRows;
+    std::atomic<bool> bandFailed{!layers.inBands};
+    if (layers.inBands) {
+        ForEachBand(bands, [&](int band) {
+            const int top = band * BandRows;
+            archive::Image rows = target.RowsView(top, std::min(BandRows, target.Height() - top));
+            archive::Graphics graphics(rows);
+            if (!graphics.Valid()) {
+                bandFailed = true;
+                return;
+            }
+            // The band's rows are its own rows 0 ..: everything moves up by `top`.
+            workspace::DrawingScale shifted = picture;
+            shifted.origin.y -= top;
+            shifted.matte.y -= top;
+            shifted.frame.y -= top;
+            workspace::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, shifted);
+        });
+    }
+    archive::Graphics graphics(target);
+    if (bandFailed) {
+        workspace::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, picture);
+    }
+    workspace::DrawingScale captions = scale;
+    captions.layers = workspace::DrawingLayers::Captions;
+    workspace::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, captions);
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+    return "\"" + path + "\" could not be written: " + reason;
+}
+
+}  // namespace
+
+archive::Image RenderToImage(const workspace::Composition& composition, OutputProfile profile) {
+    const ProfileValues values = ProfileFor(composition.printFormat, profile);
+    archive::Image image = archive::Image::Blank(values.width, values.height);
+    if (!image.Empty()) Draw(image, composition, OutputDrawingScale(values), Memory());
+    return image;
+}
+
+platform::Result<void> RenderToFile(OutputProfile profile, const std::string& path) {
+    return RenderToFile(workspace::TheComposition(), profile, path);
+}
+
+platform::Result<void> RenderToFile(const workspace::Composition& composition, OutputProfile profile,
+                                    const std::string& path) {
+    const ProfileValues values = ProfileFor(composition.printFormat, profile);
+    const int encoder = archive::FindEncoder(values.mimeType);
+    if (encoder < 0) return platform::Fail(CannotWrite(path, "there is no " + values.mimeType + " encoder."));
+    RenderMemory& memory = Memory();
+    archive::Image& output = memory.output;
+    if (output.Width() != values.width || output.Height() != values.height) {
+        output = archive::Image();  // released before the new one is made
+        output = archive::Image::Blank(values.width, values.height);
+    }
+    if (output.Empty()) {
+        return platform::Fail(CannotWrite(path, "there is not enough memory for a " + std::to_string(values.width) +
+                                                    " x " + std::to_string(values.height) + " picture."));
+    }
+    Draw(output, composition, OutputDrawingScale(values), memory);
+    platform::Result<platform::Bytes> encoded = archive::EncodeImage(output, encoder, values.quality);
+    if (!encoded) return platform::Fail(CannotWrite(path, encoded.ErrorMessage()));
+    // Written beside the file and renamed over it: a failed write leaves nothing under its name.
+    return platform::WriteFileReplacing(path, encoded.Value());
+}
+
+void ForgetRenderCaches() {
+    RenderMemory& memory = Memory();
+    memory.photos.Clear();
+    memory.frames.Clear();
+    memory.output = archive::Image();
+}
+
+}  // namespace output

@@ -1,0 +1,58 @@
+// The full-resolution renderer: draws a composition again at the output size of its print
+// format, through the same drawing code as the canvas, and writes it as a JPEG or BMP file.
+// Four output profiles differ only in size, scale, caption correction, encoder and quality.
+// The renderer reads the composition and never writes into it; what it keeps between calls
+// (a reduced copy of a large photo or frame, the output bitmap) never changes a result.
+// A render that cannot be written leaves no file, whole or partial, under the path and says
+// why; the callers decide what the user is told.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "archive/image.h"
+#include "catalogue/print_format.h"
+#include "platform/result.h"
+#include "workspace/composition.h"
+#include "workspace/composition_drawing.h"
+
+namespace output {
+
+enum class OutputProfile {
+    QuickJpeg,     // standard size, quality 30: the project picture and the save fallback
+    SavedJpeg,     // standard size, the "CompValue" quality: save as JPG
+    HighResJpeg,   // three times the standard size, the "CompValue" quality
+    WallpaperBmp,  // standard size, BMP
+};
+
+// What a profile means for one print format.
+struct ProfileValues {
+    int width = 0;               // output size in pixels
+    int height = 0;
+    double scale = 1.0;          // canvas pixels to output pixels (a table constant, not a quotient)
+    double captionFactor = 1.0;  // caption lfHeight multiplier: (scale - 0.1) + the format's correction
+    std::string mimeType;        // "image/jpeg" or "image/bmp"
+    std::optional<int> quality;  // JPEG quality; none for BMP
+};
+// The JPEG qualities come from archive::Settings() at the time of the call.
+ProfileValues ProfileFor(catalogue::PrintFormat format, OutputProfile profile);
+
+// The drawing parameters of an output: matte and frame over (0, 0, width, height), photo
+// offsets and sizes and caption rectangles multiplied by the scale, caption fonts by the
+// caption factor, no caption layout.
+workspace::DrawingScale OutputDrawingScale(const ProfileValues& values);
+
+// The composition drawn at the profile's size, without encoding (tests, tools).
+archive::Image RenderToImage(const workspace::Composition& composition, OutputProfile profile);
+
+// Renders TheComposition() and writes it at `path`, replacing a file of that name. The
+// error names the file and the reason.
+platform::Result<void> RenderToFile(OutputProfile profile, const std::string& path);
+platform::Result<void> RenderToFile(const workspace::Composition& composition, OutputProfile profile,
+                                    const std::string& path);
+
+// Drops the reduced copies and the output bitmap kept between renders (memory only; no
+// result depends on them).
+void ForgetRenderCaches();
+
+}  // namespace output
