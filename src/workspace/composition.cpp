@@ -126,6 +126,7 @@ void ClearFrame(Composition& composition, catalogue::BrowserState& browser) {
 
 void ReleaseImages(Composition& composition) {
     composition.photoImage = archive::Image();
+    ++composition.photoGeneration;
     composition.canvasFrame = archive::Image();
     for (archive::Image& image : composition.frameImages) image = archive::Image();
 }
@@ -136,6 +137,7 @@ SetPhotoResult SetPhoto(Composition& composition, archive::Image image, const st
     if (image.Empty()) return SetPhotoResult::NoImage;
     if (!PhotoPathFits(path)) return SetPhotoResult::PathTooLong;
     composition.photoImage = std::move(image);
+    ++composition.photoGeneration;
     composition.photoFile = path;
     composition.photoOffsetX = 0;
     composition.photoOffsetY = 0;
@@ -159,6 +161,7 @@ void StepAngle(Composition& composition, int degrees) {
 
 void FlipPhoto(Composition& composition, FlipDirection direction) {
     if (composition.photoImage.Empty()) return;
+    ++composition.photoGeneration;
     if (direction == FlipDirection::Horizontal) {
         composition.flipHorizontal = !composition.flipHorizontal;
         composition.photoImage.RotateFlip(archive::Flip::LeftRight);

@@ -104,6 +104,10 @@ struct Composition {
     float photoAngle = 0.0f;         // degrees clockwise about the display centre; never wrapped
     bool flipHorizontal = false;     // photoImage has been mirrored left to right
     bool flipVertical = false;       // photoImage has been mirrored top to bottom
+    // Counts every change of photoImage's pixels (SetPhoto, FlipPhoto, ReleaseImages), so
+    // that copies made from it (the canvas's screen-size copy) know when they are stale.
+    // Code that assigns photoImage directly bumps it too.
+    std::uint32_t photoGeneration = 0;
 
     platform::Colour matteColor = 0; // 0x00BBGGRR, drawn opaque; black at start
 
