@@ -12,6 +12,8 @@
 #include "options/options_screen.h"
 #include "platform/controls.h"
 #include "platform/services.h"
+#include "workspace/canvas_interaction.h"
+#include "workspace/composition.h"
 
 namespace app {
 
@@ -179,14 +181,17 @@ int RunProgram(const std::string& executablePath) {
 
     ClassProcedures procedures;
     procedures.options = options::OptionsProcedure;
+    procedures.canvas = workspace::CanvasProcedure;
     RegisterWindowClasses(procedures);
     archive::ResetTextStyles();
     CreateScreenWindows();
+    workspace::TheComposition().canvasWindow = archive::Windows().canvas;
     platform::ShowWindow(archive::Windows().background);
     platform::ShowWindow(archive::Windows().mainMenu);
     // FIXME: prepare the splash here (advance "KVSplashScreen", load its picture) once the
     // splash screen exists.
     CreateTextPopup();
+    workspace::ApplyFormat(workspace::TheComposition(), catalogue::PrintFormat::Format6x4);
     // FIXME: the splash loads the skin during its first paint; until it exists the skin is
     // loaded here, once every window is made.
     LoadSkin();
