@@ -1,0 +1,448 @@
+#include "catalogue/frame_groups.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "archive/asset_image.h"
+#include "archive/encoder.h"
+#include "archive/font.h"
+#include "archive/graphics.h"
+#include "archive/program_settings.h"
+#include "archive/program_windows.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "workspace/composition.h"
+
+namespace catalogue {
+
+namespace {
+
+// ----- Work on all cores, results in row order -----
+
+int ThreadCount(int requested, int rows) {
+    int threads = requested > 0 ? requested : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(threads, 1, std::max(rows, 1));
+}
+
+// For each row in order: prepare(row) on the calling thread makes the row's job (reading
+// from the archives, which only this thread touches), work(job) runs on any thread, and
+// finish(row, job) runs on the calling thread in row order as soon as that row is done. With
+// one thread, or when no thread can be had, all three run here one row after the other.
+// At most two jobs per thread wait ahead, so memory stays bounded on long lists.
+template <typename Job, typename Prepare, typename Work, typename Finish>
+void InRowOrder(int rows, int threads, Prepare prepare, Work work, Finish finish) {
+    auto oneByOne = [&](int first) {
+        for (int row = first; row < rows; ++row) {
+            Job job = prepare(row);
+            work(job);
+            finish(row, job);
+        }
+    };
+    threads = ThreadCount(threads, rows);
+    if (threads <= 1) return oneByOne(0);
+
+    std::vector<Job> jobs(static_cast<std::size_t>(rows));
+    std::vector<char> done(static_cast<std::size_t>(rows), 0);
+    std::mutex mutex;
+    std::condition_variable jobReady;
+    std::condition_variable jobDone;
+    int prepared = 0;  // jobs[0 .. prepared) may be worked on
+    int taken = 0;     // jobs[0 .. taken) have been taken by a worker
+    bool stopping = false;
+
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            jobReady.wait(lock, [&] { return stopping || taken < prepared; });
+            if (taken >= prepared) return;
+            const int row = taken++;
+            lock.unlock();
+            work(jobs[static_cast<std::size_t>(row)]);
+            lock.lock();
+            done[static_cast<std::size_t>(row)] = 1;
+            jobDone.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) {
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (pool.empty()) return oneByOne(0);
+
+    const int ahead = 2 * static_cast<int>(pool.size());
+    for (int row = 0; row < rows; ++row) {
+        while (prepared < rows && prepared - row < ahead) {
+            Job job = prepare(prepared);
+            std::lock_guard lock(mutex);
+            jobs[static_cast<std::size_t>(prepared)] = std::move(job);
+            ++prepared;
+            jobReady.notify_one();
+        }
+        {
+            std::unique_lock lock(mutex);
+            jobDone.wait(lock, [&] { return done[static_cast<std::size_t>(row)] != 0; });
+        }
+        finish(row, jobs[static_cast<std::size_t>(row)]);
+        jobs[static_cast<std::size_t>(row)] = Job{};
+    }
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    jobReady.notify_all();
+    for (std::thread& thread : pool) thread.join();
+}
+
+// ----- Names and paths -----
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// "folder/<name>", the name found in any mix of case; "" when the folder has no such entry.
+std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
+    std::optional<std::vector<std::string>> entries = platform::ListFolder(folder);
+    if (!entries) return {};
+    for (const std::string& entry : *entries) {
+        if (SameNameIgnoringCase(entry, name)) return folder + "/" + entry;
+    }
+    return {};
+}
+
+// A group name names one folder of each art folder. Project files carry group names too, so
+// a name that would reach outside the art folder opens nothing.
+bool IsPlainFolderName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
+
+std::string PackFileOf(const std::string& groupName) { return groupName + "//frame.pak"; }
+
+// The byte position where the last `count` characters of a UTF-8 text begin, 0 when the
+// text has no more than `count` characters. A byte that is not part of a well-formed
+// sequence counts as a character of its own (older packs hold Windows-1252 names).
+std::size_t StartOfLastCharacters(std::string_view text, std::size_t count) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size();) {
+        starts.push_back(i);
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        if (i + length > text.size()) length = 1;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                length = 1;
+                break;
+            }
+        }
+        i += length;
+    }
+    if (count == 0) return text.size();
+    return starts.size() <= count ? 0 : starts[starts.size() - count];
+}
+
+// ----- The busy cursor -----
+
+// "GameArt/wait3d.ani" as the program has always named it; names are case-sensitive here,
+// so the two parts are looked up without regard to case when the plain path is missing.
+std::string BusyCursorFile() {
+    const std::string plain = archive::InstallPath("GameArt/wait3d.ani");
+    if (platform::FileExists(plain)) return plain;
+    std::string installFolder = archive::Settings().installFolder;
+    while (installFolder.size() > 1 && installFolder.back() == '/') installFolder.pop_back();
+    const std::string artFolder = FindIgnoringCase(installFolder, "gameart");
+    return artFolder.empty() ? plain : FindIgnoringCase(artFolder, "wait3d.ani");
+}
+
+// Loaded once per file: every opening of a group shows it.
+platform::CursorId BusyCursor() {
+    static std::string loadedFile;
+    static platform::CursorId cursor = 0;
+    const std::string file = BusyCursorFile();
+    if (cursor == 0 || file != loadedFile) {
+        cursor = platform::LoadAnimatedCursor(file);
+        loadedFile = file;
+    }
+    return cursor;
+}
+
+class BusyCursorShown {
+public:
+    BusyCursorShown() : previous_(platform::SetOverrideCursor(BusyCursor())) {}
+    ~BusyCursorShown() { platform::SetOverrideCursor(previous_); }
+    BusyCursorShown(const BusyCursorShown&) = delete;
+    BusyCursorShown& operator=(const BusyCursorShown&) = delete;
+
+private:
+    platform::CursorId previous_;
+};
+
+// ----- The notice on the frame browser -----
+
+constexpr const char* NoticeText = "Please wait while we create our rapid response frame index for this group.";
+constexpr platform::RectF NoticeLayout{100, 70, 700, 32};
+// Under the notice's text, centred as the text is (on x = 450), above the first row of cells.
+constexpr platform::Rect ProgressFrame{300, 97, 300, 9};
+constexpr platform::Colour ProgressEdge = platform::MakeColour(0x8C, 0x85, 0x7A);
+constexpr platform::Colour ProgressTrack = platform::MakeColour(0xE6, 0xE0, 0xD4);
+constexpr platform::Colour ProgressFill = platform::MakeColour(0x1F, 0x6F, 0x78);
+
+// Drawn straight onto the window's current picture, so each step is on screen when the
+// call returns; the browser's repaint after the opening takes it away. A hidden window (the
+// project loader opens groups behind the workspace) shows nothing.
+template <typename Draw>
+void DrawOnFrameBrowser(Draw draw) {
+    platform::DeviceContext context = platform::GetWindowContext(archive::Windows().frameBrowser);
+    if (!context.Valid()) return;
+    archive::Graphics graphics(context);
+    draw(graphics);
+}
+
+void DrawProgress(archive::Graphics& graphics, int done, int total) {
+    const platform::Rect frame = ProgressFrame;
+    const platform::Rect inside{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
+    graphics.FillRectangle(ProgressEdge, frame);
+    graphics.FillRectangle(ProgressTrack, inside);
+    const int filled = total > 0 ? static_cast<int>(static_cast<std::int64_t>(inside.width) * done / total) : 0;
+    graphics.FillRectangle(ProgressFill, {inside.x, inside.y, filled, inside.height});
+}
+
+void DrawNotice(int total) {
+    DrawOnFrameBrowser([&](archive::Graphics& graphics) {
+        graphics.SetSmoothing(archive::Smoothing::AntiAlias);
+        graphics.SetTextHint(archive::TextHint::AntiAlias);
+        const archive::Font font = archive::Font::FromLogFont(archive::NoticeTextFont());
+        graphics.DrawString(NoticeText, font, NoticeLayout, {archive::TextAlignment::Centre}, platform::ColourBlack);
+        DrawProgress(graphics, 0, total);
+    });
+}
+
+// ----- Index building and loading -----
+
+struct FrameJob {
+    bool found = false;         // the entry is in the open archives
+    platform::Bytes art;        // its bytes, read on the calling thread
+    archive::Image thumbnail;   // 192 x 128; empty when the art gave none
+    platform::Bytes png;        // the thumbnail encoded; empty when encoding failed
+    std::string failure;        // why the art did not decode
+};
+
+// The entry's bytes, read as the asset loader reads them: all of its uncompressed size, a
+// short read leaving zeros (which then fail to decode, as they would from a file).
+FrameJob ReadFrameArt(const char* entryName) {
+    FrameJob job;
+    archive::PackEntryOpening opening = archive::OpenPackEntry(entryName);
+    if (opening.stream == 0) return job;
+    job.found = true;
+    job.art.resize(opening.size);
+    archive::ReadPackStream(opening.stream, job.art.data(), job.art.size());
+    archive::ClosePackStream(opening.stream);
+    return job;
+}
+
+// Decodes as the asset loader does (one column narrower), then shrinks and encodes.
+void MakeThumbnail(FrameJob& job, int pngEncoder) {
+    if (!job.found) return;
+    platform::Result<archive::Image> decoded = archive::Image::DecodeMemory(job.art.data(), job.art.size());
+    job.art = {};
+    if (!decoded) {
+        job.failure = decoded.ErrorMessage();
+        return;
+    }
+    const archive::Image& picture = decoded.Value();
+    const archive::Image narrower = picture.CloneArea(0, 0, picture.Width() - 1, picture.Height());
+    job.thumbnail = narrower.Thumbnail(ThumbnailWidth, ThumbnailHeight);
+    if (job.thumbnail.Empty()) return;
+    platform::Result<platform::Bytes> png = archive::EncodeImage(job.thumbnail, pngEncoder, std::nullopt);
+    if (png) job.png = png.TakeValue();
+}
+
+void LoadFrameIndex(const std::string& indexFolder) {
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    struct LoadJob {
+        std::string path;  // empty: the frame has no index file
+        archive::Image thumbnail;
+    };
+    InRowOrder<LoadJob>(
+        names.count, 0,
+        [&](int row) {
+            std::optional<std::string> file = IndexFileName(names.Row(row));
+            return LoadJob{file ? indexFolder + "/" + *file : std::string(), {}};
+        },
+        [](LoadJob& job) {
+            if (job.path.empty() || !platform::FileExists(job.path)) return;
+            platform::Result<archive::Image> decoded = archive::Image::DecodeFile(job.path);
+            if (decoded) job.thumbnail = decoded.TakeValue();
+        },
+        [](int row, LoadJob& job) { FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail); });
+}
+
+void ReleaseThumbnails() {
+    for (archive::Image& thumbnail : FrameThumbnails().rows) thumbnail = archive::Image();
+}
+
+}  // namespace
+
+FrameGroupTable& FrameGroupList() {
+    static FrameGroupTable table;
+    return table;
+}
+
+FrameThumbnailTable& FrameThumbnails() {
+    static FrameThumbnailTable table;
+    return table;
+}
+
+void ListFrameGroups(const std::string& folder) {
+    FrameGroupTable& groups = FrameGroupList();
+    for (FrameGroup& group : groups.rows) group = FrameGroup();
+    groups.count = 0;
+    std::optional<std::vector<std::string>> entries = platform::ListFolder(archive::InstallPath(folder));
+    if (!entries) return;
+    for (std::string& entry : *entries) {
+        if (groups.count == FrameGroupTable::Rows) break;
+        if (entry.empty() || entry.front() == '.') continue;
+        groups.rows[static_cast<std::size_t>(groups.count++)].name = std::move(entry);
+    }
+    struct TagJob {
+        std::string path;
+        archive::Image tag;
+    };
+    InRowOrder<TagJob>(
+        groups.count, 0,
+        [&](int row) {
+            return TagJob{archive::InstallPath(folder + "/" + groups.rows[static_cast<std::size_t>(row)].name +
+                                               "/tag.bmp"),
+                          {}};
+        },
+        [](TagJob& job) {
+            if (!platform::FileExists(job.path)) return;
+            platform::Result<archive::Image> picture = archive::Image::DecodeFile(job.path);
+            if (picture) job.tag = picture.Value().Thumbnail(ThumbnailWidth, ThumbnailHeight);
+        },
+        [&](int row, TagJob& job) { groups.rows[static_cast<std::size_t>(row)].tag = std::move(job.tag); });
+}
+
+std::string IndexFolderPath(const std::string& groupName) {
+    return archive::InstallPath(std::string(CatalogueFolder) + "/" + groupName + "/" + std::string(IndexFolderName));
+}
+
+std::string FrameCaption(std::string_view entryName) {
+    return std::string(entryName.substr(0, StartOfLastCharacters(entryName, 4)));
+}
+
+std::optional<std::string> IndexFileName(std::string_view entryName) {
+    if (entryName.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
+    const std::size_t extension = StartOfLastCharacters(entryName, 3);
+    // Four characters at least: something before the three that are replaced.
+    if (extension == 0) return std::nullopt;
+    return std::string(entryName.substr(0, extension)) + "qy0";
+}
+
+IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& build) {
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    const int pngEncoder = archive::FindEncoder("image/png");
+    IndexSummary summary;
+    summary.frames = names.count;
+    InRowOrder<FrameJob>(
+        names.count, build.threads, [&](int row) { return ReadFrameArt(names.Row(row)); },
+        [&](FrameJob& job) { MakeThumbnail(job, pngEncoder); },
+        [&](int row, FrameJob& job) {
+            const char* name = names.Row(row);
+            if (!job.failure.empty()) {
+                archive::NoteArchiveFailure("entry " + std::string(name) + " does not decode: " + job.failure,
+                                            archive::FailureKind::Fault);
+            }
+            if (!job.thumbnail.Empty()) ++summary.thumbnails;
+            std::optional<std::string> file = IndexFileName(name);
+            if (file && !job.png.empty() && platform::WriteFileReplacing(indexFolder + "/" + *file, job.png)) {
+                ++summary.filesWritten;
+            }
+            FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail);
+            if (build.progress) build.progress(row + 1, names.count);
+        });
+    return summary;
+}
+
+void OpenFrameGroup(const std::string& artFolder, const std::string& groupName) {
+    workspace::TheComposition().groupName = groupName;
+    // The list must come from this group's pack alone.
+    archive::CloseAllPackArchives();
+    if (IsPlainFolderName(groupName)) archive::OpenPackArchive(artFolder, PackFileOf(groupName));
+    archive::ListArchiveNames();
+    ReleaseThumbnails();
+
+    if (IsPlainFolderName(groupName)) {
+        BusyCursorShown busy;
+        const std::string indexFolder = IndexFolderPath(groupName);
+        if (platform::CreateFolder(indexFolder) == platform::FolderCreation::Created) {
+            const int frames = archive::EntryNameList().count;
+            DrawNotice(frames);
+            IndexBuild build;
+            build.progress = [](int done, int total) {
+                DrawOnFrameBrowser([&](archive::Graphics& graphics) { DrawProgress(graphics, done, total); });
+            };
+            BuildFrameIndex(indexFolder, build);
+        } else {
+            LoadFrameIndex(indexFolder);
+        }
+    }
+    archive::CloseAllPackArchives();
+}
+
+archive::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName,
+                              const std::string& entryName) {
+    if (!IsPlainFolderName(groupName)) return archive::Image();
+    archive::OpenPackArchive(artFolder, PackFileOf(groupName));
+    archive::ExtractedImage extracted = archive::ExtractEntryImage(entryName, "tempframe.img");
+    archive::CloseAllPackArchives();
+    return std::move(extracted.image);
+}
+
+platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, const IndexBuild& build) {
+    if (!IsPlainFolderName(groupName)) return platform::Fail("\"" + groupName + "\" is not a frame group's folder name.");
+    archive::CloseAllPackArchives();
+    if (!archive::OpenPackArchive(std::string(CatalogueFolder), PackFileOf(groupName))) {
+        return platform::Fail("The group's pack does not open: " + archive::LastArchiveError());
+    }
+    archive::ListArchiveNames();
+    ReleaseThumbnails();
+
+    // Built beside the old index, which is replaced only once the new one is complete.
+    namespace fs = std::filesystem;
+    const fs::path indexFolder = IndexFolderPath(groupName);
+    const fs::path building = indexFolder.parent_path() / ("." + std::string(IndexFolderName) + "-building-" +
+                                                           std::to_string(::getpid()));
+    std::error_code error;
+    fs::remove_all(building, error);
+    if (platform::CreateFolder(building.string()) != platform::FolderCreation::Created) {
+        archive::CloseAllPackArchives();
+        return platform::Fail("Could not create the folder \"" + building.string() + "\".");
+    }
+    IndexSummary summary = BuildFrameIndex(building.string(), build);
+    archive::CloseAllPackArchives();
+
+    fs::remove_all(indexFolder, error);
+    if (!error) fs::rename(building, indexFolder, error);
+    if (error) {
+        fs::remove_all(building, error);
+        return platform::Fail("Could not replace \"" + indexFolder.string() + "\": " + error.message() + ".");
+    }
+    return summary;
+}
+
+}  // namespace catalogue

@@ -1,0 +1,114 @@
+// Frame groups and the frame index: the data side of the frame browser. Lists the installed
+// groups of the catalogue folder "6X4" with their tag pictures, opens one group (its frame
+// list, and its thumbnails from the group's index folder "6X4/GROUP/TAGS", building the index
+// there on the first opening), and decodes one frame's full-size art for one art folder.
+//
+// The index is built once per group: every frame is decoded, made one column narrower as
+// all archive art is, shrunk to 192 x 128 and written as a PNG named after its entry with
+// the last three characters replaced by "qy0" (Oak.png: TAGS/Oak.qy0). The folder's existence
+// is the only test, so a folder missing some files is never rebuilt by the program; the
+// quillory-pack tool rebuilds one. Decoding runs on all cores; files are written in row order
+// and are byte for byte those of a one-by-one build. An index file never lands outside its
+// TAGS folder: an entry name with a folder part, or too short to carry an extension, keeps
+// its thumbnail for the current opening only.
+//
+// Failures are silent on screen, as everywhere in the catalogue: a group without a readable
+// tag picture shows none, a pack that does not open lists no frames, art that does not
+// decode has no thumbnail and loads as no image.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "archive/image.h"
+#include "archive/pack_archive.h"
+#include "platform/result.h"
+
+namespace catalogue {
+
+// The art folder the groups are listed from and the index lives under, whatever art folder
+// a group is opened from.
+constexpr std::string_view CatalogueFolder = "6X4";
+constexpr std::string_view IndexFolderName = "TAGS";
+constexpr int ThumbnailWidth = 192;   // tag pictures and index thumbnails, pixels
+constexpr int ThumbnailHeight = 128;
+
+struct FrameGroup {
+    std::string name;    // the group's folder name under each art folder
+    archive::Image tag;  // 192 x 128 from "6X4/<name>/tag.bmp"; empty when it did not decode
+};
+
+// The installed groups, in the order the catalogue folder lists them. More than 512 entries
+// keep the first 512.
+struct FrameGroupTable {
+    static constexpr int Rows = 512;
+    std::array<FrameGroup, Rows> rows;
+    int count = 0;
+};
+FrameGroupTable& FrameGroupList();
+
+// The open group's thumbnails, row for row with archive::EntryNameList() (whose count they
+// share). An empty image: that frame has no thumbnail and is not shown.
+struct FrameThumbnailTable {
+    static constexpr int Rows = archive::EntryNameTable::Rows;
+    std::array<archive::Image, Rows> rows;
+};
+FrameThumbnailTable& FrameThumbnails();
+
+// Fills the FrameGroupList from `folder` of the install folder: every entry whose name does
+// not begin with "." (folders and files alike), with its tag picture stretched to 192 x 128.
+// Called once, at start-up, with the CatalogueFolder.
+void ListFrameGroups(const std::string& folder);
+
+// Makes the group the open one: the composition's groupName, the EntryNameList from the
+// group's pack in `artFolder` (sorted without regard to case), and the FrameThumbnails from
+// its index, which is built first when the index folder did not exist yet. While it is built
+// the busy cursor shows ("GameArt/wait3d.ani") and the frame browser's window carries the
+// notice and a progress bar, drawn straight onto it. No archive is left open.
+void OpenFrameGroup(const std::string& artFolder, const std::string& groupName);
+
+// One frame's full-size art from the group's pack in `artFolder`: one column narrower than
+// the stored picture, its alpha kept. Empty when the pack or entry is missing or the entry
+// does not decode. No archive is left open.
+archive::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName,
+                              const std::string& entryName);
+
+// What the frame browser shows under a frame: its entry name without the last four
+// characters (Oak.png: Oak); a name of four characters or fewer shows as nothing.
+std::string FrameCaption(std::string_view entryName);
+
+// ----- The index on disk -----
+
+// "<install>/6X4/<group>/TAGS".
+std::string IndexFolderPath(const std::string& groupName);
+// The index file's name inside TAGS: the entry name with its last three characters replaced
+// by "qy0". None for a name with a folder part ('/' or '\') or of fewer than four characters:
+// such a frame's thumbnail is not stored.
+std::optional<std::string> IndexFileName(std::string_view entryName);
+
+struct IndexBuild {
+    int threads = 0;  // decoding threads; 0: one per core, 1: one by one on the calling thread
+    // After each frame, in row order: how many are done, of how many.
+    std::function<void(int done, int total)> progress;
+};
+
+struct IndexSummary {
+    int frames = 0;        // rows of the frame list
+    int thumbnails = 0;    // rows that got a thumbnail
+    int filesWritten = 0;  // thumbnails stored in the index folder
+};
+
+// Builds the index of the frames in the EntryNameList from the open archives into
+// `indexFolder` (which must exist) and fills the FrameThumbnails with the new thumbnails.
+IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& build);
+
+// Builds the group's index from its "6X4" pack exactly as a first opening does, replacing
+// the TAGS folder (the old one stays until the new one is complete). For frame-pack makers,
+// through quillory-pack. Fails when the group name is not a plain folder name, the group's
+// pack does not open or the folder cannot be written.
+platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, const IndexBuild& build);
+
+}  // namespace catalogue
