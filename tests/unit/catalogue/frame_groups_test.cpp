@@ -1,0 +1,320 @@
+// Frame groups and the frame index on the headless backend, over small frame libraries built
+// in each test's install folder: the group listing, the index built on the first opening
+// (notice, progress, busy cursor, one file per frame) and only loaded afterwards, the frame
+// list's order and limits, index names kept inside TAGS, full-size art one column narrower,
+// and the parallel build giving the files of a one-by-one build.
+#include "catalogue/frame_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "unit/catalogue/catalogue_fixture.h"
+
+namespace {
+
+namespace headless = platform::headless;
+using cataloguetest::FilesIn;
+using cataloguetest::Frame;
+using cataloguetest::ReadBytes;
+using ziptest::Bytes;
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t ProgressFillRgb = 0x1F6F78;
+
+class FrameGroupsTest : public cataloguetest::CatalogueTest {
+protected:
+    void WriteGroup(const std::string& group, const std::vector<Frame>& frames) {
+        cataloguetest::WritePack(install / "6X4" / group / "frame.pak", frames);
+    }
+    fs::path Tags(const std::string& group) const { return install / "6X4" / group / "TAGS"; }
+
+    // Pixels of the notice's text that have been presented: dark ones inside its layout box.
+    int PresentedNoticePixels() const {
+        int dark = 0;
+        for (int y = 70; y < 96; ++y) {
+            for (int x = 100; x < 800; ++x) {
+                std::uint32_t rgb = headless::PresentedPixel(archive::Windows().background, x, y);
+                if (((rgb >> 16) & 0xFF) < 90 && ((rgb >> 8) & 0xFF) < 90 && (rgb & 0xFF) < 90) ++dark;
+            }
+        }
+        return dark;
+    }
+
+    std::vector<std::string> FrameList() const {
+        std::vector<std::string> names;
+        const archive::EntryNameTable& list = archive::EntryNameList();
+        for (int row = 0; row < list.count; ++row) names.push_back(list.Row(row));
+        return names;
+    }
+};
+
+TEST_F(FrameGroupsTest, FirstOpeningBuildsTheIndexWhileShowingItLaterOpeningsOnlyLoadIt) {
+    WriteGroup("Woods", {{"birch.png", 0x30A050}, {"Ash.png", 0x2040C0}, {"cedar.png", 0xC04020}});
+    cataloguetest::WriteFile(install / "GameArt" / "Wait3D.ani", cataloguetest::AnimatedCursorFile());
+    ShowBrowser();
+    const int presentsBefore = headless::PresentCount(archive::Windows().background);
+
+    catalogue::OpenFrameGroup("6X4", "Woods");
+
+    EXPECT_EQ(workspace::TheComposition().groupName, "Woods");
+    EXPECT_EQ(FrameList(), (std::vector<std::string>{"Ash.png", "birch.png", "cedar.png"}));
+    EXPECT_EQ(FilesIn(Tags("Woods")), (std::vector<std::string>{"Ash.qy0", "birch.qy0", "cedar.qy0"}));
+    for (const char* file : {"Ash.qy0", "birch.qy0", "cedar.qy0"}) {
+        platform::Result<archive::Image> thumbnail = archive::Image::DecodeFile((Tags("Woods") / file).string());
+        ASSERT_TRUE(thumbnail) << file;
+        EXPECT_EQ(thumbnail.Value().Width(), 192);
+        EXPECT_EQ(thumbnail.Value().Height(), 128);
+    }
+    // Ash is row 0: its thumbnail shows its own colour in the border.
+    EXPECT_EQ(catalogue::FrameThumbnails().rows[0].PixelAt(5, 5) & 0xFFFFFF, 0x2040C0u);
+    EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+
+    // On screen while it was built: the notice, and a bar that ended full after a step per frame.
+    EXPECT_GT(PresentedNoticePixels(), 100);
+    EXPECT_EQ(headless::PresentedPixel(archive::Windows().background, 597, 101), ProgressFillRgb);
+    EXPECT_GE(headless::PresentCount(archive::Windows().background) - presentsBefore, 1 + 3);
+    // The busy cursor from the art folder, then the cursor it replaced.
+    ASSERT_EQ(headless::CursorOverrides().size(), 2u);
+    EXPECT_EQ(fs::path(headless::AnimatedCursorFile(headless::CursorOverrides()[0])).filename(), "Wait3D.ani");
+    EXPECT_EQ(headless::CursorOverrides()[1], 0);
+
+    // A thumbnail file changed behind the program's back is what the next opening shows:
+    // it loads the files and writes none.
+    const Bytes replaced = cataloguetest::Encoded(cataloguetest::FrameArt(192, 128, 0x101010), "image/png");
+    cataloguetest::WriteFile(Tags("Woods") / "Ash.qy0", replaced);
+    const Bytes birch = ReadBytes(Tags("Woods") / "birch.qy0");
+    app::InvalidateScreen(app::ScreenId::FrameBrowser);
+    headless::RunUntilIdle();
+
+    catalogue::OpenFrameGroup("6X4", "Woods");
+
+    EXPECT_EQ(PresentedNoticePixels(), 0);
+    EXPECT_EQ(ReadBytes(Tags("Woods") / "Ash.qy0"), replaced);
+    EXPECT_EQ(ReadBytes(Tags("Woods") / "birch.qy0"), birch);
+    EXPECT_EQ(FilesIn(Tags("Woods")).size(), 3u);
+    EXPECT_EQ(catalogue::FrameThumbnails().rows[0].PixelAt(5, 5) & 0xFFFFFF, 0x101010u);
+    EXPECT_FALSE(catalogue::FrameThumbnails().rows[2].Empty());
+}
+
+TEST_F(FrameGroupsTest, OnlyAMissingIndexFolderIsRebuilt) {
+    WriteGroup("Metal", {{"Brass.png"}, {"Steel.png"}});
+    catalogue::OpenFrameGroup("6X4", "Metal");
+    ASSERT_EQ(FilesIn(Tags("Metal")).size(), 2u);
+
+    for (const std::string& file : FilesIn(Tags("Metal"))) fs::remove(Tags("Metal") / file);
+    catalogue::OpenFrameGroup("6X4", "Metal");
+    EXPECT_TRUE(FilesIn(Tags("Metal")).empty());
+    EXPECT_EQ(archive::EntryNameList().count, 2);
+    EXPECT_TRUE(catalogue::FrameThumbnails().rows[0].Empty());
+    EXPECT_TRUE(catalogue::FrameThumbnails().rows[1].Empty());
+
+    fs::remove_all(Tags("Metal"));
+    catalogue::OpenFrameGroup("6X4", "Metal");
+    EXPECT_EQ(FilesIn(Tags("Metal")), (std::vector<std::string>{"Brass.qy0", "Steel.qy0"}));
+    EXPECT_FALSE(catalogue::FrameThumbnails().rows[1].Empty());
+}
+
+TEST_F(FrameGroupsTest, GroupsThatCannotBeOpenedListNoFramesAndReachNothingOutside) {
+    WriteGroup("Full", {{"Oak.png"}});
+    catalogue::OpenFrameGroup("6X4", "Full");
+    ASSERT_EQ(archive::EntryNameList().count, 1);
+
+    // A group folder without a pack: no frames, and an empty index folder that stays.
+    fs::create_directories(install / "6X4" / "Empty");
+    catalogue::OpenFrameGroup("6X4", "Empty");
+    EXPECT_EQ(archive::EntryNameList().count, 0);
+    EXPECT_TRUE(catalogue::FrameThumbnails().rows[0].Empty());
+    EXPECT_TRUE(fs::is_directory(Tags("Empty")));
+    EXPECT_EQ(workspace::TheComposition().groupName, "Empty");
+
+    // A group name from a damaged project file that points outside the art folder.
+    cataloguetest::WritePack(install / "Outside" / "frame.pak", {{"Oak.png"}});
+    fs::create_directories(install / "6X4" / "sub");
+    catalogue::OpenFrameGroup("6X4", "../Outside");
+    EXPECT_EQ(archive::EntryNameList().count, 0);
+    EXPECT_FALSE(fs::exists(install / "Outside" / "TAGS"));
+    EXPECT_TRUE(catalogue::LoadFrameImage("6X4", "../Outside", "Oak.png").Empty());
+    EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+}
+
+TEST_F(FrameGroupsTest, IndexFilesNeverLeaveTheIndexFolder) {
+    WriteGroup("Odd", {{"../Escape.png"}, {"sub/Inner.png"}, {"..\\Back.png"}, {"ab"}, {"Good.png"}});
+    catalogue::OpenFrameGroup("6X4", "Odd");
+
+    std::vector<std::string> indexFiles;
+    for (const auto& entry : fs::recursive_directory_iterator(install)) {
+        if (entry.path().extension() == ".qy0") indexFiles.push_back(fs::relative(entry.path(), install).string());
+    }
+    EXPECT_EQ(indexFiles, (std::vector<std::string>{"6X4/Odd/TAGS/Good.qy0"}));
+    // Frames whose thumbnail cannot be stored still show it this time.
+    ASSERT_EQ(archive::EntryNameList().count, 5);
+    for (int row = 0; row < 5; ++row) EXPECT_FALSE(catalogue::FrameThumbnails().rows[row].Empty()) << row;
+
+    struct Case {
+        const char* entry;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {"Oak.png", "Oak.qy0"},       {"a.png", "a.qy0"},       {".png", ".qy0"},
+        {"Fête.pñg", "Fête.qy0"},     {"png", std::nullopt},    {"", std::nullopt},
+        {"a/b.png", std::nullopt},    {"..", std::nullopt},     {"x\\..\\y.png", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(catalogue::IndexFileName(c.entry), c.file) << c.entry;
+}
+
+TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInListingOrder) {
+    cataloguetest::WriteTag(install, "Walnut", 0x603010, 400, 250);
+    fs::create_directories(install / "6X4" / "Bare");
+    cataloguetest::WriteFile(install / "6X4" / "Stray.txt", ziptest::ToBytes("not a group"));
+    fs::create_directories(install / "6X4" / ".hidden");
+    cataloguetest::WritePack(install / "4X6" / "Elsewhere" / "frame.pak", {{"Oak.png"}});
+
+    catalogue::ListFrameGroups("6X4");
+
+    const catalogue::FrameGroupTable& groups = catalogue::FrameGroupList();
+    std::vector<std::string> listed;
+    std::map<std::string, const catalogue::FrameGroup*> byName;
+    for (int row = 0; row < groups.count; ++row) {
+        listed.push_back(groups.rows[row].name);
+        byName[groups.rows[row].name] = &groups.rows[row];
+    }
+    std::vector<std::string> expected;
+    const std::optional<std::vector<std::string>> entries = platform::ListFolder(install.string() + "/6X4");
+    ASSERT_TRUE(entries);
+    for (const std::string& entry : *entries) {
+        if (entry[0] != '.') expected.push_back(entry);
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
+              (std::set<std::string>{"Bare", "Stray.txt", "Walnut"}));
+
+    const archive::Image& tag = byName["Walnut"]->tag;
+    EXPECT_EQ(tag.Width(), 192);
+    EXPECT_EQ(tag.Height(), 128);
+    EXPECT_EQ(tag.PixelAt(100, 60) & 0xFFFFFF, 0x603010u);
+    EXPECT_TRUE(byName["Bare"]->tag.Empty());
+    EXPECT_TRUE(byName["Stray.txt"]->tag.Empty());
+}
+
+TEST_F(FrameGroupsTest, TablesKeepTheirFirst512GroupsAndFirst1000SortedFrames) {
+    for (int i = 0; i < 515; ++i) fs::create_directories(install / "6X4" / ("g" + std::to_string(i)));
+    catalogue::ListFrameGroups("6X4");
+    EXPECT_EQ(catalogue::FrameGroupList().count, 512);
+
+    // 1003 entries in reverse order; none is a picture, so the build stores nothing.
+    std::vector<Frame> frames;
+    for (int i = 1002; i >= 0; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.png", i);
+        frames.push_back({name, 0, 0, 0, ziptest::ToBytes("no picture")});
+    }
+    WriteGroup("g0", frames);
+    archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
+    catalogue::OpenFrameGroup("6X4", "g0");
+    archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::StandardError);
+
+    const std::vector<std::string> list = FrameList();
+    ASSERT_EQ(list.size(), 1000u);
+    EXPECT_EQ(list.front(), "F0000.png");
+    EXPECT_EQ(list.back(), "F0999.png");
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+    EXPECT_TRUE(FilesIn(Tags("g0")).empty());
+}
+
+TEST_F(FrameGroupsTest, FrameArtComesOneColumnNarrowerWithItsTransparency) {
+    cataloguetest::WritePack(install / "8X10" / "Woods" / "frame.pak", {{"Oak.png", 0x2050A0, 1000, 800}});
+
+    archive::Image art = catalogue::LoadFrameImage("8X10", "Woods", "oak.PNG");
+    ASSERT_FALSE(art.Empty());
+    EXPECT_EQ(art.Width(), 999);
+    EXPECT_EQ(art.Height(), 800);
+    EXPECT_EQ(art.PixelAt(10, 10), 0xFF2050A0u);
+    EXPECT_EQ(art.PixelAt(500, 400) >> 24, 0u);       // the opening
+    EXPECT_EQ(art.PixelAt(998, 10), 0xFF2050A0u);      // the stored last column is gone
+    EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+
+    EXPECT_TRUE(catalogue::LoadFrameImage("8X10", "Woods", "Ash.png").Empty());
+    EXPECT_TRUE(catalogue::LoadFrameImage("4X6", "Woods", "Oak.png").Empty());
+    EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+}
+
+TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
+    std::vector<Frame> frames;
+    for (int i = 0; i < 9; ++i) {
+        frames.push_back({"Frame" + std::to_string(i) + ".png", 0x102030u * static_cast<std::uint32_t>(i + 1),
+                          240 + 37 * i, 160 + 23 * i});
+    }
+    frames.push_back({"Broken.png", 0, 0, 0, ziptest::ToBytes("\x89PNG broken")});
+    WriteGroup("Many", frames);
+    archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
+
+    struct Build {
+        std::vector<std::string> files;
+        std::map<std::string, Bytes> bytes;
+        std::vector<int> steps;
+        catalogue::IndexSummary summary;
+    };
+    auto build = [&](int threads) -> Build {
+        Build result;
+        const fs::path folder = install / ("index-" + std::to_string(threads));
+        fs::create_directories(folder);
+        EXPECT_TRUE(archive::OpenPackArchive("6X4", "Many//frame.pak"));
+        archive::ListArchiveNames();
+        catalogue::IndexBuild options;
+        options.threads = threads;
+        options.progress = [&](int done, int total) {
+            EXPECT_EQ(total, 10);
+            result.steps.push_back(done);
+        };
+        result.summary = catalogue::BuildFrameIndex(folder.string(), options);
+        archive::CloseAllPackArchives();
+        result.files = FilesIn(folder);
+        for (const std::string& file : result.files) result.bytes[file] = ReadBytes(folder / file);
+        return result;
+    };
+    const Build oneByOne = build(1);
+    const Build parallel = build(4);
+    archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::StandardError);
+
+    EXPECT_EQ(oneByOne.files.size(), 9u);
+    EXPECT_EQ(oneByOne.summary.thumbnails, 9);
+    EXPECT_EQ(oneByOne.summary.filesWritten, 9);
+    EXPECT_EQ(parallel.files, oneByOne.files);
+    EXPECT_TRUE(parallel.bytes == oneByOne.bytes);
+    EXPECT_EQ(parallel.steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(oneByOne.steps, parallel.steps);
+}
+
+TEST_F(FrameGroupsTest, RebuildReplacesTheIndexWithTheFilesOfAFirstOpening) {
+    WriteGroup("Woods", {{"Oak.png", 0x405060}, {"Elm.png", 0x605040}});
+    catalogue::OpenFrameGroup("6X4", "Woods");
+    std::map<std::string, Bytes> first;
+    for (const std::string& file : FilesIn(Tags("Woods"))) first[file] = ReadBytes(Tags("Woods") / file);
+    ASSERT_EQ(first.size(), 2u);
+    fs::remove(Tags("Woods") / "Oak.qy0");
+    cataloguetest::WriteFile(Tags("Woods") / "Stale.qy0", ziptest::ToBytes("old"));
+
+    std::vector<int> steps;
+    catalogue::IndexBuild options;
+    options.progress = [&](int done, int) { steps.push_back(done); };
+    platform::Result<catalogue::IndexSummary> rebuilt = catalogue::RebuildFrameIndex("Woods", options);
+
+    ASSERT_TRUE(rebuilt) << rebuilt.ErrorMessage();
+    EXPECT_EQ(rebuilt.Value().filesWritten, 2);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+    std::map<std::string, Bytes> second;
+    for (const std::string& file : FilesIn(Tags("Woods"))) second[file] = ReadBytes(Tags("Woods") / file);
+    EXPECT_TRUE(second == first);
+    EXPECT_EQ(FilesIn(install / "6X4" / "Woods"), (std::vector<std::string>{"TAGS", "frame.pak"}));
+
+    EXPECT_FALSE(catalogue::RebuildFrameIndex("Absent", options));
+    EXPECT_FALSE(catalogue::RebuildFrameIndex("../Woods", options));
+    EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+}
+
+}  // namespace
