@@ -9,6 +9,8 @@
 #include "app/skin.h"
 #include "archive/program_settings.h"
 #include "archive/program_windows.h"
+#include "catalogue/frame_browser.h"
+#include "catalogue/frame_groups.h"
 #include "options/options_screen.h"
 #include "platform/controls.h"
 #include "platform/services.h"
@@ -180,6 +182,7 @@ int RunProgram(const std::string& executablePath) {
     platform::ReadSettingNumber("CurrentFrame", settings.frameCounter);
 
     ClassProcedures procedures;
+    procedures.frameBrowser = catalogue::FrameBrowserProcedure;
     procedures.options = options::OptionsProcedure;
     procedures.canvas = workspace::CanvasProcedure;
     RegisterWindowClasses(procedures);
@@ -192,9 +195,10 @@ int RunProgram(const std::string& executablePath) {
     // splash screen exists.
     CreateTextPopup();
     workspace::ApplyFormat(workspace::TheComposition(), catalogue::PrintFormat::Format6x4);
-    // FIXME: the splash loads the skin during its first paint; until it exists the skin is
-    // loaded here, once every window is made.
+    // FIXME: the splash loads the skin and lists the frame groups during its first paint;
+    // until it exists both are done here, once every window is made.
     LoadSkin();
+    catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
     ShowFirstScreenForTests();
 
     platform::Message message;
