@@ -302,7 +302,10 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
 }  // namespace
 
 archive::Image RenderToImage(const workspace::Composition& composition, OutputProfile profile) {
-    const ProfileValues values = ProfileFor(composition.printFormat, profile);
+    return RenderToImage(composition, ProfileFor(composition.printFormat, profile));
+}
+
+archive::Image RenderToImage(const workspace::Composition& composition, const ProfileValues& values) {
     archive::Image image = archive::Image::Blank(values.width, values.height);
     if (!image.Empty()) Draw(image, composition, OutputDrawingScale(values), Memory());
     return image;

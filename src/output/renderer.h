@@ -44,6 +44,8 @@ workspace::DrawingScale OutputDrawingScale(const ProfileValues& values);
 
 // The composition drawn at the profile's size, without encoding (tests, tools).
 archive::Image RenderToImage(const workspace::Composition& composition, OutputProfile profile);
+// The same at any size and scale (an output at canvas scale, say); the encoder fields are unused.
+archive::Image RenderToImage(const workspace::Composition& composition, const ProfileValues& values);
 
 // Renders TheComposition() and writes it at `path`, replacing a file of that name. The
 // error names the file and the reason.

@@ -1,0 +1,302 @@
+// The full-resolution renderer: output sizes and caption factors of every format and
+// profile, what an empty creation and a placed or turned photo give, quality by profile,
+// renders that repeat exactly, bands that draw what one pass draws, and writes that fail.
+#include "output/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/graphics.h"
+#include "archive/image.h"
+#include "archive/program_settings.h"
+#include "platform/files.h"
+#include "platform/headless/headless_gtest.h"
+#include "unit/workspace/drawing_fixtures.h"
+#include "workspace/composition.h"
+#include "workspace/composition_drawing.h"
+
+namespace output {
+namespace {
+
+using catalogue::PrintFormat;
+using drawing_fixtures::Rgb;
+using drawing_fixtures::RgbAt;
+
+constexpr platform::Colour Matte = platform::MakeColour(40, 90, 160);
+constexpr platform::Colour Green = platform::MakeColour(0, 200, 0);
+constexpr platform::Colour Red = platform::MakeColour(230, 0, 0);
+
+constexpr PrintFormat AllFormats[] = {
+    PrintFormat::Format8x10, PrintFormat::Format10x8, PrintFormat::Format4x6,    PrintFormat::Format6x4,
+    PrintFormat::Format5x7,  PrintFormat::Format7x5,  PrintFormat::Format8_5x11, PrintFormat::Format11x8_5,
+};
+constexpr OutputProfile AllProfiles[] = {OutputProfile::QuickJpeg, OutputProfile::SavedJpeg,
+                                         OutputProfile::HighResJpeg, OutputProfile::WallpaperBmp};
+
+// Largest difference of one channel between two colours 0xRRGGBB.
+int ChannelDistance(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    }
+    return most;
+}
+
+bool SamePixels(const archive::Image& a, const archive::Image& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            if (a.PixelAt(x, y) != b.PixelAt(x, y)) return false;
+        }
+    }
+    return true;
+}
+
+// A patterned photo: every pixel differs from its neighbours, so any misplacement shows.
+archive::Image PatternPhoto(int width, int height) {
+    return drawing_fixtures::MakeImage(width, height, [](int x, int y) {
+        return platform::MakeColour((x * 37 + y * 11) & 0xFF, (x * 5 + y * 29 + 60) & 0xFF, (x * y * 3 + 7) & 0xFF);
+    });
+}
+
+class RendererTest : public platform::headless::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ForgetRenderCaches();
+        archive::Settings().jpegQuality = 30;
+        workspace::ApplyFormat(composition, PrintFormat::Format6x4);  // 500 x 332, output 600 x 400 at 1.2
+        composition.matteColor = Matte;
+    }
+    void TearDown() override {
+        archive::Settings() = archive::ProgramSettings{};
+        ForgetRenderCaches();
+        HeadlessTest::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return TestFolder() + "/" + name; }
+
+    archive::Image Written(OutputProfile profile, const std::string& name) {
+        platform::Result<void> written = RenderToFile(composition, profile, Path(name));
+        EXPECT_TRUE(written.Ok()) << written.ErrorMessage();
+        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(Path(name));
+        EXPECT_TRUE(decoded.Ok()) << decoded.ErrorMessage();
+        return decoded.Ok() ? decoded.TakeValue() : archive::Image();
+    }
+
+    platform::Bytes FileBytes(const std::string& name) {
+        platform::Result<platform::Bytes> bytes = platform::ReadWholeFile(Path(name));
+        return bytes.Ok() ? bytes.TakeValue() : platform::Bytes();
+    }
+
+    workspace::Composition composition;
+};
+
+TEST_F(RendererTest, EveryFormatAndProfileHasItsOutputSizeAndFileType) {
+    for (PrintFormat format : AllFormats) {
+        workspace::ApplyFormat(composition, format);
+        const catalogue::PrintFormatInfo& info = catalogue::FormatRow(format);
+        for (OutputProfile profile : AllProfiles) {
+            const bool highRes = profile == OutputProfile::HighResJpeg;
+            const bool bmp = profile == OutputProfile::WallpaperBmp;
+            SCOPED_TRACE("format " + std::to_string(catalogue::CodeOf(format)) + ", profile " +
+                         std::to_string(static_cast<int>(profile)));
+            archive::Image image = Written(profile, "out");
+            EXPECT_EQ(image.Width(), highRes ? info.highResWidth : info.outputWidth);
+            EXPECT_EQ(image.Height(), highRes ? info.highResHeight : info.outputHeight);
+            platform::Bytes bytes = FileBytes("out");
+            ASSERT_GE(bytes.size(), 2u);
+            if (bmp) {
+                EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "BM");
+            } else {
+                EXPECT_EQ(bytes[0], 0xFF);
+                EXPECT_EQ(bytes[1], 0xD8);
+            }
+        }
+    }
+    // The high-resolution sizes are three times the standard ones; 11 x 8.5 is 3300 x 2550 at 6.48.
+    EXPECT_EQ(ProfileFor(PrintFormat::Format11x8_5, OutputProfile::HighResJpeg).scale, 6.48);
+    EXPECT_EQ(ProfileFor(PrintFormat::Format4x6, OutputProfile::SavedJpeg).scale, 1.49);
+}
+
+TEST_F(RendererTest, CaptionFactorIsTheScaleLessATenthPlusTheFormatsCorrection) {
+    struct Case {
+        PrintFormat format;
+        double standard;
+        double highRes;
+    };
+    // The factors as the corrections make them, format by format.
+    const Case cases[] = {
+        {PrintFormat::Format8x10, 2.49, 7.29},   {PrintFormat::Format10x8, 1.98, 5.86},
+        {PrintFormat::Format4x6, 1.51, 4.36},    {PrintFormat::Format6x4, 1.15, 3.61},
+        {PrintFormat::Format5x7, 1.75, 5.11},    {PrintFormat::Format7x5, 1.44, 4.18},
+        {PrintFormat::Format8_5x11, 2.72, 7.92}, {PrintFormat::Format11x8_5, 2.08, 6.28},
+    };
+    for (const Case& c : cases) {
+        for (OutputProfile profile : AllProfiles) {
+            const double expected = profile == OutputProfile::HighResJpeg ? c.highRes : c.standard;
+            EXPECT_NEAR(ProfileFor(c.format, profile).captionFactor, expected, 1e-9)
+                << "format " << catalogue::CodeOf(c.format) << ", profile " << static_cast<int>(profile);
+        }
+    }
+    // An lfHeight of 20 in 4x6 is 30.2 at the standard factor, cut to 30.
+    const workspace::DrawingScale scale = OutputDrawingScale(ProfileFor(PrintFormat::Format4x6, OutputProfile::QuickJpeg));
+    ASSERT_TRUE(scale.captionFontFactor.has_value());
+    EXPECT_EQ(static_cast<int>(std::trunc(20 * *scale.captionFontFactor)), 30);
+    EXPECT_FALSE(scale.layoutCaptions);
+}
+
+TEST_F(RendererTest, EmptyCreationIsThePlainMatteColour) {
+    archive::Image bmp = Written(OutputProfile::WallpaperBmp, "empty.bmp");
+    for (int y = 0; y < bmp.Height(); ++y) {
+        for (int x = 0; x < bmp.Width(); ++x) ASSERT_EQ(RgbAt(bmp, x, y), Rgb(Matte)) << x << ", " << y;
+    }
+    archive::Image jpeg = Written(OutputProfile::SavedJpeg, "empty.jpg");
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{599, 399}, std::pair{300, 200}}) {
+        EXPECT_LE(ChannelDistance(RgbAt(jpeg, x, y), Rgb(Matte)), 2) << x << ", " << y;
+    }
+}
+
+TEST_F(RendererTest, PhotoOffsetAndSizeAreMultipliedByTheScale) {
+    workspace::SetPhoto(composition, drawing_fixtures::SolidImage(300, 200, Green), "/photo.png");
+    composition.photoScale = 0.5;            // 250 x 166 canvas pixels: 300 x 199 in the output
+    workspace::MovePhoto(composition, 10, 20);  // lands at (12, 24)
+    archive::Image image = RenderToImage(composition, OutputProfile::SavedJpeg);
+    EXPECT_EQ(RgbAt(image, 12, 24), Rgb(Green));
+    EXPECT_EQ(RgbAt(image, 11, 24), Rgb(Matte));
+    EXPECT_EQ(RgbAt(image, 12, 23), Rgb(Matte));
+    EXPECT_EQ(RgbAt(image, 12 + 299, 24 + 198), Rgb(Green));
+    EXPECT_EQ(RgbAt(image, 12 + 300, 24 + 198), Rgb(Matte));
+    EXPECT_EQ(RgbAt(image, 12 + 299, 24 + 199), Rgb(Matte));
+}
+
+TEST_F(RendererTest, TurnedPhotoKeepsItsCentre) {
+    // Green with a red square at its centre.
+    workspace::SetPhoto(composition, drawing_fixtures::MakeImage(300, 100, [](int x, int y) {
+        return std::abs(x - 150) < 10 && std::abs(y - 50) < 10 ? Red : Green;
+    }), "/photo.png");
+    workspace::MovePhoto(composition, 100, 120);  // 500 x 166 canvas pixels, centre (350, 203)
+    composition.photoScale = 1.0;
+    archive::Image straight = RenderToImage(composition, OutputProfile::SavedJpeg);
+    composition.photoAngle = 90;
+    archive::Image turned = RenderToImage(composition, OutputProfile::SavedJpeg);
+    // Output rectangle (120, 144, 600, 199): centre (420, 243).
+    EXPECT_EQ(RgbAt(straight, 420, 243), Rgb(Red));
+    EXPECT_EQ(RgbAt(turned, 420, 243), Rgb(Red));
+    // A point near the left end is photo when straight and matte once turned upright.
+    EXPECT_EQ(RgbAt(straight, 140, 243), Rgb(Green));
+    EXPECT_EQ(RgbAt(turned, 140, 243), Rgb(Matte));
+    // Upright the photo reaches 300 pixels above and below the centre (clipped at the top).
+    EXPECT_EQ(RgbAt(turned, 420, 10), Rgb(Green));
+    EXPECT_EQ(RgbAt(straight, 420, 10), Rgb(Matte));
+}
+
+// A creation with every layer: a photo turned a little, a frame, two captions. Photo and
+// frame are larger than both the standard and the high-resolution output show them.
+void FillCreation(workspace::Composition& composition) {
+    workspace::SetPhoto(composition, PatternPhoto(2400, 1600), "/photo.png");
+    composition.photoScale = 0.9;
+    workspace::MovePhoto(composition, 30, 25);
+    composition.photoAngle = 7;
+    workspace::SetFrameImage(composition, PrintFormat::Format6x4,
+                             drawing_fixtures::FrameImage(2000, 1330, 80, platform::MakeColour(120, 80, 30)));
+    drawing_fixtures::PutCaption(composition, 0, "Summer by the lake", 60, 20, platform::MakeColour(250, 250, 250));
+    drawing_fixtures::PutCaption(composition, 3, "2026", 380, 280, platform::MakeColour(10, 10, 10), 30);
+    for (workspace::TextObject& caption : composition.captions) {
+        if (caption.captionKind == workspace::CaptionText) {
+            caption.captionBounds.right = caption.captionBounds.left + 220;
+            caption.captionBounds.bottom = caption.captionBounds.top + 40;
+        }
+    }
+}
+
+TEST_F(RendererTest, TwoRendersInARowGiveIdenticalFilesAndLeaveTheCreationAsItWas) {
+    FillCreation(composition);
+    const std::vector<workspace::TextObject> captionsBefore(composition.captions.begin(), composition.captions.end());
+    for (OutputProfile profile : {OutputProfile::SavedJpeg, OutputProfile::HighResJpeg}) {
+        ASSERT_TRUE(RenderToFile(composition, profile, Path("first.jpg")).Ok());
+        ASSERT_TRUE(RenderToFile(composition, profile, Path("second.jpg")).Ok());
+        ForgetRenderCaches();  // what is kept between renders must not change a picture
+        ASSERT_TRUE(RenderToFile(composition, profile, Path("fresh.jpg")).Ok());
+        EXPECT_EQ(FileBytes("first.jpg"), FileBytes("second.jpg"));
+        EXPECT_EQ(FileBytes("first.jpg"), FileBytes("fresh.jpg"));
+    }
+    ASSERT_EQ(composition.captions.size(), captionsBefore.size());
+    for (std::size_t i = 0; i < captionsBefore.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&composition.captions[i], &captionsBefore[i], sizeof(workspace::TextObject)), 0)
+            << "slot " << i;
+    }
+    EXPECT_EQ(composition.photoOffsetX, 30);
+    EXPECT_EQ(composition.photoImage.Width(), 2400);
+}
+
+TEST_F(RendererTest, ChangedPhotoOfTheSameSizeIsNotDrawnFromTheOldReducedCopy) {
+    workspace::SetPhoto(composition, drawing_fixtures::SolidImage(1200, 800, Green), "/photo.png");
+    archive::Image green = RenderToImage(composition, OutputProfile::SavedJpeg);
+    workspace::SetPhoto(composition, drawing_fixtures::SolidImage(1200, 800, Red), "/photo.png");
+    archive::Image red = RenderToImage(composition, OutputProfile::SavedJpeg);
+    EXPECT_EQ(RgbAt(green, 100, 100), Rgb(Green));
+    EXPECT_EQ(RgbAt(red, 100, 100), Rgb(Red));
+    composition.photoImage.Pixels().data[0] ^= 0xFF;  // one byte changed in place
+    archive::Image touched = RenderToImage(composition, OutputProfile::SavedJpeg);
+    EXPECT_NE(touched.PixelAt(0, 0), red.PixelAt(0, 0));
+}
+
+TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws) {
+    FillCreation(composition);
+    const ProfileValues values = ProfileFor(composition.printFormat, OutputProfile::HighResJpeg);  // 1800 x 1200
+    auto onePass = [&] {
+        archive::Image image = archive::Image::Blank(values.width, values.height);
+        archive::Graphics graphics(image);
+        workspace::DrawComposition(graphics, composition, composition.photoImage,
+                                   &workspace::FrameImage(composition, composition.printFormat),
+                                   OutputDrawingScale(values));
+        return image;
+    };
+    // Straight, every step is whole pixels: the same pixels exactly.
+    composition.photoAngle = 0;
+    EXPECT_TRUE(SamePixels(RenderToImage(composition, values), onePass()));
+    // Turned, the sampling positions of each band are rounded on their own (a small fraction
+    // of a pixel): a few steps of a channel apart in a pattern whose neighbours differ by tens.
+    composition.photoAngle = 7;
+    archive::Image banded = RenderToImage(composition, values);
+    archive::Image whole = onePass();
+    int most = 0;
+    for (int y = 0; y < values.height; y += 3) {
+        for (int x = 0; x < values.width; x += 3) most = std::max(most, ChannelDistance(RgbAt(banded, x, y), RgbAt(whole, x, y)));
+    }
+    EXPECT_LE(most, 4);
+}
+
+TEST_F(RendererTest, QuickJpegIsQualityThirtyWhateverTheSetting) {
+    FillCreation(composition);
+    archive::Settings().jpegQuality = 30;
+    ASSERT_TRUE(RenderToFile(composition, OutputProfile::SavedJpeg, Path("saved30.jpg")).Ok());
+    archive::Settings().jpegQuality = 100;
+    ASSERT_TRUE(RenderToFile(composition, OutputProfile::QuickJpeg, Path("quick.jpg")).Ok());
+    ASSERT_TRUE(RenderToFile(composition, OutputProfile::SavedJpeg, Path("saved100.jpg")).Ok());
+    EXPECT_EQ(FileBytes("quick.jpg"), FileBytes("saved30.jpg"));
+    EXPECT_GT(FileBytes("saved100.jpg").size(), FileBytes("saved30.jpg").size());
+}
+
+TEST_F(RendererTest, RenderIntoAFolderThatDoesNotExistSaysSoAndWritesNothing) {
+    FillCreation(composition);
+    const std::string path = Path("missing/creation.jpg");
+    platform::Result<void> written = RenderToFile(composition, OutputProfile::SavedJpeg, path);
+    ASSERT_FALSE(written.Ok());
+    EXPECT_NE(written.ErrorMessage().find(path), std::string::npos) << written.ErrorMessage();
+    EXPECT_NE(written.ErrorMessage().find("No such file or directory"), std::string::npos) << written.ErrorMessage();
+    EXPECT_FALSE(platform::FileExists(Path("missing")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(TestFolder())) left.push_back(entry.path().filename());
+    for (const std::string& name : left) EXPECT_TRUE(name == "config" || name == "data") << name;
+}
+
+}  // namespace
+}  // namespace output
