@@ -12,10 +12,14 @@
 
 namespace {
 
-// The reader works on files; each fuzzing process has its own.
+// The reader works on files; each fuzzing process has its own, removed when it exits.
+struct TemporaryArchive {
+    std::string path = "/tmp/quillory-pack-fuzz-" + std::to_string(getpid()) + ".pak";
+    ~TemporaryArchive() { std::remove(path.c_str()); }
+};
 const std::string& ArchivePath() {
-    static const std::string path = "/tmp/quillory-pack-fuzz-" + std::to_string(getpid()) + ".pak";
-    return path;
+    static const TemporaryArchive file;
+    return file.path;
 }
 
 // Uncompressed bytes read per entry at most; sizes up to 1032 times the input are allowed.
