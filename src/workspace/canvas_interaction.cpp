@@ -122,7 +122,12 @@ CanvasInteraction& TheCanvasInteraction() {
 
 bool HitTestCaptions(Composition& composition, platform::Point point) {
     for (int slot = 0; slot < CaptionSlots; ++slot) {
-        const CaptionBounds& bounds = composition.captions[static_cast<std::size_t>(slot)].captionBounds;
+        const TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
+        // An empty slot keeps the rectangle (0, 0, 0, 0), which with its edges included would
+        // still contain the canvas's corner pixel: a press there would select a caption that
+        // is not drawn, and grow, shrink and the matte would then act on nothing visible.
+        if (caption.captionKind != CaptionText) continue;
+        const CaptionBounds& bounds = caption.captionBounds;
         if (bounds.left <= point.x && point.x <= bounds.right && bounds.top <= point.y && point.y <= bounds.bottom) {
             composition.selectedCaption = slot;
             return true;

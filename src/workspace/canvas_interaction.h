@@ -26,10 +26,10 @@ struct CanvasInteraction {
 // The one interaction state of the program.
 CanvasInteraction& TheCanvasInteraction();
 
-// The first slot, 0 to 24, whose captionBounds contain `point` with their edges
+// The first text caption, slot 0 to 24, whose captionBounds contain `point` with their edges
 // (left <= x <= right, top <= y <= bottom) becomes the selection and the result is true; with
-// none, nothing is selected and the result is false. Only the rectangles are looked at, as
-// the last canvas paint measured them.
+// none, nothing is selected and the result is false. The rectangles are those the last
+// canvas paint measured; empty slots are never hit.
 bool HitTestCaptions(Composition& composition, platform::Point point);
 
 // The window procedure of the canvas window (FRAME_DRAW_AREA): paint, left press, mouse

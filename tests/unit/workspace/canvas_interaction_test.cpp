@@ -49,8 +49,12 @@ protected:
 };
 
 TEST_F(CanvasInteractionTest, HitTestTakesTheLowestSlotAndIncludesEveryEdge) {
+    composition().captions[2].captionKind = CaptionText;
     composition().captions[2].captionBounds = {10, 10, 110, 40};
+    composition().captions[5].captionKind = CaptionText;
     composition().captions[5].captionBounds = {60, 20, 160, 60};
+    composition().captions[0].captionBounds = {0, 0, 0, 0};  // empty slots, 0 among them
+    composition().captions[8].captionBounds = {150, 50, 200, 90};  // an empty slot with a rectangle
     struct Case {
         platform::Point point;
         int selected;
@@ -63,6 +67,8 @@ TEST_F(CanvasInteractionTest, HitTestTakesTheLowestSlotAndIncludesEveryEdge) {
         {{160, 60}, 5},
         {{161, 30}, -1},
         {{100, 61}, -1},
+        {{0, 0}, -1},     // the corner that every empty slot's rectangle holds
+        {{180, 70}, -1},  // inside an empty slot's rectangle
     };
     for (const Case& c : cases) {
         composition().selectedCaption = 7;
