@@ -6,6 +6,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -291,6 +292,17 @@ void LoadFrameIndex(const std::string& indexFolder) {
         [](int row, LoadJob& job) { FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail); });
 }
 
+// QUILLORY_INDEX_THREADS=N builds the index on N threads (1: one frame after the other), for
+// machines where the interface should leave cores free, and for tests that watch the
+// progress; unset or not a positive number: one thread per core.
+int ThreadsFromEnvironment() {
+    const char* text = std::getenv("QUILLORY_INDEX_THREADS");
+    if (text == nullptr) return 0;
+    char* end = nullptr;
+    const long threads = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && threads > 0 && threads <= 1024 ? static_cast<int>(threads) : 0;
+}
+
 void ReleaseThumbnails() {
     for (archive::Image& thumbnail : FrameThumbnails().rows) thumbnail = archive::Image();
 }
@@ -393,6 +405,7 @@ void OpenFrameGroup(const std::string& artFolder, const std::string& groupName) 
             const int frames = archive::EntryNameList().count;
             DrawNotice(frames);
             IndexBuild build;
+            build.threads = ThreadsFromEnvironment();
             build.progress = [](int done, int total) {
                 DrawOnFrameBrowser([&](archive::Graphics& graphics) { DrawProgress(graphics, done, total); });
             };

@@ -67,7 +67,8 @@ void ListFrameGroups(const std::string& folder);
 // group's pack in `artFolder` (sorted without regard to case), and the FrameThumbnails from
 // its index, which is built first when the index folder did not exist yet. While it is built
 // the busy cursor shows ("GameArt/wait3d.ani") and the frame browser's window carries the
-// notice and a progress bar, drawn straight onto it. No archive is left open.
+// notice and a progress bar, drawn straight onto it; QUILLORY_INDEX_THREADS=N limits the
+// build to N threads. No archive is left open.
 void OpenFrameGroup(const std::string& artFolder, const std::string& groupName);
 
 // One frame's full-size art from the group's pack in `artFolder`: one column narrower than
