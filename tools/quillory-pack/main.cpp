@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "archive/encoder.h"
 #include "archive/image.h"
 #include "archive/pack_archive.h"
+#include "archive/program_settings.h"
+#include "catalogue/frame_groups.h"
 
 namespace {
 
@@ -316,6 +319,43 @@ int Check(const Arguments& arguments) {
     return checker.problems == 0 ? 0 : 1;
 }
 
+// ---- index -----------------------------------------------------------------------------
+
+int Index(const Arguments& arguments) {
+    int threads = 0;
+    Arguments folders;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--threads") {
+            folders.push_back(arguments[i]);
+            continue;
+        }
+        if (++i == arguments.size()) return 2;
+        char* end = nullptr;
+        long count = std::strtol(arguments[i].c_str(), &end, 10);
+        if (end == arguments[i].c_str() || *end != '\0' || count < 1 || count > 1024) return 2;
+        threads = static_cast<int>(count);
+    }
+    if (folders.size() != 2) return 2;
+    const std::string& group = folders[1];
+    std::string installFolder = folders[0];
+    if (installFolder.empty() || installFolder.back() != '/') installFolder += '/';
+    archive::Settings().installFolder = installFolder;
+
+    catalogue::IndexBuild build;
+    build.threads = threads;
+    build.progress = [](int done, int total) {
+        const int row = done - 1;
+        std::fprintf(stderr, "quillory-pack: [%d/%d] %s%s\n", done, total, archive::EntryNameList().Row(row),
+                     catalogue::FrameThumbnails().rows[static_cast<std::size_t>(row)].Empty() ? ": not a picture" : "");
+    };
+    platform::Result<catalogue::IndexSummary> built = catalogue::RebuildFrameIndex(group, build);
+    if (!built) return Fail(built.ErrorMessage());
+    const catalogue::IndexSummary& summary = built.Value();
+    std::printf("%s: %d frames, %d thumbnails written to %s\n", group.c_str(), summary.frames, summary.filesWritten,
+                catalogue::IndexFolderPath(group).c_str());
+    return 0;
+}
+
 // ---- command line ----------------------------------------------------------------------
 
 const Command Commands[] = {
@@ -343,6 +383,14 @@ const Command Commands[] = {
      "names; every entry is a decodable image with a transparent area and a name ending in a\n"
      "three-letter extension. Prints each problem; exit 1 when there is any.\n",
      Check, 1},
+    {"index", "index [--threads N] DIR GROUP",
+     "Builds the frame index of GROUP in the install folder DIR from its 6X4 pack exactly as the\n"
+     "program does when the group is first opened: one 192 x 128 PNG per frame in\n"
+     "DIR/6X4/GROUP/TAGS, which is replaced once the new index is complete. Frame-pack makers\n"
+     "ship packs with it made. Progress goes to standard error, a frame a line. Decodes on\n"
+     "every core, or on N threads (--threads 1: one frame after the other); the files are the\n"
+     "same either way. Exit 1 when the pack does not open or the folder cannot be written.\n",
+     Index, 2},
 };
 
 int Usage(FILE* to) {
