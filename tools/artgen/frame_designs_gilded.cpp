@@ -84,10 +84,11 @@ void InEachCorner(cairo_t* cr, double x0, double y0, double x1, double y1, Draw 
     }
 }
 
-// Punched gilding: a fine stipple raised in the leaf.
+// Punched gilding: a stipple of small rings punched into the leaf.
 double Pounced(double x, double y) {
-    const CellSample c = Cells(x * 0.45, y * 0.45, 91);
-    return 0.7 * std::max(0.0, 1.0 - c.nearest * 2.4);
+    const CellSample c = Cells(x * 0.22, y * 0.22, 91);
+    const double ring = std::fabs(c.nearest - 0.22);
+    return 0.8 * std::max(0.0, 1.0 - ring * 9.0);
 }
 
 void BaroqueGold(FrameRaster& r) {

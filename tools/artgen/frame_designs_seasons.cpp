@@ -248,21 +248,20 @@ void SummerSeaside(FrameRaster& r) {
     const Window opening = InsideBand(r, bw + 54, WindowKind::Rounded, 22, 0, 3);
     // Sand, with a fine grain of light and dark specks.
     const Material sand{[](const SurfacePoint& p) {
-                            const double speck = Noise(p.x * 1.3, p.y * 1.3, 541);
+                            const double speck = Noise(p.x * 0.7, p.y * 0.7, 541);
                             Rgb c = Scale(Hex(0xe6d2a4), 0.95 + 0.06 * Fbm(p.x * 0.05, p.y * 0.05, 542, 2));
-                            if (speck > 0.55) c = Scale(c, 0.86);
-                            if (speck < -0.6) c = Mix(c, Hex(0xffffff), 0.5);
+                            if (speck > 0.6) c = Scale(c, 0.9);
+                            if (speck < -0.65) c = Mix(c, Hex(0xffffff), 0.4);
                             return c;
                         },
                         matte,
-                        [](const SurfacePoint& p) { return 0.8 * Noise(p.x * 0.6, p.y * 0.6, 543); }};
+                        [](const SurfacePoint& p) { return 0.6 * Noise(p.x * 0.35, p.y * 0.35, 543); }};
     MatBoard bevel = SeasonMat(opening, 0xe6d2a4, 0xf6efdc, matte, 544);
     PaintMat(r, bevel);
     // The mat's face is sand; the bevel keeps the board's pale core.
     const double unit = r.Unit();
-    r.Paint([&](double x, double y, FrameRaster::Cell& cell) {
-        const double d = opening.Distance(x, y) - bevel.thickness;
-        if (d < -0.5 / unit) return false;
+    r.PaintOutside(opening, bevel.thickness + 0.5 / unit, bevel.thickness + 1.0 / unit, [&](double x, double y, double distance, FrameRaster::Cell& cell) {
+        const double d = distance - bevel.thickness;
         const double cover = std::clamp(d * unit + 0.5, 0.0, 1.0);
         const SurfacePoint p{x, y, x, y, 0, 0};
         cell.albedo = Mix(cell.albedo, sand.colour(p), cover);

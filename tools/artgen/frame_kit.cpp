@@ -132,9 +132,7 @@ std::vector<Point> PointsAround(const Window& window, double grow, int count) {
 void PaintPanel(FrameRaster& raster, const Window& window, double height, const Material& material,
                 const std::function<double(double, double)>& pattern) {
     const double unit = raster.Unit();
-    raster.Paint([&](double x, double y, FrameRaster::Cell& cell) {
-        const double d = window.Distance(x, y);
-        if (d < -0.5 / unit) return false;
+    raster.PaintOutside(window, 0.5 / unit, 1.0 / unit, [&](double x, double y, double d, FrameRaster::Cell& cell) {
         SurfacePoint sp{x, y, x, y, 0.0, 0};
         const double cover = std::clamp(d * unit + 0.5, 0.0, 1.0);
         cell.albedo = Mix(cell.albedo, material.colour(sp), cover);

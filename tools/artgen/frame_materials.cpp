@@ -65,7 +65,7 @@ Rgb LeafColour(const Rgb& leaf, double x, double y, std::uint32_t seed, double w
     const auto cx = static_cast<std::int32_t>(std::floor(x / size)), cy = static_cast<std::int32_t>(std::floor(y / size));
     const double tone = (HashUnit(cx, cy, seed) - 0.5) * 0.06;
     Rgb c = {leaf.r * (1.0 + tone), leaf.g * (1.0 + tone * 0.8), leaf.b * (1.0 + tone * 0.4)};
-    c = Scale(c, 1.0 + 0.05 * Fbm(x * 0.03, y * 0.03, seed + 1, 3));
+    c = Scale(c, 1.0 + 0.05 * Fbm(x * 0.03, y * 0.03, seed + 1, 2));
     if (wear > 0.0) {
         const double rub = Smoothstep(0.2, 0.55, Fbm(x * 0.05, y * 0.05, seed + 2, 4) * 0.5 + 0.5 * wear - 0.1);
         c = Mix(c, Hex(0x8a3b22), rub * 0.8);
@@ -74,7 +74,7 @@ Rgb LeafColour(const Rgb& leaf, double x, double y, std::uint32_t seed, double w
 }
 
 Rgb PaperColour(const Rgb& base, double x, double y, std::uint32_t seed) {
-    const double n = 0.012 * Noise(x * 0.05, y * 0.05, seed) + 0.006 * Noise(x * 0.4, y * 0.4, seed + 1);
+    const double n = 0.014 * Noise(x * 0.06, y * 0.06, seed);
     return Scale(base, 1.0 + n);
 }
 
@@ -93,7 +93,7 @@ Rgb BrushedColour(const Rgb& base, double along, double across, std::uint32_t se
 }
 
 Rgb PaintColour(const Rgb& base, double along, double across, std::uint32_t seed) {
-    const double n = 0.025 * Noise(along * 0.01, across * 0.5, seed) + 0.012 * Fbm(along * 0.05, across * 0.05, seed + 1, 2);
+    const double n = 0.025 * Noise(along * 0.01, across * 0.5, seed) + 0.012 * Noise(along * 0.05, across * 0.05, seed + 1);
     return Scale(base, 1.0 + n);
 }
 

@@ -244,10 +244,9 @@ void PaintShapedMoulding(FrameRaster& raster, const Window& window, const Mouldi
     const double length = outline->Total();
     const bool mitred = window.kind == WindowKind::Rectangle;
     const double reachX = window.halfWidth + outer + 2.0, reachY = window.halfHeight + outer + 2.0;
-    raster.PaintBox(window.centerX - reachX, window.centerY - reachY, window.centerX + reachX, window.centerY + reachY,
-                    [&](double x, double y, FrameRaster::Cell& cell) {
-                        const double d = window.Distance(x, y);
-                        if (d < m.inset - 1.0 / unit || d > outer + 1.0 / unit) return false;
+    raster.PaintOutside(window, m.inset, outer + 1.5 / unit, window.centerX - reachX, window.centerY - reachY, window.centerX + reachX,
+                        window.centerY + reachY, [&](double x, double y, double d, FrameRaster::Cell& cell) {
+                        if (d > outer + 1.0 / unit) return false;
                         const double across = std::clamp(outer - d, 0.0, bw - 1e-6);
                         const double along = outline->At(x, y, d, m.inset + bw / 2);
                         const ProfilePoint pp = m.profile.At(across, along, length);
@@ -285,9 +284,7 @@ void PaintBacking(FrameRaster& raster) {
 
 void PaintMat(FrameRaster& raster, const MatBoard& mat) {
     const double unit = raster.Unit();
-    raster.Paint([&](double x, double y, FrameRaster::Cell& cell) {
-        const double d = mat.window.Distance(x, y);
-        if (d < -0.5 / unit) return false;
+    raster.PaintOutside(mat.window, 0.5 / unit, mat.thickness + 1.0 / unit, [&](double x, double y, double d, FrameRaster::Cell& cell) {
         const Rgb face = mat.texture > 0.0 ? Mix(mat.colour, PaperColour(mat.colour, x, y, mat.seed), mat.texture)
                                            : mat.colour;
         // The bevel darkens a little towards its foot, where the cut is roughest.

@@ -21,34 +21,56 @@ LightVector Normalised(double x, double y, double z) {
     return {x / n, y / n, z / n};
 }
 
+// v to a whole power by squaring: the shininess of every finish is a whole number.
+double WholePower(double v, int n) {
+    double result = 1.0;
+    while (n > 0) {
+        if (n & 1) result *= v;
+        v *= v;
+        n >>= 1;
+    }
+    return result;
+}
+
 std::uint8_t ToByte(double v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
 }
 
-// A box blur of `radius` pixels in both directions, done twice (close to a Gaussian).
+// A box blur of `radius` pixels in both directions, done twice (close to a Gaussian). Edges
+// repeat the outermost pixels. The vertical pass runs along rows with a sum per column,
+// which keeps it in the cache.
 void BlurInPlace(std::vector<float>& values, int width, int height, int radius) {
-    if (radius < 1) return;
-    std::vector<float> line(static_cast<std::size_t>(std::max(width, height)));
+    if (radius < 1 || width <= 0 || height <= 0) return;
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    std::vector<float> line(static_cast<std::size_t>(width));
+    std::vector<double> sums(static_cast<std::size_t>(width));
+    std::vector<float> source;
     for (int pass = 0; pass < 2; ++pass) {
         for (int y = 0; y < height; ++y) {
             float* row = &values[static_cast<std::size_t>(y) * width];
             double sum = 0.0;
             for (int i = -radius; i <= radius; ++i) sum += row[std::clamp(i, 0, width - 1)];
             for (int x = 0; x < width; ++x) {
-                line[x] = static_cast<float>(sum / (2 * radius + 1));
+                line[x] = static_cast<float>(sum) * scale;
                 sum += row[std::min(x + radius + 1, width - 1)] - row[std::max(x - radius, 0)];
             }
-            std::copy(line.begin(), line.begin() + width, row);
+            std::copy(line.begin(), line.end(), row);
         }
-        for (int x = 0; x < width; ++x) {
-            double sum = 0.0;
-            auto at = [&](int y) { return values[static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width + x]; };
-            for (int i = -radius; i <= radius; ++i) sum += at(i);
-            for (int y = 0; y < height; ++y) {
-                line[y] = static_cast<float>(sum / (2 * radius + 1));
-                sum += at(y + radius + 1) - at(y - radius);
+        source = values;
+        auto sourceRow = [&](int y) { return &source[static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width]; };
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int i = -radius; i <= radius; ++i) {
+            const float* row = sourceRow(i);
+            for (int x = 0; x < width; ++x) sums[x] += row[x];
+        }
+        for (int y = 0; y < height; ++y) {
+            float* out = &values[static_cast<std::size_t>(y) * width];
+            const float* add = sourceRow(y + radius + 1);
+            const float* remove = sourceRow(y - radius);
+            for (int x = 0; x < width; ++x) {
+                out[x] = static_cast<float>(sums[x]) * scale;
+                sums[x] += add[x] - remove[x];
             }
-            for (int y = 0; y < height; ++y) values[static_cast<std::size_t>(y) * width + x] = line[y];
         }
     }
 }
@@ -128,6 +150,46 @@ void FrameRaster::PaintBox(double x0, double y0, double x1, double y1,
     cairo_surface_mark_dirty(colour_);
 }
 
+void FrameRaster::PaintOutside(const Window& window, double from, double beyond, double x0, double y0, double x1,
+                               double y1, const std::function<bool(double, double, double, Cell&)>& paint) {
+    cairo_surface_flush(colour_);
+    unsigned char* data = cairo_image_surface_get_data(colour_);
+    const int stride = cairo_image_surface_get_stride(colour_);
+    const int px0 = std::clamp(static_cast<int>(std::floor(x0 * unit_)), 0, pixelWidth_);
+    const int px1 = std::clamp(static_cast<int>(std::ceil(x1 * unit_)), 0, pixelWidth_);
+    const int py0 = std::clamp(static_cast<int>(std::floor(y0 * unit_)), 0, pixelHeight_);
+    const int py1 = std::clamp(static_cast<int>(std::ceil(y1 * unit_)), 0, pixelHeight_);
+    const double limit = from - 1.0 / unit_;
+    for (int py = py0; py < py1; ++py) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(py) * stride);
+        const double y = (py + 0.5) / unit_;
+        double known = -1e30;  // a lower bound of the distance at the next pixel
+        for (int px = px0; px < px1; ++px) {
+            const double x = (px + 0.5) / unit_;
+            const double d = known >= beyond ? known : window.Distance(x, y);
+            known = d - 1.0 / unit_;
+            if (d < limit) {
+                known = -1e30;
+                // Every pixel closer than (limit - d) is inside too.
+                px += std::max(0, static_cast<int>((limit - d) * unit_) - 1);
+                continue;
+            }
+            const std::size_t i = static_cast<std::size_t>(py) * pixelWidth_ + px;
+            Cell cell;
+            cell.height = height_[i];
+            const std::uint32_t c = row[px];
+            cell.albedo = {((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0};
+            cell.finish = finishIndex_[i];
+            if (!paint(x, y, d, cell)) continue;
+            height_[i] = static_cast<float>(cell.height);
+            finishIndex_[i] = cell.finish;
+            row[px] = 0xff000000u | (std::uint32_t{ToByte(cell.albedo.r)} << 16) |
+                      (std::uint32_t{ToByte(cell.albedo.g)} << 8) | ToByte(cell.albedo.b);
+        }
+    }
+    cairo_surface_mark_dirty(colour_);
+}
+
 cairo_t* FrameRaster::ColourContext() { return DesignUnitContext(colour_, unit_); }
 
 cairo_t* FrameRaster::ReliefContext() {
@@ -139,36 +201,62 @@ cairo_t* FrameRaster::ReliefContext() {
 
 namespace {
 
-std::vector<float> MaskValues(cairo_t* cr, int width, int height) {
+// The covered part of a mask, padded by `pad` pixels on every side and clipped to the
+// picture, as values 0 to 1.
+struct MaskPatch {
+    int x0 = 0, y0 = 0, width = 0, height = 0;
+    std::vector<float> values;
+};
+
+MaskPatch CoveredPatch(cairo_t* cr, int pad) {
     cairo_surface_t* mask = cairo_get_target(cr);
     cairo_surface_flush(mask);
     const unsigned char* data = cairo_image_surface_get_data(mask);
     const int stride = cairo_image_surface_get_stride(mask);
-    std::vector<float> values(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            values[static_cast<std::size_t>(y) * width + x] = data[static_cast<std::size_t>(y) * stride + x] / 255.0f;
-    return values;
+    const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    MaskPatch patch;
+    if (right < 0) return patch;
+    patch.x0 = std::max(0, left - pad);
+    patch.y0 = std::max(0, top - pad);
+    patch.width = std::min(w, right + pad + 1) - patch.x0;
+    patch.height = std::min(h, bottom + pad + 1) - patch.y0;
+    patch.values.resize(static_cast<std::size_t>(patch.width) * patch.height);
+    for (int y = 0; y < patch.height; ++y)
+        for (int x = 0; x < patch.width; ++x)
+            patch.values[static_cast<std::size_t>(y) * patch.width + x] =
+                data[static_cast<std::size_t>(y + patch.y0) * stride + x + patch.x0] / 255.0f;
+    return patch;
 }
 
 }  // namespace
 
 void FrameRaster::AddRelief(cairo_t* relief, double height, double softness, int finish) {
-    std::vector<float> values = MaskValues(relief, pixelWidth_, pixelHeight_);
-    if (finish >= 0) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            if (values[i] > 0.5f) finishIndex_[i] = static_cast<std::uint8_t>(finish);
+    const int radius = static_cast<int>(std::lround(softness * unit_ * 0.5));
+    MaskPatch patch = CoveredPatch(relief, 2 * radius + 2);
+    for (int y = 0; y < patch.height; ++y) {
+        for (int x = 0; x < patch.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y + patch.y0) * pixelWidth_ + x + patch.x0;
+            if (finish >= 0 && patch.values[static_cast<std::size_t>(y) * patch.width + x] > 0.5f)
+                finishIndex_[i] = static_cast<std::uint8_t>(finish);
+        }
     }
-    BlurInPlace(values, pixelWidth_, pixelHeight_, static_cast<int>(std::lround(softness * unit_ * 0.5)));
-    for (std::size_t i = 0; i < values.size(); ++i) height_[i] += static_cast<float>(values[i] * height);
+    BlurInPlace(patch.values, patch.width, patch.height, radius);
+    for (int y = 0; y < patch.height; ++y)
+        for (int x = 0; x < patch.width; ++x)
+            height_[static_cast<std::size_t>(y + patch.y0) * pixelWidth_ + x + patch.x0] +=
+                static_cast<float>(patch.values[static_cast<std::size_t>(y) * patch.width + x] * height);
     cairo_destroy(relief);
-}
-
-void FrameRaster::SetFinishWhere(cairo_t* mask, std::uint8_t finish) {
-    std::vector<float> values = MaskValues(mask, pixelWidth_, pixelHeight_);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i] > 0.5f) finishIndex_[i] = finish;
-    cairo_destroy(mask);
 }
 
 cairo_surface_t* FrameRaster::Render() const {
@@ -182,7 +270,6 @@ cairo_surface_t* FrameRaster::Render() const {
     // Occlusion: how far each point lies below the average of its surroundings.
     std::vector<float> blurred = height_;
     BlurInPlace(blurred, w, h, std::max(1, static_cast<int>(std::lround(7.0 * unit_))));
-    const float highest = *std::max_element(height_.begin(), height_.end());
 
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     unsigned char* outData = cairo_image_surface_get_data(out);
@@ -191,14 +278,37 @@ cairo_surface_t* FrameRaster::Render() const {
     const unsigned char* colourData = cairo_image_surface_get_data(colour_);
     const int colourStride = cairo_image_surface_get_stride(colour_);
 
-    // The march towards the light visits the same pixel offsets from every point.
-    const int longest = static_cast<int>(highest * unit_ / rise) + 2;
-    std::vector<int> marchX, marchY, marchStep;
-    for (int k = 2; k < longest; k += (k < 24 ? 1 : 2)) {
-        marchX.push_back(static_cast<int>(std::floor(stepX * k + 0.5)));
-        marchY.push_back(static_cast<int>(std::floor(stepY * k + 0.5)));
-        marchStep.push_back(k);
+    // Cast shadows. The horizon of a point is the highest the surface rises above the ray
+    // from it towards the light; it follows from the horizon of the point one step along
+    // the ray, so one pass in reading order finds it everywhere (the light comes from the
+    // upper left, and from higher than from the left, so the step lands between the two
+    // rows above, one column left). The light is a little wide: three heights of it give a
+    // penumbra that widens away from the shadow's caster.
+    const double ratio = stepY / stepX;  // rows per column along the ray
+    const double stepLength = std::hypot(1.0, ratio);
+    const int rowsBack = static_cast<int>(std::floor(ratio));
+    const float far = static_cast<float>(ratio - rowsBack);
+    const float pixelUnit = static_cast<float>(unit_);
+    std::vector<float> lit(static_cast<std::size_t>(w) * h, 0.0f);
+    std::vector<float> horizon(lit.size());
+    for (const double spread : {0.75, 1.0, 1.33}) {
+        const float drop = static_cast<float>(rise * spread * stepLength);
+        std::fill(horizon.begin(), horizon.end(), -1e9f);
+        for (int y = rowsBack + 1; y < h; ++y) {
+            const std::size_t nearRow = static_cast<std::size_t>(y - rowsBack) * w;
+            const std::size_t farRow = static_cast<std::size_t>(y - rowsBack - 1) * w;
+            const std::size_t row = static_cast<std::size_t>(y) * w;
+            for (int x = 1; x < w; ++x) {
+                const float hq = (height_[nearRow + x - 1] * (1.0f - far) + height_[farRow + x - 1] * far) * pixelUnit;
+                const float Hq = horizon[nearRow + x - 1] * (1.0f - far) + horizon[farRow + x - 1] * far;
+                const float H = std::max(hq, Hq) - drop;
+                horizon[row + x] = H;
+                const float depth = H - height_[row + x] * pixelUnit;
+                lit[row + x] += std::clamp(depth / (1.5f * pixelUnit), 0.0f, 1.0f) / 3.0f;
+            }
+        }
     }
+    BlurInPlace(lit, w, h, std::max(1, static_cast<int>(std::lround(1.0 * unit_))));
 
     for (int y = 0; y < h; ++y) {
         auto* outRow = reinterpret_cast<std::uint32_t*>(outData + static_cast<std::size_t>(y) * outStride);
@@ -206,11 +316,17 @@ cairo_surface_t* FrameRaster::Render() const {
         const float* above = &height_[static_cast<std::size_t>(std::max(y - 1, 0)) * w];
         const float* here = &height_[static_cast<std::size_t>(y) * w];
         const float* below = &height_[static_cast<std::size_t>(std::min(y + 1, h - 1)) * w];
+        double known = -1e30;  // a lower bound of the opening's distance at the next pixel, in pixels
         for (int x = 0; x < w; ++x) {
-            const double d = opening_.Distance((x + 0.5) / unit_, (y + 0.5) / unit_) * unit_;
+            const double d = known >= 0.5 ? known : opening_.Distance((x + 0.5) / unit_, (y + 0.5) / unit_) * unit_;
+            known = d - 1.0;
             const double alpha = std::clamp(d + 0.5, 0.0, 1.0);
             if (alpha <= 0.0) {
-                outRow[x] = 0;
+                // Deep inside the opening: the next pixels up to the outline are clear too.
+                const int clearTo = std::min(w, x + std::max(1, static_cast<int>(-d - 0.5)));
+                std::fill(outRow + x, outRow + clearTo, 0u);
+                x = clearTo - 1;
+                known = -1e30;
                 continue;
             }
             // Sobel gradient of the height field, in pixels per pixel.
@@ -220,21 +336,8 @@ cairo_surface_t* FrameRaster::Render() const {
             const double inv = 1.0 / std::sqrt(gx * gx + gy * gy + 1.0);
             const double nx = -gx * inv, ny = -gy * inv, nz = inv;
 
-            // Cast shadow: march towards the light until the ray clears everything.
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
-            const double start = height_[i] * unit_;
-            double occlusion = 0.0;
-            const double clear = highest * unit_ - start;
-            for (std::size_t m = 0; m < marchStep.size(); ++m) {
-                const int k = marchStep[m];
-                if (rise * k > clear) break;
-                const int sx = x + marchX[m], sy = y + marchY[m];
-                if (sx < 0 || sy < 0 || sx >= w || sy >= h) break;
-                const double over = (height_[static_cast<std::size_t>(sy) * w + sx] * unit_ - start - rise * k) /
-                                    (1.0 + 0.10 * k);
-                occlusion = std::max(occlusion, over);
-            }
-            const double shadow = 1.0 - 0.78 * std::clamp(occlusion / 2.5, 0.0, 1.0);
+            const double shadow = 1.0 - 0.78 * lit[i];
             const double ambientOcclusion = std::clamp(1.0 - std::max(0.0, double{blurred[i]} - height_[i]) * 0.045, 0.5, 1.0);
 
             const Finish& f = finishes_[finishIndex_[i]];
@@ -244,7 +347,8 @@ cairo_surface_t* FrameRaster::Render() const {
             const double direct = f.diffuse * lambert * shadow;
             const double ambient = f.ambient * ambientOcclusion;
             const double nh = std::max(0.0, nx * halfway.x + ny * halfway.y + nz * halfway.z);
-            const double highlight = f.specular * std::pow(nh, f.shininess) * shadow;
+            const double highlight =
+                f.specular > 0.0 ? f.specular * WholePower(nh, static_cast<int>(f.shininess)) * shadow : 0.0;
             Rgb lit;
             if (f.metal) {
                 // A metal mirrors its surroundings: bright towards the light, dark away from

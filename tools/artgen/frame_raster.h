@@ -29,7 +29,7 @@ struct Finish {
     double ambient = 0.32;    // light that reaches every point, scaled by occlusion
     double diffuse = 0.68;    // directional light on a flat surface
     double specular = 0.0;    // strength of the highlight
-    double shininess = 20.0;  // its tightness
+    double shininess = 20.0;  // its tightness (a whole number)
     bool metal = false;       // highlights take the surface colour; reflections follow the relief
 };
 
@@ -71,6 +71,18 @@ public:
     void PaintBox(double x0, double y0, double x1, double y1,
                   const std::function<bool(double x, double y, Cell& cell)>& paint);
 
+    // Calls `paint` with the distance d to `window` for every pixel of the design-unit box
+    // that lies at least `from` outside the window. Where the window is at least `beyond`
+    // away, d is only a lower bound of at least `beyond`, so the callback must treat every
+    // d >= beyond alike. Window distances change by at most one unit per unit, which lets
+    // the inside and the far outside be crossed without measuring every pixel.
+    void PaintOutside(const Window& window, double from, double beyond, double x0, double y0, double x1, double y1,
+                      const std::function<bool(double x, double y, double d, Cell& cell)>& paint);
+    void PaintOutside(const Window& window, double from, double beyond,
+                      const std::function<bool(double x, double y, double d, Cell& cell)>& paint) {
+        PaintOutside(window, from, beyond, 0.0, 0.0, W(), H(), paint);
+    }
+
     // A Cairo context on the colour layer in design units, for painted decoration.
     // Destroy it before Render.
     cairo_t* ColourContext();
@@ -79,8 +91,6 @@ public:
     // units where it is fully covered, when the context is handed back to AddRelief.
     cairo_t* ReliefContext();
     void AddRelief(cairo_t* relief, double height, double softness, int finish = -1);
-    // Sets the finish wherever `mask` (a ReliefContext) is covered, without changing heights.
-    void SetFinishWhere(cairo_t* mask, std::uint8_t finish);
 
     double HeightAt(int px, int py) const { return height_[static_cast<std::size_t>(py) * pixelWidth_ + px]; }
 

@@ -29,12 +29,12 @@ double RoundedBoxDistance(double x, double y, double halfWidth, double halfHeigh
 // are well below a hundredth of a pixel for the proportions the frames use.
 double EllipseDistance(double x, double y, double a, double b) {
     const double px = std::fabs(x), py = std::fabs(y);
-    // Far from the outline the first-order estimate is close enough (only its sign and
-    // rough size matter there) and much cheaper.
+    // Far outside the outline the first-order estimate is close enough (only its sign and
+    // rough size matter there) and much cheaper; it never overstates the distance there.
     const double f = (px * px) / (a * a) + (py * py) / (b * b) - 1.0;
     const double g = 2.0 * Length(px / (a * a), py / (b * b));
     const double estimate = f / std::max(g, 1e-12);
-    if (std::fabs(estimate) > 80.0) return estimate;
+    if (estimate > 80.0) return estimate;
     double tx = 0.70710678, ty = 0.70710678;
     for (int i = 0; i < 4; ++i) {
         const double ex = (a * a - b * b) * tx * tx * tx / a;

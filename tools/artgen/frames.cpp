@@ -109,32 +109,47 @@ bool GenerateFrameLibrary(const std::string& outputFolder) {
                 }
     if (!ok) return false;
 
+    // The packs and tags, also spread over the threads.
+    std::vector<std::uintmax_t> bytesWritten(catalogue.size() * (folders.size() + 1), 0);
+    std::vector<char> written(bytesWritten.size(), 0);
+    std::atomic<std::size_t> nextFile{0};
+    auto write = [&] {
+        for (std::size_t j = nextFile++; j < bytesWritten.size(); j = nextFile++) {
+            const std::size_t g = j / (folders.size() + 1), k = j % (folders.size() + 1);
+            const FrameGroupDesign& group = catalogue[g];
+            if (k < folders.size()) {
+                std::vector<PackEntryData> entries;
+                for (std::size_t f = 0; f < group.frames.size(); ++f)
+                    entries.push_back({group.frames[f].name + ".png", std::move(results[g][f][k].png)});
+                const std::string pack = outputFolder + "/" + folders[k].name + "/" + group.folder + "/frame.pak";
+                if (!WritePack(pack, entries)) continue;
+                std::error_code error;
+                bytesWritten[j] = std::filesystem::file_size(pack, error);
+                written[j] = 1;
+            } else {
+                // The program builds a group's thumbnail index once and never again; new art
+                // needs a new index.
+                std::error_code ignored;
+                std::filesystem::remove_all(outputFolder + "/6X4/" + group.folder + "/TAGS", ignored);
+                std::vector<cairo_surface_t*> frames;
+                for (const OwnedSurface& preview : previews[g]) frames.push_back(preview.get());
+                OwnedSurface tag = Own(PaintGroupTag(group, frames));
+                std::vector<std::uint8_t> bmp;
+                const std::string tagPath = outputFolder + "/6X4/" + group.folder + "/tag.bmp";
+                if (!EncodeBmp(tag.get(), bmp) || !WriteLooseFile(tagPath, bmp)) continue;
+                bytesWritten[j] = bmp.size();
+                written[j] = 1;
+            }
+        }
+    };
+    threads.clear();
+    for (unsigned i = 0; i < WorkerCount(); ++i) threads.emplace_back(write);
+    for (std::thread& t : threads) t.join();
+    if (std::find(written.begin(), written.end(), 0) != written.end()) return false;
     std::uintmax_t totalBytes = 0;
     std::size_t frameCount = 0;
-    for (std::size_t g = 0; g < catalogue.size(); ++g) {
-        const FrameGroupDesign& group = catalogue[g];
-        frameCount += group.frames.size();
-        for (std::size_t k = 0; k < folders.size(); ++k) {
-            std::vector<PackEntryData> entries;
-            for (std::size_t f = 0; f < group.frames.size(); ++f)
-                entries.push_back({group.frames[f].name + ".png", std::move(results[g][f][k].png)});
-            const std::string pack = outputFolder + "/" + folders[k].name + "/" + group.folder + "/frame.pak";
-            if (!WritePack(pack, entries)) return false;
-            totalBytes += std::filesystem::file_size(pack);
-        }
-        // The program builds a group's thumbnail index once and never again; new art
-        // needs a new index.
-        std::error_code ignored;
-        std::filesystem::remove_all(outputFolder + "/6X4/" + group.folder + "/TAGS", ignored);
-
-        std::vector<cairo_surface_t*> frames;
-        for (const OwnedSurface& preview : previews[g]) frames.push_back(preview.get());
-        OwnedSurface tag = Own(PaintGroupTag(group, frames));
-        std::vector<std::uint8_t> bmp;
-        const std::string tagPath = outputFolder + "/6X4/" + group.folder + "/tag.bmp";
-        if (!EncodeBmp(tag.get(), bmp) || !WriteLooseFile(tagPath, bmp)) return false;
-        totalBytes += bmp.size();
-    }
+    for (std::uintmax_t b : bytesWritten) totalBytes += b;
+    for (const FrameGroupDesign& group : catalogue) frameCount += group.frames.size();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("artgen: %zu frames in %zu groups, %zu packs, %.1f MB, %.1f s on %u threads\n", frameCount,
                 catalogue.size(), catalogue.size() * folders.size(), totalBytes / 1e6, seconds, WorkerCount());
