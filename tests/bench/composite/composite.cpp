@@ -1,0 +1,246 @@
+// The whole-process driver of tests/bench/run-composite: one high-resolution save as the
+// program makes it, from files. It decodes a camera photo (JPEG) and a frame (PNG with a
+// transparent opening) at the same time, the photo at the smallest JPEG scale that still has
+// the pixels the output shows (half size here), places the photo in an 11 x 8.5 creation
+// turned by 7 degrees with a caption, and writes the HighResJpeg output (3300 x 2550,
+// quality 90) through the renderer.
+//
+//   quillory-composite PHOTO.jpg FRAME.png OUT.jpg   the composite
+//   quillory-composite make-inputs FOLDER            FOLDER/photo.jpg (6000 x 4000), FOLDER/frame.png
+//   quillory-composite geometry                      where the layers land, for the other tools' commands
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/encoder.h"
+#include "archive/font.h"
+#include "archive/image.h"
+#include "archive/program_settings.h"
+#include "output/renderer.h"
+#include "platform/files.h"
+#include "workspace/composition.h"
+#include "workspace/composition_drawing.h"
+
+namespace {
+
+constexpr int PhotoWidth = 6000;
+constexpr int PhotoHeight = 4000;
+constexpr int FrameWidth = 3300;
+constexpr int FrameHeight = 2550;
+constexpr int FrameBorder = 330;
+constexpr platform::Colour Matte = platform::MakeColour(0x2E, 0x5F, 0x3A);
+constexpr platform::Colour CaptionColour = platform::MakeColour(0x20, 0x20, 0x20);
+constexpr const char* CaptionText = "Summer by the lake";
+constexpr int CaptionHeight = 24;  // canvas pixels, bold Arial
+constexpr platform::Point CaptionAt = {60, 20};
+constexpr int Quality = 90;
+
+// The creation without its pictures: format 11 x 8.5, the photo 370 canvas pixels wide
+// (about 2400 x 1600 of the output) at (70, 75), turned 7 degrees; one caption.
+void PlaceScene(workspace::Composition& composition) {
+    workspace::ApplyFormat(composition, catalogue::PrintFormat::Format11x8_5);
+    composition.photoScale = 0.7262;
+    composition.photoOffsetX = 70;
+    composition.photoOffsetY = 75;
+    composition.photoAngle = 7.0f;
+    composition.matteColor = Matte;
+    workspace::TextObject& caption = composition.captions[0];
+    caption.captionKind = workspace::CaptionText;
+    std::snprintf(caption.captionText, sizeof caption.captionText, "%s", CaptionText);
+    caption.captionFont.lfHeight = CaptionHeight;
+    caption.captionFont.lfWeight = 700;
+    archive::SetFaceName(caption.captionFont, "Arial");
+    caption.captionColor = CaptionColour;
+    // As a canvas paint measures it: wide enough for the text on one line.
+    caption.captionBounds = {CaptionAt.x, CaptionAt.y, CaptionAt.x + 330, CaptionAt.y + CaptionHeight + 4};
+    composition.captionCount = 1;
+}
+
+// ----- Inputs -----
+
+bool Save(const archive::Image& image, const std::string& path, const char* mime, std::optional<int> quality) {
+    platform::Result<void> saved = archive::SaveImage(image, path, archive::FindEncoder(mime), quality);
+    if (!saved) std::fprintf(stderr, "%s\n", saved.ErrorMessage().c_str());
+    return saved.Ok();
+}
+
+// Smooth gradients with fine detail, as a camera picture has.
+archive::Image MakePhoto() {
+    archive::Image photo = archive::Image::Blank(PhotoWidth, PhotoHeight);
+    platform::PixelBuffer pixels = photo.Pixels();
+    for (int y = 0; y < PhotoHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
+        for (int x = 0; x < PhotoWidth; ++x) {
+            std::uint32_t detail = ((x * 7919u) ^ (y * 104729u)) % 23;
+            std::uint32_t r = x * 200 / PhotoWidth + detail;
+            std::uint32_t g = y * 200 / PhotoHeight + detail;
+            std::uint32_t b = 40 + static_cast<std::uint32_t>(60 + 50 * std::sin(x * 0.003) * std::cos(y * 0.004)) + detail;
+            row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    return photo;
+}
+
+// A wooden moulding with grain around a transparent opening, bevelled towards it.
+archive::Image MakeFrame() {
+    archive::Image frame = archive::Image::Blank(FrameWidth, FrameHeight);
+    platform::PixelBuffer pixels = frame.Pixels();
+    for (int y = 0; y < FrameHeight; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
+        for (int x = 0; x < FrameWidth; ++x) {
+            int inset = std::min({x, y, FrameWidth - 1 - x, FrameHeight - 1 - y});
+            if (inset >= FrameBorder) {
+                row[x] = 0;
+                continue;
+            }
+            bool sides = std::min(x, FrameWidth - 1 - x) < std::min(y, FrameHeight - 1 - y);
+            double along = sides ? y : x;
+            double across = sides ? x : y;
+            double grain = std::sin(across * 0.21 + std::sin(along * 0.013) * 2.5) * 18 + ((x * 7919u ^ y * 104729u) % 9);
+            double light = inset > FrameBorder - 24 ? 0.75 : 1.0;
+            auto channel = [&](double base) {
+                return static_cast<std::uint32_t>(std::clamp((base + grain) * light, 0.0, 255.0));
+            };
+            row[x] = 0xFF000000u | (channel(128) << 16) | (channel(82) << 8) | channel(42);
+        }
+    }
+    return frame;
+}
+
+int MakeInputs(const std::string& folder) {
+    bool ok = Save(MakePhoto(), folder + "/photo.jpg", "image/jpeg", 90) &&
+              Save(MakeFrame(), folder + "/frame.png", "image/png", std::nullopt);
+    return ok ? 0 : 1;
+}
+
+// Prints the output geometry of the scene for a photo of the input size: the photo's drawn
+// size and top-left corner, its turning centre, the caption's top-left corner and cell height.
+int PrintGeometry() {
+    workspace::Composition composition;
+    PlaceScene(composition);
+    composition.photoImage = archive::Image::Blank(3, 2);  // only its proportions count
+    const output::ProfileValues values = ProfileFor(composition.printFormat, output::OutputProfile::HighResJpeg);
+    const workspace::PhotoPlacement placement =
+        workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values));
+    std::printf("output %d %d\nphoto %d %d %d %d\ncentre %d %d\ncaption %d %d %d\nmatte %02x%02x%02x\nangle %g\n",
+                values.width, values.height, placement.rect.width, placement.rect.height, placement.rect.x,
+                placement.rect.y, placement.centre.x, placement.centre.y,
+                static_cast<int>(CaptionAt.x * values.scale), static_cast<int>(CaptionAt.y * values.scale),
+                static_cast<int>(CaptionHeight * values.captionFactor), platform::RedOf(Matte),
+                platform::GreenOf(Matte), platform::BlueOf(Matte), composition.photoAngle);
+    return 0;
+}
+
+// ----- Decoding -----
+
+// The JPEG at the smallest of its decoder's scales (1/2, 1/4, 1/8) that keeps at least
+// `needed` pixels each way; gdk-pixbuf asks libjpeg for that scale directly.
+platform::Result<archive::Image> DecodeJpegForSize(const std::string& path, platform::Size needed) {
+    int width = 0;
+    int height = 0;
+    if (gdk_pixbuf_get_file_info(path.c_str(), &width, &height) == nullptr) {
+        return platform::Fail("\"" + path + "\" is not a picture.");
+    }
+    int denominator = 1;
+    while (denominator < 8 && (width / (denominator * 2)) >= needed.width && (height / (denominator * 2)) >= needed.height) {
+        denominator *= 2;
+    }
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_scale(path.c_str(), (width + denominator - 1) / denominator,
+                                                          (height + denominator - 1) / denominator, FALSE, &error);
+    if (pixbuf == nullptr) {
+        std::string reason = error != nullptr ? error->message : "it does not decode";
+        g_clear_error(&error);
+        return platform::Fail("\"" + path + "\": " + reason);
+    }
+    const int w = gdk_pixbuf_get_width(pixbuf);
+    const int h = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int inStride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guint8* in = gdk_pixbuf_read_pixels(pixbuf);
+    archive::Image image = archive::Image::Blank(w, h);
+    platform::PixelBuffer out = image.Pixels();
+    if (out.data == nullptr) {
+        g_object_unref(pixbuf);
+        return platform::Fail("There is not enough memory for the photo.");
+    }
+    // An opaque photo: the straight colours are already the premultiplied ones.
+    for (int y = 0; y < h; ++y) {
+        const guint8* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
+        auto* target = reinterpret_cast<std::uint32_t*>(out.data + static_cast<std::ptrdiff_t>(y) * out.stride);
+        for (int x = 0; x < w; ++x, source += channels) {
+            target[x] = 0xFF000000u | (std::uint32_t{source[0]} << 16) | (std::uint32_t{source[1]} << 8) | source[2];
+        }
+    }
+    g_object_unref(pixbuf);
+    return image;
+}
+
+int Composite(const std::string& photoPath, const std::string& framePath, const std::string& outputPath) {
+    archive::Settings().jpegQuality = Quality;
+    workspace::Composition composition;
+    PlaceScene(composition);
+    const output::ProfileValues values = ProfileFor(composition.printFormat, output::OutputProfile::HighResJpeg);
+
+    // What the output shows of the photo, reckoned from the photo's proportions.
+    int width = 0;
+    int height = 0;
+    if (gdk_pixbuf_get_file_info(photoPath.c_str(), &width, &height) == nullptr) {
+        std::fprintf(stderr, "\"%s\" is not a picture.\n", photoPath.c_str());
+        return 1;
+    }
+    composition.photoImage = archive::Image::Blank(width, height);
+    const platform::Rect shown = workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect;
+    composition.photoImage = archive::Image();
+
+    platform::Result<archive::Image> frame = platform::Fail("not decoded");
+    std::thread frameDecoder([&] { frame = archive::Image::DecodeFile(framePath); });
+    platform::Result<archive::Image> photo = DecodeJpegForSize(photoPath, {shown.width, shown.height});
+    frameDecoder.join();
+    if (!photo || !frame) {
+        std::fprintf(stderr, "%s\n", (!photo ? photo : frame).ErrorMessage().c_str());
+        return 1;
+    }
+    workspace::SetPhoto(composition, photo.TakeValue(), photoPath);
+    PlaceScene(composition);  // SetPhoto starts the placement afresh
+    workspace::SetFrameImage(composition, composition.printFormat, frame.TakeValue());
+
+    archive::Image picture = output::RenderToImage(composition, values);
+    // The pictures are not needed for the encoding: give their memory back first.
+    workspace::ReleaseImages(composition);
+    output::ForgetRenderCaches();
+    if (picture.Empty()) {
+        std::fprintf(stderr, "There is not enough memory for the output.\n");
+        return 1;
+    }
+    platform::Result<platform::Bytes> encoded = archive::EncodeImage(picture, archive::FindEncoder(values.mimeType), values.quality);
+    if (!encoded) {
+        std::fprintf(stderr, "%s\n", encoded.ErrorMessage().c_str());
+        return 1;
+    }
+    picture = archive::Image();
+    platform::Result<void> written = platform::WriteFileReplacing(outputPath, encoded.Value());
+    if (!written) {
+        std::fprintf(stderr, "%s\n", written.ErrorMessage().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 2 && arguments[0] == "make-inputs") return MakeInputs(arguments[1]);
+    if (arguments.size() == 1 && arguments[0] == "geometry") return PrintGeometry();
+    if (arguments.size() == 3) return Composite(arguments[0], arguments[1], arguments[2]);
+    std::fprintf(stderr, "usage: quillory-composite PHOTO.jpg FRAME.png OUT.jpg | make-inputs FOLDER | geometry\n");
+    return 2;
+}
