@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "archive/graphics.h"
 
@@ -13,11 +14,22 @@ namespace {
 // is made again from photoImage whenever it could not serve the paint as well as the
 // photo itself would.
 struct ScreenPhotoCopy {
-    archive::Image copy;                       // empty: none made
+    archive::Image copy;                           // empty: none made
     const archive::Image::Impl* source = nullptr;  // which photoImage it was made from
-    std::uint32_t generation = 0;              // photoGeneration when it was made
-    platform::Size sourceSize;
+    std::uint32_t generation = 0;                  // photoGeneration when it was made
+    platform::Size sourceSize;                     // that photoImage's size
 };
+
+int ClampedSpan(std::int32_t from, std::int32_t to) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+}
+
+// A caption's rectangle as left, top, width, height; the sizes are cut to the 32-bit range
+// for rectangles read from files.
+platform::Rect CaptionRect(const CaptionBounds& bounds) {
+    return {bounds.left, bounds.top, ClampedSpan(bounds.left, bounds.right), ClampedSpan(bounds.top, bounds.bottom)};
+}
 
 ScreenPhotoCopy& TheScreenPhotoCopy() {
     static ScreenPhotoCopy copy;
@@ -42,8 +54,8 @@ bool Serves(platform::Size size, platform::Size display) {
 platform::Size FeedbackSize(const Composition& composition) {
     const std::int32_t slot = composition.selectedCaption;
     if (slot >= 0 && slot < CaptionSlots) {
-        const CaptionBounds& bounds = composition.captions[static_cast<std::size_t>(slot)].captionBounds;
-        return {bounds.right - bounds.left, bounds.bottom - bounds.top};
+        const platform::Rect caption = CaptionRect(composition.captions[static_cast<std::size_t>(slot)].captionBounds);
+        return {caption.width, caption.height};
     }
     const platform::Rect photo = PhotoDisplayRect(composition).rect;
     return {photo.width, photo.height};
@@ -93,18 +105,15 @@ void PaintDragFeedback(archive::Graphics& graphics, const Composition& compositi
     state.feedbackShown = state.dragPosition;
 }
 
-// The selected caption's mark: its whole rectangle inverted, the 20 pixels beyond the text
-// included. Only a drawn caption (a text caption) has one.
-void PaintSelectionMark(archive::Graphics& graphics, const Composition& composition) {
+}  // namespace
+
+void InvertSelectionMark(archive::Graphics& graphics, const Composition& composition) {
     const std::int32_t slot = composition.selectedCaption;
     if (slot < 0 || slot >= CaptionSlots) return;
     const TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
     if (caption.captionKind != CaptionText) return;
-    const CaptionBounds& bounds = caption.captionBounds;
-    graphics.InvertRectangle({bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top});
+    graphics.InvertRectangle(CaptionRect(caption.captionBounds));
 }
-
-}  // namespace
 
 DrawingScale CanvasDrawingScale(const Composition& composition, bool seeThrough) {
     DrawingScale scale;
@@ -157,7 +166,7 @@ void PaintCanvas(archive::Graphics& graphics) {
     }
     DrawComposition(graphics, composition, CanvasPhoto(composition), &composition.canvasFrame,
                     CanvasDrawingScale(composition, state.seeThrough));
-    PaintSelectionMark(graphics, composition);
+    InvertSelectionMark(graphics, composition);
 }
 
 }  // namespace workspace

@@ -24,6 +24,11 @@ void PaintCanvas(platform::DeviceContext& context);
 // image or keep one context open); what it draws is shown when that surface is.
 void PaintCanvas(archive::Graphics& graphics);
 
+// The selected caption's mark: its whole rectangle inverted, the 20 pixels beyond the text
+// included. Only a text caption has one. A full paint puts it on; a press on the canvas
+// takes it off again, inverting the same rectangle before the selection changes.
+void InvertSelectionMark(archive::Graphics& graphics, const Composition& composition);
+
 // How the canvas draws: matte over (0, 0, 1000, 1000), which covers every canvas; the frame
 // over the canvas at half opacity while `seeThrough`; captions measured as they are drawn.
 DrawingScale CanvasDrawingScale(const Composition& composition, bool seeThrough);

@@ -14,16 +14,6 @@ constexpr double WheelScaleStep = 0.01;
 
 void RepaintWithErasing(platform::WindowId canvas) { platform::InvalidateWindow(canvas, platform::Erase::Yes); }
 
-// The selected caption's mark, as the last full paint drew it: only a text caption has one.
-void RemoveSelectionMark(archive::Graphics& graphics, const Composition& composition) {
-    const std::int32_t slot = composition.selectedCaption;
-    if (slot < 0 || slot >= CaptionSlots) return;
-    const TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
-    if (caption.captionKind != CaptionText) return;
-    const CaptionBounds& bounds = caption.captionBounds;
-    graphics.InvertRectangle({bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top});
-}
-
 void OnPaint(platform::WindowId canvas) {
     platform::DeviceContext context = platform::BeginPaint(canvas);
     PaintCanvas(context);
@@ -40,10 +30,11 @@ void OnLeftButtonDown(platform::WindowId canvas, platform::Point point) {
     platform::DeviceContext context = platform::GetWindowContext(canvas);
     {
         archive::Graphics graphics(context);
-        RemoveSelectionMark(graphics, composition);
+        InvertSelectionMark(graphics, composition);  // takes off the mark the last paint drew
     }
     if (HitTestCaptions(composition, point)) {
-        const CaptionBounds& bounds = composition.captions[static_cast<std::size_t>(composition.selectedCaption)].captionBounds;
+        const std::size_t slot = static_cast<std::size_t>(composition.selectedCaption);
+        const CaptionBounds& bounds = composition.captions[slot].captionBounds;
         state.dragOrigin = {bounds.left, bounds.top};
     } else {
         state.dragOrigin = {composition.photoOffsetX, composition.photoOffsetY};

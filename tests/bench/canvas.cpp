@@ -2,9 +2,10 @@
 // three captions and a photo of 1, 6 or 24 megapixels: a full paint (from the canvas's
 // screen-size copy of the photo), the same paint drawing the whole photo instead, one drag
 // step (a mouse move during a photo drag), upright and turned by 7 degrees; then the same
-// work through the message loop with the backend's present, and making the copy again. Prints the medians and the three target ratios: 24 MP within 1.5 x of 1 MP,
-// at least 20 x faster than drawing the whole photo, a drag step at least 20 x cheaper
-// than a full paint.
+// work through the message loop with the backend's present, and making the copy again.
+// Prints the medians and the three target ratios: 24 MP within 1.5 x of 1 MP, at least
+// 20 x faster than drawing the whole photo, a drag step at least 20 x cheaper than a full
+// paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -286,9 +287,15 @@ void PrintTable(MedianReporter& reporter) {
     const double loopPaint = reporter.Median("RepaintThroughMessageLoop/MP:24");
     const double loopDrag = reporter.Median("DragStepThroughMessageLoop/MP:24");
     std::printf("\n");
-    if (one > 0 && full > 0) std::printf("full paint 24 MP / 1 MP                %8.2f x   (target <= 1.5)\n", full / one);
-    if (full > 0 && whole > 0) std::printf("whole-photo paint / full paint 24 MP   %8.1f x   (target >= 20)\n", whole / full);
-    if (full > 0 && drag > 0) std::printf("full paint / drag step 24 MP           %8.1f x   (target >= 20)\n", full / drag);
+    if (one > 0 && full > 0) {
+        std::printf("full paint 24 MP / 1 MP                %8.2f x   (target <= 1.5)\n", full / one);
+    }
+    if (full > 0 && whole > 0) {
+        std::printf("whole-photo paint / full paint 24 MP   %8.1f x   (target >= 20)\n", whole / full);
+    }
+    if (full > 0 && drag > 0) {
+        std::printf("full paint / drag step 24 MP           %8.1f x   (target >= 20)\n", full / drag);
+    }
     if (turned > 0 && turnedWhole > 0) {
         std::printf("turned 7 degrees: whole-photo / copy   %8.1f x\n", turnedWhole / turned);
     }

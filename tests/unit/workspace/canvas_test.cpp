@@ -161,9 +161,8 @@ TEST_F(CanvasTest, PaintDuringADragDrawsOnlyTheFeedback) {
 // out exactly as if the whole old rectangle and then the whole new one had been inverted.
 TEST_F(CanvasTest, DragFeedbackEndsAsTheRectangleAtItsNewPlaceInverted) {
     SetMatte(composition(), Slate);
-    SetPhoto(composition(),
-             drawing_fixtures::MakeImage(300, 200, [](int x, int y) { return platform::MakeColour(x, y, (x * y) & 0xFF); }),
-             "/photos/pattern.png");
+    const auto pattern = [](int x, int y) { return platform::MakeColour(x, y, (x * y) & 0xFF); };
+    SetPhoto(composition(), drawing_fixtures::MakeImage(300, 200, pattern), "/photos/pattern.png");
     composition().photoScale = 0.4;  // 200 x 133
     MovePhoto(composition(), 50, 40);
     Repaint();
@@ -264,7 +263,8 @@ TEST_F(CanvasTest, ScreenCopyShowsWhatTheWholePhotoGivesAtCanvasScale) {
     archive::Image reference = archive::Image::Blank(500, 332);
     {
         archive::Graphics graphics(reference);
-        DrawComposition(graphics, composition(), composition().photoImage, nullptr, CanvasDrawingScale(composition(), false));
+        DrawComposition(graphics, composition(), composition().photoImage, nullptr,
+                        CanvasDrawingScale(composition(), false));
     }
     EXPECT_EQ(At(250, 100), reference.PixelAt(250, 100) & 0xFFFFFF);
     EXPECT_EQ(At(400, 300), reference.PixelAt(400, 300) & 0xFFFFFF);
