@@ -21,6 +21,7 @@
 
 #include "archive/encoder.h"
 #include "archive/font.h"
+#include "archive/graphics.h"
 #include "archive/image.h"
 #include "archive/program_settings.h"
 #include "output/renderer.h"
@@ -171,16 +172,31 @@ platform::Result<archive::Image> DecodeJpegForSize(const std::string& path, plat
         g_object_unref(pixbuf);
         return platform::Fail("There is not enough memory for the photo.");
     }
-    // An opaque photo: the straight colours are already the premultiplied ones.
-    for (int y = 0; y < h; ++y) {
-        const guint8* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-        auto* target = reinterpret_cast<std::uint32_t*>(out.data + static_cast<std::ptrdiff_t>(y) * out.stride);
-        for (int x = 0; x < w; ++x, source += channels) {
-            target[x] = 0xFF000000u | (std::uint32_t{source[0]} << 16) | (std::uint32_t{source[1]} << 8) | source[2];
+    // An opaque photo: the straight colours are already the premultiplied ones. Four bands.
+    auto convert = [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const guint8* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
+            auto* target = reinterpret_cast<std::uint32_t*>(out.data + static_cast<std::ptrdiff_t>(y) * out.stride);
+            for (int x = 0; x < w; ++x, source += channels) {
+                target[x] = 0xFF000000u | (std::uint32_t{source[0]} << 16) | (std::uint32_t{source[1]} << 8) | source[2];
+            }
         }
-    }
+    };
+    std::vector<std::thread> bands;
+    for (int band = 1; band < 4; ++band) bands.emplace_back(convert, h * band / 4, h * (band + 1) / 4);
+    convert(0, h / 4);
+    for (std::thread& band : bands) band.join();
     g_object_unref(pixbuf);
     return image;
+}
+
+// Lays the caption out once with its output font on this thread, the one that draws captions.
+void WarmUpCaptionFont(const workspace::Composition& composition, const output::ProfileValues& values) {
+    archive::LogFontA logFont = composition.captions[0].captionFont;
+    logFont.lfHeight = static_cast<int>(logFont.lfHeight * values.captionFactor);
+    archive::Image scratch = archive::Image::Blank(1, 1);
+    archive::Graphics graphics(scratch);
+    graphics.MeasureString(composition.captions[0].captionText, archive::Font::FromLogFont(logFont));
 }
 
 int Composite(const std::string& photoPath, const std::string& framePath, const std::string& outputPath) {
@@ -200,10 +216,15 @@ int Composite(const std::string& photoPath, const std::string& framePath, const 
     const platform::Rect shown = workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect;
     composition.photoImage = archive::Image();
 
+    // Photo and frame decode side by side while this thread loads the caption's font (the
+    // program has it loaded from the canvas; here it would otherwise come after the decoding).
     platform::Result<archive::Image> frame = platform::Fail("not decoded");
+    platform::Result<archive::Image> photo = platform::Fail("not decoded");
     std::thread frameDecoder([&] { frame = archive::Image::DecodeFile(framePath); });
-    platform::Result<archive::Image> photo = DecodeJpegForSize(photoPath, {shown.width, shown.height});
+    std::thread photoDecoder([&] { photo = DecodeJpegForSize(photoPath, {shown.width, shown.height}); });
+    WarmUpCaptionFont(composition, values);
     frameDecoder.join();
+    photoDecoder.join();
     if (!photo || !frame) {
         std::fprintf(stderr, "%s\n", (!photo ? photo : frame).ErrorMessage().c_str());
         return 1;
