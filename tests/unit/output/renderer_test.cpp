@@ -1,6 +1,7 @@
 // The full-resolution renderer: output sizes and caption factors of every format and
 // profile, what an empty creation and a placed or turned photo give, quality by profile,
-// renders that repeat exactly, bands that draw what one pass draws, and writes that fail.
+// renders that repeat exactly, bands that draw what one pass draws, writes that fail, and
+// the output at canvas scale against the canvas's own paint.
 #include "output/renderer.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
 #include "unit/workspace/drawing_fixtures.h"
+#include "workspace/canvas.h"
+#include "workspace/canvas_interaction.h"
 #include "workspace/composition.h"
 #include "workspace/composition_drawing.h"
 
@@ -296,6 +299,80 @@ TEST_F(RendererTest, RenderIntoAFolderThatDoesNotExistSaysSoAndWritesNothing) {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(TestFolder())) left.push_back(entry.path().filename());
     for (const std::string& name : left) EXPECT_TRUE(name == "config" || name == "data") << name;
+}
+
+// The canvas paints the program's one composition; the output drawn at canvas scale (factor
+// 1, captions in their own fonts) must show the same picture, up to the scaling noise of
+// their different photo copies.
+class CanvasAgreementTest : public platform::headless::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        ForgetRenderCaches();
+        workspace::TheComposition() = workspace::Composition{};
+        workspace::TheCanvasInteraction() = workspace::CanvasInteraction{};
+    }
+    void TearDown() override {
+        workspace::TheComposition() = workspace::Composition{};
+        ForgetRenderCaches();
+        HeadlessTest::TearDown();
+    }
+};
+
+TEST_F(CanvasAgreementTest, OutputAtCanvasScaleMatchesTheCanvasPaint) {
+    workspace::Composition& composition = workspace::TheComposition();
+    workspace::ApplyFormat(composition, PrintFormat::Format6x4);  // 500 x 332
+    composition.matteColor = Matte;
+    // A smooth photo three times its display size, so both sides draw from reduced copies.
+    workspace::SetPhoto(composition, drawing_fixtures::MakeImage(1500, 1000, [](int x, int y) {
+        return platform::MakeColour(x * 255 / 1500, y * 255 / 1000, 128);
+    }), "/photo.png");
+    workspace::MovePhoto(composition, 40, 30);
+    composition.photoScale = 0.8;  // 400 x 266
+    composition.photoAngle = 7;
+    workspace::SetFrameImage(composition, PrintFormat::Format6x4,
+                             drawing_fixtures::FrameImage(1000, 664, 40, platform::MakeColour(120, 80, 30)));
+    drawing_fixtures::PutCaption(composition, 0, "Hello there", 260, 250, platform::MakeColour(10, 10, 10), 30);
+
+    archive::Image canvas = archive::Image::Blank(500, 332);
+    {
+        archive::Graphics graphics(canvas);
+        workspace::PaintCanvas(graphics);  // also lays the caption out
+    }
+    ProfileValues atCanvasScale;
+    atCanvasScale.width = 500;
+    atCanvasScale.height = 332;
+    atCanvasScale.scale = 1.0;
+    atCanvasScale.captionFactor = 1.0;
+    archive::Image output = RenderToImage(composition, atCanvasScale);
+
+    // Matte and frame are drawn alike; the photo within noise, the middle and near its corners.
+    for (auto [x, y] : {std::pair{5, 5}, std::pair{495, 200}, std::pair{100, 330}}) {
+        EXPECT_EQ(RgbAt(output, x, y), RgbAt(canvas, x, y)) << "frame at " << x << ", " << y;
+    }
+    EXPECT_EQ(RgbAt(output, 45, 300), Rgb(Matte));
+    EXPECT_EQ(RgbAt(canvas, 45, 300), Rgb(Matte));
+    for (auto [x, y] : {std::pair{240, 163}, std::pair{100, 90}, std::pair{380, 240}, std::pair{300, 100}}) {
+        EXPECT_LE(ChannelDistance(RgbAt(output, x, y), RgbAt(canvas, x, y)), 6) << "photo at " << x << ", " << y;
+        EXPECT_NE(RgbAt(output, x, y), Rgb(Matte)) << x << ", " << y;
+    }
+    // The caption's ink: the same pixels, counted over its measured rectangle.
+    const workspace::CaptionBounds& bounds = composition.captions[0].captionBounds;
+    ASSERT_GT(bounds.right, bounds.left + 20);
+    int canvasInk = 0;
+    int outputInk = 0;
+    int differing = 0;
+    for (int y = bounds.top; y < bounds.bottom; ++y) {
+        for (int x = bounds.left; x < bounds.right; ++x) {
+            const bool inkOnCanvas = ChannelDistance(RgbAt(canvas, x, y), 0x0A0A0A) < 40;
+            const bool inkInOutput = ChannelDistance(RgbAt(output, x, y), 0x0A0A0A) < 40;
+            canvasInk += inkOnCanvas;
+            outputInk += inkInOutput;
+            differing += inkOnCanvas != inkInOutput;
+        }
+    }
+    EXPECT_GT(canvasInk, 100);
+    EXPECT_LE(differing, canvasInk / 20) << canvasInk << " ink pixels on the canvas, " << outputInk << " in the output";
 }
 
 }  // namespace
