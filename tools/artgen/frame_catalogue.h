@@ -3,6 +3,7 @@
 // the generator runs every design once for each art folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct FrameGroupDesign {
     std::string tagline;               // a few words for the tag
     std::vector<FrameDesign> frames;
     std::vector<int> tagFrames;        // the three frames the tag shows, back to front
+    std::uint32_t wall = 0xf3efe7;     // the tag's wall colour, 0xRRGGBB
 };
 
 // Each group's frames, one file per group.

@@ -55,18 +55,21 @@ void CornerScroll(cairo_t* cr, double size) {
         cairo_fill(cr);
         cairo_restore(cr);
     }
-    // The shell: a fan of ribs on the diagonal.
-    const double cx = size * 0.26, cy = size * 0.26;
-    for (int i = 0; i < 7; ++i) {
-        const double angle = kPi / 4 + (i - 3) * 0.2 + kPi;
-        cairo_move_to(cr, cx, cy);
-        cairo_line_to(cr, cx + size * 0.2 * std::cos(angle), cy + size * 0.2 * std::sin(angle));
+    // A palmette on the diagonal: leaves fanning from a boss towards the corner.
+    const double cx = size * 0.27, cy = size * 0.27;
+    for (int i = 0; i < 5; ++i) {
+        const double angle = kPi + kPi / 4 + (i - 2) * 0.36;
+        const double length = size * (i == 2 ? 0.27 : 0.21);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, angle);
+        cairo_move_to(cr, 0, 0);
+        cairo_curve_to(cr, length * 0.3, -length * 0.22, length * 0.75, -length * 0.2, length, 0);
+        cairo_curve_to(cr, length * 0.75, length * 0.2, length * 0.3, length * 0.22, 0, 0);
+        cairo_restore(cr);
+        cairo_fill(cr);
     }
-    cairo_set_line_width(cr, size * 0.035);
-    cairo_stroke(cr);
-    cairo_arc(cr, cx, cy, size * 0.06, 0, 2 * kPi);
-    cairo_fill(cr);
-    cairo_arc(cr, size * 0.12, size * 0.12, size * 0.03, 0, 2 * kPi);
+    cairo_arc(cr, cx, cy, size * 0.045, 0, 2 * kPi);
     cairo_fill(cr);
 }
 
@@ -84,12 +87,9 @@ void InEachCorner(cairo_t* cr, double x0, double y0, double x1, double y1, Draw 
     }
 }
 
-// Punched gilding: a stipple of small rings punched into the leaf.
-double Pounced(double x, double y) {
-    const CellSample c = Cells(x * 0.22, y * 0.22, 91);
-    const double ring = std::fabs(c.nearest - 0.22);
-    return 0.8 * std::max(0.0, 1.0 - ring * 9.0);
-}
+// Gilding left matte (water gilding that was never burnished): duller than the polished
+// ornament standing on it.
+Finish MatteGoldFinish() { return Finish{0.26, 0.6, 0.35, 16.0, true}; }
 
 void BaroqueGold(FrameRaster& r) {
     PaintBacking(r);
@@ -124,16 +124,17 @@ void BaroqueGold(FrameRaster& r) {
 void AntiqueGoldOval(FrameRaster& r) {
     PaintBacking(r);
     const auto gold = r.AddFinish(GoldFinish());
+    const auto matteGold = r.AddFinish(MatteGoldFinish());
     const Material leaf = LeafMaterial(GoldLeaf(), gold, 111, 0.12);
     const double bw = 52, slip = 22, margin = 30;
     const Window opening = InsideBand(r, bw + margin + slip, WindowKind::Oval);
-    // The spandrels: stippled gilt with scrolls in the corners.
-    PaintPanel(r, opening, 6, leaf, Pounced);
+    // The spandrels: matte gilt with burnished scrolls in the corners.
+    PaintPanel(r, opening, 6, LeafMaterial(Hex(0xc39040), matteGold, 112, 0.0));
     cairo_t* relief = r.ReliefContext();
     const double inner = bw + 2;
     const double size = std::min(r.W(), r.H()) * 0.3;
     InEachCorner(relief, inner, inner, r.W() - inner, r.H() - inner, [&](cairo_t* cr) { CornerScroll(cr, size); });
-    r.AddRelief(relief, 5, 3);
+    r.AddRelief(relief, 5, 3, gold);
     Moulding oval;
     oval.profile.steps = {
         {4, Curve::Convex, 0, 6, 0},

@@ -469,7 +469,7 @@ void Sweetheart(FrameRaster& r) {
     const auto paper = r.AddFinish(PaperFinish());
     const double bw = 50;
     const double W = r.W(), H = r.H();
-    const MatBoard mat = SeasonMat(InsideBand(r, bw + 44, WindowKind::Heart), 0xfdf3f3, 0xffffff, paper, 571);
+    const MatBoard mat = SeasonMat(InsideBand(r, bw + 30, WindowKind::Heart), 0xfdf3f3, 0xffffff, paper, 571);
     PaintMat(r, mat);
     Random random(572);
     for (int i = 0; i < 46; ++i) {

@@ -18,7 +18,7 @@ double Fraction(double v) { return v - std::floor(v); }
 
 }  // namespace
 
-WoodStyle WalnutWood() { return {Hex(0x86603e), Hex(0x3a2416), 8.0, 7.0, 0.18, 0.85, 0.0}; }
+WoodStyle WalnutWood() { return {Hex(0x7c5535), Hex(0x2e1b10), 8.0, 7.0, 0.18, 0.95, 0.0}; }
 WoodStyle OakWood() { return {Hex(0xc9995a), Hex(0x865a2c), 11.0, 5.0, 0.55, 0.75, 0.0}; }
 WoodStyle CherryWood() { return {Hex(0xad5f3a), Hex(0x6c2f1d), 9.0, 6.0, 0.05, 0.6, 0.0}; }
 WoodStyle MapleWood() { return {Hex(0xe6c894), Hex(0xc09860), 12.0, 4.0, 0.0, 0.45, 0.0}; }

@@ -13,6 +13,7 @@
 
 #include "frame_noise.h"
 #include "frame_photo.h"
+#include "frame_raster.h"
 
 namespace artgen {
 
@@ -31,11 +32,13 @@ cairo_surface_t* CachedPhoto(int width, int height, int variant) {
     return found->second.get();
 }
 
-void PaintWall(cairo_t* cr, int width, int height) {
-    // Warm gallery wall, lit from above, with a faint plaster texture.
+void PaintWall(cairo_t* cr, int width, int height, std::uint32_t colour) {
+    // A painted wall in the group's colour, lit from above, with a faint plaster texture.
+    const Rgb c = Hex(colour);
     cairo_pattern_t* wall = cairo_pattern_create_linear(0, 0, 0, height);
-    cairo_pattern_add_color_stop_rgb(wall, 0.0, 0.965, 0.945, 0.905);
-    cairo_pattern_add_color_stop_rgb(wall, 1.0, 0.915, 0.890, 0.845);
+    cairo_pattern_add_color_stop_rgb(wall, 0.0, std::min(1.0, c.r * 1.05), std::min(1.0, c.g * 1.05),
+                                     std::min(1.0, c.b * 1.05));
+    cairo_pattern_add_color_stop_rgb(wall, 1.0, c.r * 0.9, c.g * 0.9, c.b * 0.9);
     cairo_set_source(cr, wall);
     cairo_paint(cr);
     cairo_pattern_destroy(wall);
@@ -94,7 +97,7 @@ void DrawFrameOverPhoto(cairo_t* cr, cairo_surface_t* frame, double x, double y,
 cairo_surface_t* PaintGroupTag(const FrameGroupDesign& group, const std::vector<cairo_surface_t*>& frames) {
     cairo_surface_t* tag = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTagWidth, kTagHeight);
     cairo_t* cr = cairo_create(tag);
-    PaintWall(cr, kTagWidth, kTagHeight);
+    PaintWall(cr, kTagWidth, kTagHeight, group.wall);
 
     // Three frames, the outer two tilted back behind the middle one.
     struct Placement {
