@@ -99,14 +99,18 @@ namespace {
 
 // ----- Fingerprints -----
 
-// Runs work(band) for bands 0 .. count - 1 on up to one thread per core, the calling thread
-// among them; without threads to be had, the calling thread does them all.
-void ForEachBand(int count, const std::function<void(int band)>& work) {
+// Runs work(band) for bands 0 .. count - 1 on up to one thread per core and one per
+// `bytesPerThread` of the whole job, the calling thread among them; without threads to be
+// had, the calling thread does them all. Below about a megabyte a thread costs more than it
+// saves.
+void ForEachBand(int count, std::int64_t bytes, const std::function<void(int band)>& work) {
+    constexpr std::int64_t BytesPerThread = 1 << 20;
     std::atomic<int> next{0};
     auto worker = [&] {
         for (int band = next++; band < count; band = next++) work(band);
     };
-    const int threads = std::min<int>(count, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    const std::int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(bytes / BytesPerThread, cores), 1, count));
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
     for (int i = 1; i < threads; ++i) {
@@ -129,7 +133,7 @@ std::uint64_t PixelFingerprint(const archive::Image& image) {
     const int parts = (pixels.height + RowsPerPart - 1) / RowsPerPart;
     std::vector<std::uint64_t> digests(static_cast<std::size_t>(parts));
     const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 4;
-    ForEachBand(parts, [&](int part) {
+    ForEachBand(parts, static_cast<std::int64_t>(rowBytes) * pixels.height, [&](int part) {
         std::uint64_t digest = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(part + 1);
         const int end = std::min(pixels.height, (part + 1) * RowsPerPart);
         for (int y = part * RowsPerPart; y < end; ++y) {
@@ -270,7 +274,8 @@ void Draw(archive::Image& target, const workspace::Composition& composition, con
     const int bands = (target.Height() + BandRows - 1) / BandRows;
     std::atomic<bool> bandFailed{!layers.inBands};
     if (layers.inBands) {
-        ForEachBand(bands, [&](int band) {
+        const std::int64_t bytes = std::int64_t{target.Width()} * target.Height() * 4;
+        ForEachBand(bands, bytes, [&](int band) {
             const int top = band * BandRows;
             archive::Image rows = target.RowsView(top, std::min(BandRows, target.Height() - top));
             archive::Graphics graphics(rows);
