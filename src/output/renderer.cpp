@@ -4,8 +4,9 @@
 // Speed: a camera photo may be 24 megapixels while the output shows it at two or three.
 // Every draw reduces such a photo to its display size first; the renderer keeps that
 // reduced copy (made by the same resampling the drawing would do, so the pixels are the
-// same) for as long as the photo is unchanged, and likewise a frame art reduced to a
-// standard output. The output bitmap of the last render is reused when the next has the
+// same) for as long as the photo is unchanged, known by a digest of all its pixels, and
+// likewise a frame art reduced to a standard output. The matte, photo and frame are drawn
+// in bands of rows on all cores; the bands depend on the output size alone. The output bitmap of the last render is reused when the next has the
 // same size; the opaque matte covers all of it first, so nothing of the last render shows.
 #include "output/renderer.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -97,12 +99,11 @@ workspace::DrawingScale OutputDrawingScale(const ProfileValues& values) {
 
 namespace {
 
-// ----- Fingerprints -----
+// ----- Threads -----
 
-// Runs work(band) for bands 0 .. count - 1 on up to one thread per core and one per
-// `bytesPerThread` of the whole job, the calling thread among them; without threads to be
-// had, the calling thread does them all. Below about a megabyte a thread costs more than it
-// saves.
+// Runs work(band) for bands 0 .. count - 1 on up to one thread per core and one per megabyte
+// of the job's `bytes` (below that a thread costs more than it saves), the calling thread
+// among them. Without threads to be had, the calling thread does every band.
 void ForEachBand(int count, std::int64_t bytes, const std::function<void(int band)>& work) {
     constexpr std::int64_t BytesPerThread = 1 << 20;
     std::atomic<int> next{0};
@@ -110,7 +111,7 @@ void ForEachBand(int count, std::int64_t bytes, const std::function<void(int ban
         for (int band = next++; band < count; band = next++) work(band);
     };
     const std::int64_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(bytes / BytesPerThread, cores), 1, count));
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(std::min(bytes / BytesPerThread, cores), 1, count));
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
     for (int i = 1; i < threads; ++i) {
@@ -123,6 +124,8 @@ void ForEachBand(int count, std::int64_t bytes, const std::function<void(int ban
     worker();
     for (std::thread& helper : helpers) helper.join();
 }
+
+// ----- Reduced copies -----
 
 // A 64-bit digest of every pixel, to know a picture again without keeping or trusting its
 // address: a replaced photo may be given the old one's memory.
@@ -153,8 +156,6 @@ std::uint64_t PixelFingerprint(const archive::Image& image) {
     for (std::uint64_t digest : digests) whole = (whole ^ digest) * 0xFF51AFD7ED558CCDull + 0x632BE59BD9B4E019ull;
     return whole;
 }
-
-// ----- Reduced copies -----
 
 // The size a picture is reduced to before it is drawn into `drawn`, or none when it is not
 // reduced: each side is cut to the drawn side, never grown. The drawing code reduces the
