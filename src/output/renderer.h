@@ -4,7 +4,8 @@
 // The renderer reads the composition and never writes into it; what it keeps between calls
 // (a reduced copy of a large photo or frame, the output bitmap) never changes a result.
 // A render that cannot be written leaves no file, whole or partial, under the path and says
-// why; the callers decide what the user is told.
+// why; the callers decide what the user is told. Renders run on one thread at a time (the
+// interface thread), which waits while a render uses all cores.
 #pragma once
 
 #include <optional>
