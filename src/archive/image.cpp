@@ -169,6 +169,7 @@ struct LoadState {
     int width = 0;
     int height = 0;
     bool refused = false;
+    int minimumLongSide = 0;  // > 0: a JPEG may be shrunk on load to no less along its longer side
     std::vector<bool> rowsDecoded;  // a loader fed a cut-off file stops early without an error
 };
 
@@ -186,6 +187,22 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
         state->refused = true;
         // A size of zero makes every gdk-pixbuf loader stop before it allocates the pixels.
         gdk_pixbuf_loader_set_size(loader, 0, 0);
+        return;
+    }
+    if (state->minimumLongSide <= 0) return;
+    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+    gchar* name = format != nullptr ? gdk_pixbuf_format_get_name(format) : nullptr;
+    bool jpeg = name != nullptr && std::strcmp(name, "jpeg") == 0;
+    g_free(name);
+    if (!jpeg) return;
+    // libjpeg scales by 1/2, 1/4 and 1/8 in its inverse DCT. Asking for exactly the scaled size
+    // leaves gdk-pixbuf nothing to resample afterwards; a factor that divides both sides keeps
+    // the proportions exactly those of the full picture.
+    for (int factor : {8, 4, 2}) {
+        if (width % factor == 0 && height % factor == 0 && std::max(width, height) / factor >= state->minimumLongSide) {
+            gdk_pixbuf_loader_set_size(loader, width / factor, height / factor);
+            return;
+        }
     }
 }
 
@@ -257,9 +274,10 @@ platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool pre
 
 // Runs a loader over the bytes that `feed` gives it and turns the result into an Image.
 template <typename Feed>
-platform::Result<Image> Decode(const std::string& what, Feed feed) {
+platform::Result<Image> Decode(const std::string& what, Feed feed, int minimumLongSide = 0) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     LoadState state;
+    state.minimumLongSide = minimumLongSide;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &state);
     g_signal_connect(loader, "area-updated", G_CALLBACK(OnAreaUpdated), &state);
     std::string failure;
@@ -407,6 +425,13 @@ platform::Result<Image> Image::DecodeFile(const std::string& path) {
     return imaging::Decode("The picture \"" + path + "\"", [&path](GdkPixbufLoader* loader, std::string& failure) {
         return imaging::FeedFile(loader, path, failure);
     });
+}
+
+platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int minimumLongSide) {
+    return imaging::Decode(
+        "The picture \"" + path + "\"",
+        [&path](GdkPixbufLoader* loader, std::string& failure) { return imaging::FeedFile(loader, path, failure); },
+        std::max(minimumLongSide, 1));
 }
 
 platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_t size) {

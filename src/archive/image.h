@@ -35,6 +35,12 @@ public:
     Image& operator=(const Image&) = delete;
 
     static platform::Result<Image> DecodeFile(const std::string& path);
+    // As DecodeFile, but a JPEG is shrunk on load by 8, 4 or 2: the largest factor that divides
+    // both its sides and leaves its longer side at least minimumLongSide pixels. For a camera
+    // photo shown at a fraction of its size this is several times faster and smaller. The
+    // proportions are exactly the full picture's; other formats, and JPEGs that no factor
+    // fits, decode whole.
+    static platform::Result<Image> DecodeFileShrunk(const std::string& path, int minimumLongSide);
     static platform::Result<Image> DecodeMemory(const std::uint8_t* data, std::size_t size);
     // A transparent width x height bitmap; empty when either side is not positive or too large.
     static Image Blank(int width, int height);

@@ -299,4 +299,51 @@ TEST(ImageRotateFlip, MirrorsMovePixelsAndTwiceRestores) {
     EXPECT_TRUE(empty.Empty());
 }
 
+TEST(ImageDecodeShrunk, AJpegShrinksByTheLargestFactorThatKeepsItsProportionsAndEnough) {
+    fixtures::TempFolder folder;
+    folder.Write("photo.jpg", fixtures::EncodeWithPixbuf(1600, 1200, "jpeg", false));
+    folder.Write("odd.jpg", fixtures::EncodeWithPixbuf(1601, 1200, "jpeg", false));
+    folder.Write("photo.png", fixtures::EncodeWithPixbuf(1600, 1200, "png", false));
+    struct Case {
+        const char* file;
+        int minimumLongSide;
+        int width;
+        int height;
+    } cases[] = {
+        {"photo.jpg", 150, 200, 150},   // by 8
+        {"photo.jpg", 201, 400, 300},   // by 4
+        {"photo.jpg", 800, 800, 600},   // by 2, exactly long enough
+        {"photo.jpg", 801, 1600, 1200}, // no factor leaves enough
+        {"odd.jpg", 100, 1601, 1200},   // no factor divides both sides
+        {"photo.png", 100, 1600, 1200}, // only JPEGs shrink on load
+    };
+    for (const Case& test : cases) {
+        platform::Result<Image> image = Image::DecodeFileShrunk(folder.File(test.file), test.minimumLongSide);
+        ASSERT_TRUE(image.Ok()) << image.ErrorMessage();
+        EXPECT_EQ(image.Value().Width(), test.width) << test.file << " " << test.minimumLongSide;
+        EXPECT_EQ(image.Value().Height(), test.height) << test.file << " " << test.minimumLongSide;
+    }
+    // Shrunk, it is the same picture: a smooth one matches the full decode made small.
+    folder.Write("smooth.jpg", fixtures::EncodeWithPixbuf(1600, 1200, "jpeg", false, [](int x, int y) {
+        return 0xFF000000u | static_cast<std::uint32_t>(x * 255 / 1600) << 16 |
+               static_cast<std::uint32_t>(y * 255 / 1200) << 8 | 0x60u;
+    }));
+    platform::Result<Image> full = Image::DecodeFile(folder.File("smooth.jpg"));
+    platform::Result<Image> shrunk = Image::DecodeFileShrunk(folder.File("smooth.jpg"), 150);
+    ASSERT_TRUE(full.Ok() && shrunk.Ok());
+    const Image small = full.Value().Thumbnail(200, 150);
+    int largest = 0;
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            for (int shift : {0, 8, 16}) {
+                int a = static_cast<int>(shrunk.Value().PixelAt(x, y) >> shift & 0xFF);
+                int b = static_cast<int>(small.PixelAt(x, y) >> shift & 0xFF);
+                largest = std::max(largest, std::abs(a - b));
+            }
+        }
+    }
+    EXPECT_LE(largest, 3);
+    EXPECT_FALSE(Image::DecodeFileShrunk(folder.File("none.jpg"), 100).Ok());
+}
+
 }  // namespace
