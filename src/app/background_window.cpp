@@ -1,5 +1,7 @@
 #include "app/background_window.h"
 
+#include "projects/projects.h"
+
 namespace app {
 
 using platform::Handling;
@@ -15,8 +17,7 @@ Handling BackgroundProcedure(const platform::Message& message) {
             return Handling::Handled;
         }
         case MessageKind::Close:
-            // FIXME: save the current creation as the current project here once project
-            // files exist; until then closing saves nothing.
+            projects::SaveProject();
             platform::PostQuitMessage(0);
             return Handling::Handled;
         case MessageKind::Destroy:

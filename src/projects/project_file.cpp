@@ -123,7 +123,9 @@ platform::Error Unterminated(const char* field, std::size_t width) {
     return Damaged(std::string("its ") + field + " does not end within its " + std::to_string(width) + " bytes");
 }
 
-std::int32_t ColourByte(platform::Colour colour, int shift) { return static_cast<std::int32_t>((colour >> shift) & 0xFF); }
+std::int32_t ColourByte(platform::Colour colour, int shift) {
+    return static_cast<std::int32_t>((colour >> shift) & 0xFF);
+}
 
 }  // namespace
 
@@ -148,16 +150,23 @@ platform::Bytes WriteProjectFile(const ProjectFile& project) {
     return writer.Take();
 }
 
+platform::Result<void> CheckProjectFileSize(std::uint64_t size) {
+    if (size == ProjectFileBytes) return platform::Result<void>::Success();
+    return Damaged("it is " + std::to_string(size) + " bytes long instead of " + std::to_string(ProjectFileBytes));
+}
+
 platform::Result<ProjectFile> ReadProjectFile(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != ProjectFileBytes) {
-        return Damaged("it is " + std::to_string(bytes.size()) + " bytes long instead of " +
-                       std::to_string(ProjectFileBytes));
-    }
+    platform::Result<void> sized = CheckProjectFileSize(bytes.size());
+    if (!sized) return platform::Fail(sized.ErrorMessage());
     ByteReader reader(bytes);
     ProjectFile project;
     ProjectHeader& header = project.header;
-    if (!ReadText(reader, FrameNameFieldBytes, header.frameName)) return Unterminated("frame name", FrameNameFieldBytes);
-    if (!ReadText(reader, PhotoFileFieldBytes, header.photoFile)) return Unterminated("photo path", PhotoFileFieldBytes);
+    if (!ReadText(reader, FrameNameFieldBytes, header.frameName)) {
+        return Unterminated("frame name", FrameNameFieldBytes);
+    }
+    if (!ReadText(reader, PhotoFileFieldBytes, header.photoFile)) {
+        return Unterminated("photo path", PhotoFileFieldBytes);
+    }
     header.printFormat = reader.I32();
     header.photoOffsetX = reader.I32();
     header.photoOffsetY = reader.I32();
@@ -166,7 +175,9 @@ platform::Result<ProjectFile> ReadProjectFile(std::span<const std::uint8_t> byte
     header.matteRed = reader.I32();
     header.matteGreen = reader.I32();
     header.matteBlue = reader.I32();
-    if (!ReadText(reader, GroupNameFieldBytes, header.groupName)) return Unterminated("group name", GroupNameFieldBytes);
+    if (!ReadText(reader, GroupNameFieldBytes, header.groupName)) {
+        return Unterminated("group name", GroupNameFieldBytes);
+    }
     header.flipHorizontal = reader.I32();
     header.flipVertical = reader.I32();
     header.photoAngle = reader.F32();

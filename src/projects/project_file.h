@@ -59,6 +59,8 @@ platform::Bytes WriteProjectFile(const ProjectFile& project);
 
 // The project in `bytes`, or why they are no project file.
 platform::Result<ProjectFile> ReadProjectFile(std::span<const std::uint8_t> bytes);
+// The first of its checks, for a file's size before the file is read.
+platform::Result<void> CheckProjectFileSize(std::uint64_t size);
 
 // The kept fields of a composition, as a save stores them.
 ProjectFile ProjectFromComposition(const workspace::Composition& composition);
