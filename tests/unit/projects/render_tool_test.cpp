@@ -1,0 +1,217 @@
+// quillory-render, run as a separate program from the output folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "output/renderer.h"
+#include "platform/services.h"
+#include "projects/project_file.h"
+#include "projects/projects.h"
+#include "unit/projects/project_fixture.h"
+
+namespace projects {
+namespace {
+
+using catalogue::PrintFormat;
+using platform::Bytes;
+using projecttest::ReadBytes;
+using workspace::TheComposition;
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class RenderToolTest : public projecttest::ProjectTest {
+protected:
+    static std::string Quote(const std::string& text) { return "'" + text + "'"; }
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    ToolRun Tool(const std::vector<std::string>& arguments) {
+        const std::string tool = std::string(QUILLORY_OUTPUT_DIR) + "/quillory-render";
+        EXPECT_TRUE(platform::FileExists(tool)) << "build the quillory-render target first";
+        std::string command = Quote(tool);
+        for (const std::string& argument : arguments) command += " " + Quote(argument);
+        const std::string out = TestFolder() + "/tool.out";
+        const std::string err = TestFolder() + "/tool.err";
+        command += " > " + Quote(out) + " 2> " + Quote(err);
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+    }
+    ToolRun Render(const std::string& project, const std::string& output, std::vector<std::string> options = {}) {
+        std::vector<std::string> arguments = {"--install-folder", install};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(project);
+        arguments.push_back(output);
+        return Tool(arguments);
+    }
+
+    // The current creation as a project file outside MyFrames, written without the program's save.
+    std::string WriteProject(const std::string& name) {
+        const std::string path = TestFolder() + "/" + name;
+        const Bytes bytes = WriteProjectFile(ProjectFromComposition(TheComposition()));
+        EXPECT_TRUE(platform::WriteFileReplacing(path, bytes).Ok());
+        return path;
+    }
+};
+
+TEST_F(RenderToolTest, RendersExactlyThePictureTheProgramSaves) {
+    InstallOakGroup({"8X10", "10X8", "4X6", "6X4"});
+    const std::string photo = WritePhoto("tall.png", 50, 80);
+    for (PrintFormat format : {PrintFormat::Format6x4, PrintFormat::Format5x7, PrintFormat::Format11x8_5}) {
+        MakeCreation(format, photo);
+        workspace::FlipPhoto(TheComposition(), workspace::FlipDirection::Horizontal);
+        archive::TheProjectState().currentProjectNumber = 7;
+        SaveProject();
+
+        const std::string output = TestFolder() + "/rendered.jpg";
+        ToolRun run = Render(MyFrames("frame_00007.qlp"), output);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadBytes(output), ReadBytes(MyFrames("frame_00007.jpg"))) << catalogue::CodeOf(format);
+    }
+}
+
+// A camera JPEG is shrunk on load to what the output needs, so the picture is not byte for
+// byte the program's, which draws from the whole photo: it must look the same. Compared as
+// BMP, so that only the rendering differs.
+TEST_F(RenderToolTest, AJpegPhotoShrunkOnLoadLooksTheSame) {
+    InstallOakGroup({"6X4"});
+    const std::string photo = TestFolder() + "/camera.jpg";
+    const Bytes jpeg = fixtures::EncodeWithPixbuf(1600, 1200, "jpeg", false, [](int x, int y) {
+        const double wave = 128 + 100 * std::sin(x / 90.0) * std::cos(y / 70.0);
+        return 0xFF000000u | static_cast<std::uint32_t>(x * 255 / 1600) << 16 |
+               static_cast<std::uint32_t>(y * 255 / 1200) << 8 | static_cast<std::uint32_t>(wave);
+    });
+    std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    MakeCreation(PrintFormat::Format6x4, photo);
+    const std::string program = TestFolder() + "/program.bmp";
+    ASSERT_TRUE(output::RenderToFile(TheComposition(), output::OutputProfile::WallpaperBmp, program).Ok());
+
+    const std::string tool = TestFolder() + "/tool.bmp";
+    ToolRun run = Render(WriteProject("camera.qlp"), tool, {"--profile", "wallpaper"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    platform::Result<archive::Image> rendered = archive::Image::DecodeFile(tool);
+    platform::Result<archive::Image> expected = archive::Image::DecodeFile(program);
+    ASSERT_TRUE(rendered.Ok() && expected.Ok());
+    ASSERT_EQ(rendered.Value().Width(), expected.Value().Width());
+    ASSERT_EQ(rendered.Value().Height(), expected.Value().Height());
+    double difference = 0;
+    int largest = 0;
+    for (int y = 0; y < expected.Value().Height(); ++y) {
+        for (int x = 0; x < expected.Value().Width(); ++x) {
+            const std::uint32_t a = rendered.Value().PixelAt(x, y);
+            const std::uint32_t b = expected.Value().PixelAt(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int channel =
+                    std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+                difference += channel;
+                largest = std::max(largest, channel);
+            }
+        }
+    }
+    difference /= 3.0 * expected.Value().Width() * expected.Value().Height();
+    EXPECT_LT(difference, 0.25);
+    EXPECT_LE(largest, 4);
+}
+
+TEST_F(RenderToolTest, ProfilesAndQualityAreTheRenderersOwn) {
+    InstallOakGroup({"6X4"});
+    MakeCreation(PrintFormat::Format7x5, WritePhoto());
+    const std::string project = WriteProject("project.qlp");
+    struct Case {
+        const char* profile;
+        const char* quality;
+        output::OutputProfile expected;
+        int expectedQuality;
+    } cases[] = {
+        {"saved", "85", output::OutputProfile::SavedJpeg, 85},
+        {"highres", "40", output::OutputProfile::HighResJpeg, 40},
+        {"quick", "95", output::OutputProfile::QuickJpeg, 95},  // stays at 30 whatever is asked
+        {"wallpaper", "95", output::OutputProfile::WallpaperBmp, 95},
+    };
+    for (const Case& test : cases) {
+        const std::string output = TestFolder() + "/out-" + test.profile;
+        ToolRun run = Render(project, output, {"--profile", test.profile, "--quality", test.quality});
+        ASSERT_EQ(run.status, 0) << test.profile << ": " << run.err;
+        archive::Settings().jpegQuality = test.expectedQuality;
+        const std::string expected = TestFolder() + "/expected-" + test.profile;
+        ASSERT_TRUE(output::RenderToFile(TheComposition(), test.expected, expected).Ok());
+        EXPECT_EQ(ReadBytes(output), ReadBytes(expected)) << test.profile;
+    }
+}
+
+TEST_F(RenderToolTest, AProjectWithoutPhotoOrFrameRendersWithoutThem) {
+    workspace::ApplyFormat(TheComposition(), PrintFormat::Format4x6);
+    workspace::SetMatte(TheComposition(), 0x00204080);
+    TheComposition().frameIndex = -1;
+    const std::string output = TestFolder() + "/plain.bmp";
+    ToolRun run = Render(WriteProject("plain.qlp"), output, {"--profile", "wallpaper"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    platform::Result<archive::Image> picture = archive::Image::DecodeFile(output);
+    ASSERT_TRUE(picture.Ok()) << picture.ErrorMessage();
+    EXPECT_EQ(picture.Value().Width(), 400);
+    EXPECT_EQ(picture.Value().Height(), 600);
+    EXPECT_EQ(picture.Value().PixelAt(200, 300), 0xFF804020u);
+}
+
+TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
+    InstallOakGroup({"6X4"});
+    const std::string photo = WritePhoto();
+    MakeCreation(PrintFormat::Format6x4, photo);
+    const std::string intact = WriteProject("intact.qlp");
+    Bytes damaged = ReadBytes(intact);
+    damaged[512] = 3;  // a print format that is none of the eight
+    ASSERT_TRUE(platform::WriteFileReplacing(TestFolder() + "/damaged.qlp", damaged).Ok());
+    TheComposition().photoFile = TestFolder() + "/gone.png";
+    const std::string photoGone = WriteProject("photo-gone.qlp");
+    TheComposition().photoFile = photo;
+    TheComposition().groupName = "Birch";
+    const std::string frameGone = WriteProject("frame-gone.qlp");
+    const std::string output = TestFolder() + "/out.jpg";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"damaged project", {"--install-folder", install, TestFolder() + "/damaged.qlp", output}, 1, "print format 3"},
+        {"no project", {"--install-folder", install, TestFolder() + "/none.qlp", output}, 1, "none.qlp"},
+        {"photo gone", {"--install-folder", install, photoGone, output}, 1, "gone.png"},
+        {"frame pack gone", {"--install-folder", install, frameGone, output}, 1, "6X4/Birch/frame.pak"},
+        {"output folder gone", {"--install-folder", install, intact, TestFolder() + "/no/out.jpg"}, 1, "no/out.jpg"},
+        {"one file only", {intact}, 2, "usage:"},
+        {"unknown profile", {"--profile", "poster", intact, output}, 2, "--profile"},
+        {"quality too high", {"--quality", "101", intact, output}, 2, "--quality"},
+        {"unknown option", {"--scale", "2", intact, output}, 2, "--scale"},
+    };
+    for (const Case& test : cases) {
+        ToolRun run = Tool(test.arguments);
+        EXPECT_EQ(run.status, test.status) << test.name << ": " << run.err;
+        EXPECT_NE(run.err.find(test.message), std::string::npos) << test.name << ": " << run.err;
+        EXPECT_FALSE(platform::FileExists(output)) << test.name;
+    }
+    // Nothing but the output is ever written: no settings, no frame index, no MyFrames.
+    ASSERT_EQ(Render(intact, output).status, 0);
+    EXPECT_FALSE(platform::FileExists(platform::SettingsFilePath()));
+    EXPECT_FALSE(platform::FileExists(install + "6X4/Oak/TAGS"));
+    EXPECT_FALSE(platform::FileExists(install + "MyFrames"));
+
+    ToolRun help = Tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: quillory-render", 0), 0u) << help.out;
+}
+
+}  // namespace
+}  // namespace projects

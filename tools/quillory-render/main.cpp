@@ -1,0 +1,238 @@
+// quillory-render: renders a project file to a picture with the program's own reader, checks
+// and renderer, for batch output and for reproducing what the program saves. It reads the
+// project, its photo and only the frame art of the project's format; it changes no setting
+// and writes no file but the output. Exit status: 0 written, 1 the work failed (reason on
+// standard error), 2 the command line was wrong.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/startup.h"
+#include "archive/encoder.h"
+#include "archive/image.h"
+#include "archive/pack_archive.h"
+#include "archive/program_settings.h"
+#include "catalogue/frame_groups.h"
+#include "catalogue/print_format.h"
+#include "output/renderer.h"
+#include "platform/files.h"
+#include "projects/project_file.h"
+#include "projects/projects.h"
+#include "workspace/composition.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: quillory-render [--install-folder DIR] [--profile quick|saved|highres|wallpaper]\n"
+    "                       [--quality N] PROJECT.qlp OUTPUT\n";
+
+constexpr const char* Help =
+    "\n"
+    "Renders a Quillory project file as the program renders it and writes the picture to OUTPUT.\n"
+    "The project is read and checked as the program reopens it (a damaged file is refused),\n"
+    "its photo is decoded and mirrored as saved, and the frame art of the project's print\n"
+    "format is read from the install folder's frame packs. No setting and no other file is\n"
+    "written.\n"
+    "\n"
+    "  --install-folder DIR  where the frame packs are (DIR/<art folder>/<group>/frame.pak);\n"
+    "                        default: the \"InstallPath\" setting, else this program's folder\n"
+    "  --profile NAME        quick     the project picture: standard size, JPEG quality 30 (default)\n"
+    "                        saved     save as JPG: standard size, the chosen JPEG quality\n"
+    "                        highres   three times the standard size, the chosen JPEG quality\n"
+    "                        wallpaper standard size, BMP\n"
+    "  --quality N           JPEG quality 0 to 100 for saved and highres, standing for the\n"
+    "                        program's quality setting (default: that setting, at least 30);\n"
+    "                        quick stays at 30 and wallpaper has none\n"
+    "  --help                this text\n"
+    "\n"
+    "A project without a photo renders without one, and one without a frame without a frame.\n"
+    "Exit status: 0 written; 1 the project is damaged, its photo or frame cannot be read or\n"
+    "the output cannot be written; 2 the command line is wrong.\n";
+
+struct Options {
+    std::string installFolder;
+    output::OutputProfile profile = output::OutputProfile::QuickJpeg;
+    std::optional<int> quality;
+    std::string project;
+    std::string output;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "quillory-render: %s\n", message.c_str());
+    return 1;
+}
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "quillory-render: %s\n%s", message.c_str(), Usage);
+    return 2;
+}
+
+std::optional<output::OutputProfile> ProfileNamed(std::string_view name) {
+    struct Row {
+        std::string_view name;
+        output::OutputProfile profile;
+    };
+    static constexpr Row Profiles[] = {
+        {"quick", output::OutputProfile::QuickJpeg},
+        {"saved", output::OutputProfile::SavedJpeg},
+        {"highres", output::OutputProfile::HighResJpeg},
+        {"wallpaper", output::OutputProfile::WallpaperBmp},
+    };
+    for (const Row& row : Profiles) {
+        if (row.name == name) return row.profile;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> QualityNamed(const std::string& text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 100) return std::nullopt;
+    return value;
+}
+
+// Parses the command line; an exit status when the program is to stop (help or an error).
+std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Options& options) {
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> const std::string* { return i + 1 < arguments.size() ? &arguments[++i] : nullptr; };
+        if (argument == "--help" || argument == "-h") {
+            std::printf("%s%s", Usage, Help);
+            return 0;
+        } else if (argument == "--install-folder") {
+            const std::string* folder = value();
+            if (folder == nullptr || folder->empty()) return UsageError("--install-folder needs a folder");
+            options.installFolder = *folder;
+            if (options.installFolder.back() != '/') options.installFolder += '/';
+        } else if (argument == "--profile") {
+            const std::string* name = value();
+            std::optional<output::OutputProfile> profile = name ? ProfileNamed(*name) : std::nullopt;
+            if (!profile) return UsageError("--profile is one of quick, saved, highres, wallpaper");
+            options.profile = *profile;
+        } else if (argument == "--quality") {
+            const std::string* text = value();
+            options.quality = text ? QualityNamed(*text) : std::nullopt;
+            if (!options.quality) return UsageError("--quality is a whole number from 0 to 100");
+        } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
+            return UsageError("unknown option " + argument);
+        } else {
+            if (argument == "--") {
+                files.insert(files.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+                break;
+            }
+            files.push_back(argument);
+        }
+    }
+    if (files.size() != 2) return UsageError("expected a project file and an output file");
+    options.project = files[0];
+    options.output = files[1];
+    return std::nullopt;
+}
+
+// The frame art of the composition's format, or why there is none.
+platform::Result<archive::Image> LoadFormatFrame(const workspace::Composition& composition) {
+    const std::string artFolder(catalogue::FormatRow(composition.printFormat).artFolder);
+    archive::Image art = catalogue::LoadFrameImage(artFolder, composition.groupName, composition.frameName);
+    if (!art.Empty()) return art;
+    const std::string pack = archive::InstallPath(artFolder + "/" + composition.groupName + "/frame.pak");
+    if (!platform::FileExists(pack)) {
+        return platform::Fail("the frame pack \"" + pack + "\" of the project's frame group is missing");
+    }
+    const std::string reason = archive::LastArchiveError();
+    return platform::Fail("the frame \"" + composition.frameName + "\" cannot be read from \"" + pack + "\"" +
+                          (reason.empty() ? std::string() : ": " + reason));
+}
+
+// The longest the photo can be on the output, whatever its proportions: a photo's long side
+// is at most the longer canvas side times photoScale, times the profile's scale. A decode
+// shrunk to no less than this gives the renderer as many pixels as it draws.
+int PhotoLongSideOnOutput(const workspace::Composition& composition, output::OutputProfile profile) {
+    const double canvasSide = std::max(composition.canvasWidth, composition.canvasHeight) * composition.photoScale;
+    if (!(canvasSide > 0)) return 1;  // not drawn at all
+    const double scale = output::ProfileFor(composition.printFormat, profile).scale;
+    const double outputSide = std::trunc(std::min(canvasSide, 1e9)) * scale;
+    return static_cast<int>(std::min(std::ceil(outputSide), 1e9));
+}
+
+// What RenderToFile does, in two steps: the picture is rendered, then the photo, the frame
+// and what the renderer keeps are let go before the encoder makes its own copy of the
+// picture. For a high-resolution output that lowers the peak memory by about a sixth (the
+// photo, frame and reduced copy, some 70 MB, are gone when the encoder's 25 MB arrive). The
+// bytes written are RenderToFile's; the tests compare the two.
+int WritePicture(workspace::Composition& composition, output::OutputProfile profile, const std::string& path) {
+    const output::ProfileValues values = output::ProfileFor(composition.printFormat, profile);
+    const int encoder = archive::FindEncoder(values.mimeType);
+    if (encoder < 0) return Fail("\"" + path + "\" could not be written: there is no " + values.mimeType + " encoder.");
+    archive::Image picture = output::RenderToImage(composition, profile);
+    if (picture.Empty()) {
+        return Fail("\"" + path + "\" could not be written: there is not enough memory for a " +
+                    std::to_string(values.width) + " x " + std::to_string(values.height) + " picture.");
+    }
+    composition.photoImage = archive::Image();
+    workspace::FrameImage(composition, composition.printFormat) = archive::Image();
+    output::ForgetRenderCaches();
+    platform::Result<void> written = archive::SaveImage(picture, path, encoder, values.quality);
+    if (!written) return Fail(written.ErrorMessage());
+    return 0;
+}
+
+int Render(const Options& options) {
+    platform::Result<projects::ProjectFile> project = projects::ReadProjectAt(options.project);
+    if (!project) return Fail(project.ErrorMessage());
+
+    workspace::Composition composition;
+    projects::ApplyProjectFields(project.Value(), composition);
+    workspace::PlaceCanvas(composition);
+
+    // The photo decodes on a thread of its own (when one can be had) while the frame art loads.
+    std::future<platform::Result<archive::Image>> photo;
+    if (!composition.photoFile.empty()) {
+        photo = std::async(std::launch::async | std::launch::deferred, projects::DecodeProjectPhoto, composition.photoFile,
+                           composition.flipHorizontal, composition.flipVertical,
+                           PhotoLongSideOnOutput(composition, options.profile));
+    }
+    std::optional<platform::Result<archive::Image>> frame;
+    if (!composition.groupName.empty() && !composition.frameName.empty()) frame = LoadFormatFrame(composition);
+    if (photo.valid()) {
+        platform::Result<archive::Image> decoded = photo.get();
+        if (!decoded) return Fail("the project's photo cannot be read: " + decoded.ErrorMessage());
+        composition.photoImage = decoded.TakeValue();
+    }
+    if (frame) {
+        if (!frame->Ok()) return Fail(frame->ErrorMessage());
+        // Only the renderer's full-size art is wanted; the canvas copy is never drawn here.
+        workspace::FrameImage(composition, composition.printFormat) = frame->TakeValue();
+    }
+
+    return WritePicture(composition, options.profile, options.output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (std::optional<int> status = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options)) {
+        return *status;
+    }
+
+    archive::ProgramSettings& settings = archive::Settings();
+    settings.installFolder =
+        options.installFolder.empty() ? app::FindInstallFolder(platform::ExecutablePath()) : options.installFolder;
+    // The quality the program would use, read but never written; --quality stands for it.
+    app::ReadStartupSettings();
+    if (options.quality) settings.jpegQuality = *options.quality;
+    archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
+
+    return Render(options);
+}
