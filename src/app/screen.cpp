@@ -58,14 +58,23 @@ const platform::HitRect& PressArea(const SkinButton& button) {
     return IsEmpty(button.pressRect) ? button.hitRect : button.pressRect;
 }
 
+// Where a press draws the button's pressed image.
+platform::Rect PressedImageRect(const ScreenLayout& layout, const SkinButton& button) {
+    const bool normalSize = (button.traits & PressedInNormalSize) != 0;
+    const SkinImage& sized = FindSkinImage(layout.skin, normalSize ? button.normalImage : button.pressedImage);
+    return {button.position.x, button.position.y, sized.Width(), sized.Height()};
+}
+
 void DrawPressed(archive::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button) {
-    const SkinImage& pressed = FindSkinImage(layout.skin, button.pressedImage);
-    if ((button.traits & PressedInNormalSize) != 0) {
-        const SkinImage& normal = FindSkinImage(layout.skin, button.normalImage);
-        graphics.DrawImage(pressed, {button.position.x, button.position.y, normal.Width(), normal.Height()});
-    } else {
-        graphics.DrawImageAt(pressed, button.position);
-    }
+    graphics.DrawImage(FindSkinImage(layout.skin, button.pressedImage), PressedImageRect(layout, button));
+}
+
+// A button that shows nothing (a row whose value is none of its buttons') may still show its
+// pressed image from the press: the background under it is drawn again, as a paint shows it.
+void RestoreBackground(archive::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button) {
+    graphics.SetClip(PressedImageRect(layout, button));
+    graphics.DrawImageAt(FindSkinImage(layout.skin, layout.background), {0, 0});
+    graphics.ResetClip();
 }
 
 // Drawing straight onto the window: what was drawn is on screen once the context is released,
@@ -132,7 +141,10 @@ void PressButton(platform::WindowId window, const ScreenLayout& layout, Point po
 void RedrawButtons(platform::WindowId window, const ScreenLayout& layout) {
     DrawOnWindow(window, [&](archive::Graphics& graphics) {
         for (const SkinButton& button : layout.buttons) {
-            if ((button.traits & KeptOnRelease) == 0) DrawButton(graphics, layout, button, CurrentLook(button));
+            if ((button.traits & KeptOnRelease) != 0) continue;
+            const ButtonLook look = CurrentLook(button);
+            if (look == ButtonLook::Hidden) RestoreBackground(graphics, layout, button);
+            DrawButton(graphics, layout, button, look);
         }
     });
 }

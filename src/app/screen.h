@@ -103,7 +103,8 @@ void PaintScreen(platform::WindowId window, const ScreenLayout& layout);
 // the window, visible at once, with the click sound before or after as the layout says.
 void PressButton(platform::WindowId window, const ScreenLayout& layout, platform::Point point);
 
-// Every button in its current look again, straight on the window (KeptOnRelease ones aside).
+// Every button in its current look again, straight on the window (KeptOnRelease ones aside);
+// where a button shows nothing, the background under it is drawn again.
 void RedrawButtons(platform::WindowId window, const ScreenLayout& layout);
 
 // The left button came up: RedrawButtons, then the action of the button under the point.

@@ -217,6 +217,16 @@ TEST_F(OptionsScreenTest, PressedInsideAndReleasedOutsideOnlyRestoresTheImages) 
     EXPECT_EQ(At(Quality30Image), ColourOf("30_over.png"));
     EXPECT_EQ(archive::Settings().jpegQuality, 30);
     EXPECT_FALSE(std::filesystem::exists(platform::SettingsFilePath()));
+
+    // A row that shows none of its buttons (quality 45) shows none again after the release.
+    Open({0, 45, 3, 3});
+    headless::Press(screen, Quality30Click.x, Quality30Click.y);
+    headless::RunUntilIdle();
+    EXPECT_EQ(At(Quality30Image), ColourOf("30_over.png"));
+    headless::Release(screen, 10, 10);
+    headless::RunUntilIdle();
+    EXPECT_EQ(At(Quality30Image), ColourOf("options_bg.png"));
+    EXPECT_EQ(archive::Settings().jpegQuality, 45);
 }
 
 TEST_F(OptionsScreenTest, BackStoresTheBoxesAsLeadingNumbersAndReturnsToTheMainMenu) {
