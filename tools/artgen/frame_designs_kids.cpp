@@ -268,10 +268,12 @@ void UnderTheSea(FrameRaster& r) {
     // Water, lighter towards the surface, with sunlight rippling over it.
     const Material sea{[H](const SurfacePoint& p) {
                            Rgb c = Mix(Hex(0x6fd0e0), Hex(0x145a96), std::clamp(p.y / H, 0.0, 1.0));
-                           const CellSample cell = Cells(p.x * 0.025 + 0.3 * Noise(p.y * 0.01, p.x * 0.01, 331),
-                                                         p.y * 0.04, 332);
-                           const double caustic = std::exp(-std::pow((cell.second - cell.nearest) / 0.06, 2.0));
-                           return Mix(c, Hex(0xe8fbff), 0.22 * caustic * (1.0 - 0.7 * p.y / H));
+                           // Sunlight focused by the waves into a wavering net.
+                           const double wx = p.x * 0.022 + 0.7 * Noise(p.x * 0.008, p.y * 0.008, 331);
+                           const double wy = p.y * 0.032 + 0.7 * Noise(p.x * 0.008 + 5.0, p.y * 0.008, 330);
+                           const CellSample cell = Cells(wx, wy, 332);
+                           const double caustic = std::exp(-std::pow((cell.second - cell.nearest) / 0.035, 2.0));
+                           return Mix(c, Hex(0xe8fbff), 0.16 * caustic * (1.0 - 0.75 * p.y / H));
                        },
                        satin, {}};
     PaintPanel(r, opening, 6, sea);
@@ -323,7 +325,7 @@ void UnderTheSea(FrameRaster& r) {
         double x, y, length, rotation;
         std::uint32_t body;
     };
-    const Fish fish[] = {{84, 84, 84, kPi - 0.15, 0xff7a1a}, {W - 96, H * 0.42, 72, 0.2, 0xffd31a},
+    const Fish fish[] = {{84, 84, 84, kPi - 0.15, 0xff7a1a}, {W - 84, H - 150, 64, 0.15, 0xffd31a},
                          {W - 78, 70, 52, kPi + 0.1, 0x4fb7ff}};
     for (const Fish& f : fish) {
         CutOut(r, [&](cairo_t* c) { FishPath(c, f.x, f.y, f.length, f.rotation); }, Hex(f.body), 6, gloss);
