@@ -140,11 +140,14 @@ void PressButton(platform::WindowId window, const ScreenLayout& layout, Point po
 
 void RedrawButtons(platform::WindowId window, const ScreenLayout& layout) {
     DrawOnWindow(window, [&](archive::Graphics& graphics) {
+        // The background first, so that it covers no button drawn again after it.
         for (const SkinButton& button : layout.buttons) {
-            if ((button.traits & KeptOnRelease) != 0) continue;
-            const ButtonLook look = CurrentLook(button);
-            if (look == ButtonLook::Hidden) RestoreBackground(graphics, layout, button);
-            DrawButton(graphics, layout, button, look);
+            if ((button.traits & KeptOnRelease) == 0 && CurrentLook(button) == ButtonLook::Hidden) {
+                RestoreBackground(graphics, layout, button);
+            }
+        }
+        for (const SkinButton& button : layout.buttons) {
+            if ((button.traits & KeptOnRelease) == 0) DrawButton(graphics, layout, button, CurrentLook(button));
         }
     });
 }
