@@ -231,7 +231,9 @@ int Composite(const std::string& photoPath, const std::string& framePath, const 
     }
     workspace::SetPhoto(composition, photo.TakeValue(), photoPath);
     PlaceScene(composition);  // SetPhoto starts the placement afresh
-    workspace::SetFrameImage(composition, composition.printFormat, frame.TakeValue());
+    // Stored as the frame of the format alone: the program makes the canvas-size copy when the
+    // frame is chosen, not when the creation is saved.
+    workspace::FrameImage(composition, composition.printFormat) = frame.TakeValue();
 
     archive::Image picture = output::RenderToImage(composition, values);
     // The pictures are not needed for the encoding: give their memory back first.
