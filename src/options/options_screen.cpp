@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/maker_site.h"
 #include "app/screen.h"
@@ -74,12 +75,20 @@ std::int32_t LeadingDecimal(std::string_view text) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(number, std::numeric_limits<std::int32_t>::max()));
 }
 
+// The screen shows a choice as made, so a setting that could not be stored is explained.
+void ExplainUnstored(const platform::Result<void>& stored, const std::string& consequence) {
+    if (!stored) platform::ReportFailure("Quillory", consequence + " " + stored.ErrorMessage());
+}
+
 void StoreNumberBoxes() {
     const archive::ProgramWindows& windows = archive::Windows();
+    platform::Result<void> firstFailure;
     for (std::size_t box = 0; box < NumberBoxSettings.size(); ++box) {
         const std::string text = platform::ControlText(windows.numberBoxes[box]).substr(0, NumberBoxTextLimit);
-        (void)platform::WriteSettingNumber(NumberBoxSettings[box], LeadingDecimal(text));
+        platform::Result<void> stored = platform::WriteSettingNumber(NumberBoxSettings[box], LeadingDecimal(text));
+        if (!stored && firstFailure) firstFailure = std::move(stored);
     }
+    ExplainUnstored(firstFailure, "The print calibration was not kept.");
 }
 
 void GoBack(const SkinButton&) {
@@ -103,14 +112,16 @@ void ChoosePhotoFolder(const SkinButton&) {
     request.title = "Select a default photo directory for your digital photos";
     std::optional<std::string> folder = platform::ShowFolderDialog(request);
     if (!folder) return;
-    (void)platform::WriteSettingText("PhotoPath", PhotoFolderSetting(*folder));
+    ExplainUnstored(platform::WriteSettingText("PhotoPath", PhotoFolderSetting(*folder)),
+                    "The photo folder was not changed.");
 }
 
 // A choice changes the program-wide copy, repaints the screen in its new state and is stored.
 void Choose(std::int32_t& copy, const char* setting, int value) {
     copy = value;
     app::InvalidateScreen(app::ScreenId::Options);
-    (void)platform::WriteSettingNumber(setting, value);
+    ExplainUnstored(platform::WriteSettingNumber(setting, value),
+                    "The choice applies until Quillory is closed, but was not kept for its next start.");
 }
 
 void ChooseDisplayMode(const SkinButton& button) { Choose(archive::Settings().fullScreen, "FullScreen", button.value); }

@@ -269,6 +269,33 @@ TEST_F(OptionsScreenTest, APageThatCannotBeOpenedIsExplained) {
     EXPECT_NE(boxes[0].text.find("no web browser is installed"), std::string::npos) << boxes[0].text;
 }
 
+TEST_F(OptionsScreenTest, AChoiceThatCannotBeStoredIsExplained) {
+    Open({});
+    // A folder where the settings file belongs: nothing can be written there.
+    std::filesystem::create_directories(platform::SettingsFilePath());
+    headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+    Click(Quality60Click);
+    EXPECT_EQ(archive::Settings().jpegQuality, 60);  // it still applies for this run
+
+    headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+    Click(BackClick);  // four boxes, one explanation
+
+    std::filesystem::remove(platform::SettingsFilePath());
+    Open({});
+    headless::ExpectFolder("/" + std::string(300, 'p'));  // longer than a text setting holds
+    headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+    Click(FolderClick);
+
+    const std::vector<headless::DialogRecord> boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].text.find("CompValue"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("HORZ_OFF"), std::string::npos) << boxes[1].text;
+    EXPECT_NE(boxes[2].text.find("PhotoPath"), std::string::npos) << boxes[2].text;
+    std::string stored = "(absent)";
+    platform::ReadSettingText("PhotoPath", stored);
+    EXPECT_EQ(stored, "(absent)");
+}
+
 TEST_F(OptionsScreenTest, TheFolderDialogStoresTheFolderWithoutItsTrailingSeparator) {
     Open({});
     struct Case {
