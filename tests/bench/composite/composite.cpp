@@ -1,15 +1,13 @@
 // The whole-process driver of tests/bench/run-composite: one high-resolution save as the
 // program makes it, from files. It decodes a camera photo (JPEG) and a frame (PNG with a
-// transparent opening) at the same time, the photo at the smallest JPEG scale that still has
-// the pixels the output shows (half size here), places the photo in an 11 x 8.5 creation
+// transparent opening) at the same time, the photo shrunk on load as far as the output
+// allows (to half size here), places the photo in an 11 x 8.5 creation
 // turned by 7 degrees with a caption, and writes the HighResJpeg output (3300 x 2550,
 // quality 90) through the renderer.
 //
 //   quillory-composite PHOTO.jpg FRAME.png OUT.jpg   the composite
 //   quillory-composite make-inputs FOLDER            FOLDER/photo.jpg (6000 x 4000), FOLDER/frame.png
 //   quillory-composite geometry                      where the layers land, for the other tools' commands
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -139,57 +137,6 @@ int PrintGeometry() {
     return 0;
 }
 
-// ----- Decoding -----
-
-// The JPEG at the smallest of its decoder's scales (1/2, 1/4, 1/8) that keeps at least
-// `needed` pixels each way; gdk-pixbuf asks libjpeg for that scale directly.
-platform::Result<archive::Image> DecodeJpegForSize(const std::string& path, platform::Size needed) {
-    int width = 0;
-    int height = 0;
-    if (gdk_pixbuf_get_file_info(path.c_str(), &width, &height) == nullptr) {
-        return platform::Fail("\"" + path + "\" is not a picture.");
-    }
-    int denominator = 1;
-    while (denominator < 8 && (width / (denominator * 2)) >= needed.width && (height / (denominator * 2)) >= needed.height) {
-        denominator *= 2;
-    }
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file_at_scale(path.c_str(), (width + denominator - 1) / denominator,
-                                                          (height + denominator - 1) / denominator, FALSE, &error);
-    if (pixbuf == nullptr) {
-        std::string reason = error != nullptr ? error->message : "it does not decode";
-        g_clear_error(&error);
-        return platform::Fail("\"" + path + "\": " + reason);
-    }
-    const int w = gdk_pixbuf_get_width(pixbuf);
-    const int h = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const int inStride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guint8* in = gdk_pixbuf_read_pixels(pixbuf);
-    archive::Image image = archive::Image::Blank(w, h);
-    platform::PixelBuffer out = image.Pixels();
-    if (out.data == nullptr) {
-        g_object_unref(pixbuf);
-        return platform::Fail("There is not enough memory for the photo.");
-    }
-    // An opaque photo: the straight colours are already the premultiplied ones. Four bands.
-    auto convert = [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const guint8* source = in + static_cast<std::ptrdiff_t>(y) * inStride;
-            auto* target = reinterpret_cast<std::uint32_t*>(out.data + static_cast<std::ptrdiff_t>(y) * out.stride);
-            for (int x = 0; x < w; ++x, source += channels) {
-                target[x] = 0xFF000000u | (std::uint32_t{source[0]} << 16) | (std::uint32_t{source[1]} << 8) | source[2];
-            }
-        }
-    };
-    std::vector<std::thread> bands;
-    for (int band = 1; band < 4; ++band) bands.emplace_back(convert, h * band / 4, h * (band + 1) / 4);
-    convert(0, h / 4);
-    for (std::thread& band : bands) band.join();
-    g_object_unref(pixbuf);
-    return image;
-}
-
 // Lays the caption out once with its output font on this thread, the one that draws captions.
 void WarmUpCaptionFont(const workspace::Composition& composition, const output::ProfileValues& values) {
     archive::LogFontA logFont = composition.captions[0].captionFont;
@@ -205,23 +152,21 @@ int Composite(const std::string& photoPath, const std::string& framePath, const 
     PlaceScene(composition);
     const output::ProfileValues values = ProfileFor(composition.printFormat, output::OutputProfile::HighResJpeg);
 
-    // What the output shows of the photo, reckoned from the photo's proportions.
-    int width = 0;
-    int height = 0;
-    if (gdk_pixbuf_get_file_info(photoPath.c_str(), &width, &height) == nullptr) {
-        std::fprintf(stderr, "\"%s\" is not a picture.\n", photoPath.c_str());
-        return 1;
-    }
-    composition.photoImage = archive::Image::Blank(width, height);
-    const platform::Rect shown = workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect;
+    // The longest side the output can show of the photo: its display width for a wide photo,
+    // its height for a tall one. The decoder shrinks the JPEG on load as far as that allows.
+    composition.photoImage = archive::Image::Blank(2, 1);
+    const int wideSide = workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect.width;
+    composition.photoImage = archive::Image::Blank(1, 2);
+    const int tallSide = workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect.height;
     composition.photoImage = archive::Image();
+    const int longSide = std::max(wideSide, tallSide);
 
     // Photo and frame decode side by side while this thread loads the caption's font (the
     // program has it loaded from the canvas; here it would otherwise come after the decoding).
     platform::Result<archive::Image> frame = platform::Fail("not decoded");
     platform::Result<archive::Image> photo = platform::Fail("not decoded");
     std::thread frameDecoder([&] { frame = archive::Image::DecodeFile(framePath); });
-    std::thread photoDecoder([&] { photo = DecodeJpegForSize(photoPath, {shown.width, shown.height}); });
+    std::thread photoDecoder([&] { photo = archive::Image::DecodeFileShrunk(photoPath, longSide); });
     WarmUpCaptionFont(composition, values);
     frameDecoder.join();
     photoDecoder.join();
