@@ -23,6 +23,13 @@ std::uint32_t Mix(std::uint32_t h) {
 
 double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
+// floor() for the noise lattice; the library call is not inlined on the baseline x86-64
+// instruction set and dominated the noise functions.
+inline std::int32_t FloorToInt(double v) {
+    const auto i = static_cast<std::int32_t>(v);
+    return i - (v < i ? 1 : 0);
+}
+
 // The dot product of the lattice point's gradient with the offset; eight directions.
 double Gradient(std::int32_t ix, std::int32_t iy, std::uint32_t seed, double dx, double dy) {
     static const double kDirections[8][2] = {
@@ -55,9 +62,8 @@ double HashUnit(std::int32_t x, std::int32_t y, std::uint32_t seed) {
 double HashUnit(std::int32_t x, std::uint32_t seed) { return (Hash(x, seed) >> 8) * (1.0 / 16777216.0); }
 
 double Noise(double x, double y, std::uint32_t seed) {
-    const double fx = std::floor(x), fy = std::floor(y);
-    const auto ix = static_cast<std::int32_t>(fx), iy = static_cast<std::int32_t>(fy);
-    const double dx = x - fx, dy = y - fy;
+    const std::int32_t ix = FloorToInt(x), iy = FloorToInt(y);
+    const double dx = x - ix, dy = y - iy;
     const double u = Fade(dx), v = Fade(dy);
     const double n00 = Gradient(ix, iy, seed, dx, dy);
     const double n10 = Gradient(ix + 1, iy, seed, dx - 1.0, dy);
@@ -97,7 +103,7 @@ double RidgedFbm(double x, double y, std::uint32_t seed, int octaves) {
 }
 
 CellSample Cells(double x, double y, std::uint32_t seed) {
-    const auto ix = static_cast<std::int32_t>(std::floor(x)), iy = static_cast<std::int32_t>(std::floor(y));
+    const std::int32_t ix = FloorToInt(x), iy = FloorToInt(y);
     CellSample best{1e9, 1e9, 0};
     for (int j = -1; j <= 1; ++j) {
         for (int i = -1; i <= 1; ++i) {
