@@ -20,17 +20,6 @@ struct ScreenPhotoCopy {
     platform::Size sourceSize;                     // that photoImage's size
 };
 
-int ClampedSpan(std::int32_t from, std::int32_t to) {
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, std::numeric_limits<std::int32_t>::min(),
-                                                     std::numeric_limits<std::int32_t>::max()));
-}
-
-// A caption's rectangle as left, top, width, height; the sizes are cut to the 32-bit range
-// for rectangles read from files.
-platform::Rect CaptionRect(const CaptionBounds& bounds) {
-    return {bounds.left, bounds.top, ClampedSpan(bounds.left, bounds.right), ClampedSpan(bounds.top, bounds.bottom)};
-}
-
 ScreenPhotoCopy& TheScreenPhotoCopy() {
     static ScreenPhotoCopy copy;
     return copy;
@@ -54,7 +43,7 @@ bool Serves(platform::Size size, platform::Size display) {
 platform::Size FeedbackSize(const Composition& composition) {
     const std::int32_t slot = composition.selectedCaption;
     if (slot >= 0 && slot < CaptionSlots) {
-        const platform::Rect caption = CaptionRect(composition.captions[static_cast<std::size_t>(slot)].captionBounds);
+        const platform::Rect caption = CaptionRectangle(composition.captions[static_cast<std::size_t>(slot)].captionBounds);
         return {caption.width, caption.height};
     }
     const platform::Rect photo = PhotoDisplayRect(composition).rect;
@@ -112,7 +101,7 @@ void InvertSelectionMark(archive::Graphics& graphics, const Composition& composi
     if (slot < 0 || slot >= CaptionSlots) return;
     const TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
     if (caption.captionKind != CaptionText) return;
-    graphics.InvertRectangle(CaptionRect(caption.captionBounds));
+    graphics.InvertRectangle(CaptionRectangle(caption.captionBounds));
 }
 
 DrawingScale CanvasDrawingScale(const Composition& composition, bool seeThrough) {
@@ -164,9 +153,9 @@ void PaintCanvas(archive::Graphics& graphics) {
         PaintDragFeedback(graphics, composition, state);
         return;
     }
-    DrawComposition(graphics, composition, CanvasPhoto(composition), &composition.canvasFrame,
-                    CanvasDrawingScale(composition, state.seeThrough));
-    InvertSelectionMark(graphics, composition);
+    DrawingScale scale = CanvasDrawingScale(composition, state.seeThrough);
+    scale.markedCaption = composition.selectedCaption;
+    DrawComposition(graphics, composition, CanvasPhoto(composition), &composition.canvasFrame, scale);
 }
 
 }  // namespace workspace

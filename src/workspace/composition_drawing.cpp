@@ -119,9 +119,20 @@ void DrawComposition(archive::Graphics& graphics, Composition& composition, cons
     }
     if (scale.layers == DrawingLayers::Picture) return;
     // Slot order: a later caption covers an earlier one, and every caption lies above the frame.
-    for (TextObject& caption : composition.captions) {
-        if (caption.captionKind == CaptionText) DrawCaption(graphics, caption, scale);
+    for (int slot = 0; slot < CaptionSlots; ++slot) {
+        TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
+        if (caption.captionKind != CaptionText) continue;
+        DrawCaption(graphics, caption, scale);
+        if (slot == scale.markedCaption) graphics.InvertRectangle(CaptionRectangle(caption.captionBounds));
     }
+}
+
+platform::Rect CaptionRectangle(const CaptionBounds& bounds) {
+    const auto span = [](std::int32_t from, std::int32_t to) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max()));
+    };
+    return {bounds.left, bounds.top, span(bounds.left, bounds.right), span(bounds.top, bounds.bottom)};
 }
 
 }  // namespace workspace

@@ -48,7 +48,14 @@ struct DrawingScale {
     // (LayoutCaption); the renderer and printing only read them.
     bool layoutCaptions = false;
     DrawingLayers layers = DrawingLayers::All;
+    // The canvas's selection mark: this slot's rectangle is inverted right after the caption
+    // is drawn, so later captions lie over the mark. -1: no mark (the renderer, printing).
+    int markedCaption = -1;
 };
+
+// A caption's rectangle as left, top, width, height, the sizes cut to the 32-bit range (the
+// bounds may come from a file).
+platform::Rect CaptionRectangle(const CaptionBounds& bounds);
 
 // Draws `composition` with `scale`. `photo` is the picture to draw for the photo layer: the
 // composition's photoImage itself or a smaller copy of it (same content, fewer pixels), so

@@ -137,6 +137,32 @@ TEST_F(CanvasTest, SelectedCaptionIsInvertedIncludingItsTwentyExtraPixels) {
     EXPECT_EQ(At(bounds.left, bounds.bottom), Rgb(Slate));
 }
 
+// The mark is inverted as soon as its caption is drawn: a later caption over it stays as drawn.
+TEST_F(CanvasTest, LaterCaptionLiesOverTheSelectionMark) {
+    SetMatte(composition(), Slate);
+    drawing_fixtures::PutCaption(composition(), 1, "Under", 100, 100, Black);
+    drawing_fixtures::PutCaption(composition(), 2, "Over", 110, 100, Red);
+    Repaint();
+    const CaptionBounds under = composition().captions[1].captionBounds;
+    const CaptionBounds over = composition().captions[2].captionBounds;
+    const platform::Rect overlap{over.left, over.top, under.right - over.left, under.bottom - over.top};
+    const std::vector<std::uint32_t> plain = Area(overlap);
+
+    composition().selectedCaption = 1;
+    Repaint();
+    const std::vector<std::uint32_t> marked = Area(overlap);
+    ASSERT_EQ(marked.size(), plain.size());
+    int redKept = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == Rgb(Red)) {
+            EXPECT_EQ(marked[i], Rgb(Red)) << "pixel " << i << " of the later caption was inverted";
+            ++redKept;
+        }
+    }
+    EXPECT_GT(redKept, 0) << "the later caption must draw solid red pixels in the overlap";
+    EXPECT_EQ(At(under.left, under.top), ~Rgb(Slate) & 0xFFFFFF) << "outside the later caption's text the mark shows";
+}
+
 TEST_F(CanvasTest, PaintDuringADragDrawsOnlyTheFeedback) {
     SetMatte(composition(), Slate);
     SetPhoto(composition(), drawing_fixtures::SolidImage(400, 200, Green), "/photos/green.png");
