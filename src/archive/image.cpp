@@ -51,7 +51,15 @@ std::uint32_t Unpremultiply(std::uint32_t pixel) {
            straight(pixel & 0xFF);
 }
 
+namespace {
+thread_local bool bandsKeptOnThisThread = false;  // an ImagingOnThisThread scope is open
+}  // namespace
+
 void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int, int)>& work) {
+    if (bandsKeptOnThisThread) {
+        if (rows > 0) work(0, rows);
+        return;
+    }
     // Below about half a megapixel of work per band the threads cost more than they save.
     constexpr std::int64_t MinimumWorkPerBand = 1 << 19;
     unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
@@ -403,6 +411,11 @@ cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int
 }
 
 }  // namespace imaging
+
+ImagingOnThisThread::ImagingOnThisThread() : previous_(imaging::bandsKeptOnThisThread) {
+    imaging::bandsKeptOnThisThread = true;
+}
+ImagingOnThisThread::~ImagingOnThisThread() { imaging::bandsKeptOnThisThread = previous_; }
 
 Image::Image() = default;
 Image::~Image() = default;
