@@ -62,6 +62,8 @@ void InRowOrder(int rows, int threads, Prepare prepare, Work work, Finish finish
     bool stopping = false;
 
     auto worker = [&] {
+        // One image per thread keeps every core busy already.
+        const archive::ImagingOnThisThread unbanded;
         std::unique_lock lock(mutex);
         for (;;) {
             jobReady.wait(lock, [&] { return stopping || taken < prepared; });

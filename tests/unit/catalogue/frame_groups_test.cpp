@@ -249,6 +249,8 @@ TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
         frames.push_back({"Frame" + std::to_string(i) + ".png", 0x102030u * static_cast<std::uint32_t>(i + 1),
                           240 + 37 * i, 160 + 23 * i});
     }
+    // Large enough for the one-by-one build to split it into row bands on other threads.
+    frames.push_back({"Large.png", 0x6080A0, 1800, 1200});
     frames.push_back({"Broken.png", 0, 0, 0, ziptest::ToBytes("\x89PNG broken")});
     WriteGroup("Many", frames);
     archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
@@ -268,7 +270,7 @@ TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
         catalogue::IndexBuild options;
         options.threads = threads;
         options.progress = [&](int done, int total) {
-            EXPECT_EQ(total, 10);
+            EXPECT_EQ(total, 11);
             result.steps.push_back(done);
         };
         result.summary = catalogue::BuildFrameIndex(folder.string(), options);
@@ -281,12 +283,12 @@ TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
     const Build parallel = build(4);
     archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::StandardError);
 
-    EXPECT_EQ(oneByOne.files.size(), 9u);
-    EXPECT_EQ(oneByOne.summary.thumbnails, 9);
-    EXPECT_EQ(oneByOne.summary.filesWritten, 9);
+    EXPECT_EQ(oneByOne.files.size(), 10u);
+    EXPECT_EQ(oneByOne.summary.thumbnails, 10);
+    EXPECT_EQ(oneByOne.summary.filesWritten, 10);
     EXPECT_EQ(parallel.files, oneByOne.files);
     EXPECT_TRUE(parallel.bytes == oneByOne.bytes);
-    EXPECT_EQ(parallel.steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(parallel.steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(oneByOne.steps, parallel.steps);
 }
 
