@@ -2,6 +2,7 @@
 // own reader, for frame-pack makers and for reproducing a problem from the shell. Every
 // subcommand takes --help. Exit status: 0 done, 1 the work failed (reason on standard error),
 // 2 the command line was wrong.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -340,6 +341,12 @@ int Index(const Arguments& arguments) {
     std::string installFolder = folders[0];
     if (installFolder.empty() || installFolder.back() != '/') installFolder += '/';
     archive::Settings().installFolder = installFolder;
+
+    // Every frame decodes into fresh buffers of several megabytes. Served from the heap and
+    // kept there, they are reused from frame to frame instead of being mapped, faulted in
+    // and unmapped again each time (about a tenth of the work); the tool exits soon after.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
     catalogue::IndexBuild build;
     build.threads = threads;
