@@ -123,20 +123,8 @@ void PolkaDotParty(FrameRaster& r) {
     r.SetOpening(opening);
 }
 
-void SpaceExplorer(FrameRaster& r) {
-    PaintBacking(r);
-    const auto gloss = r.AddFinish(GlossFinish());
-    const auto satin = r.AddFinish(SatinFinish());
-    const auto metal = r.AddFinish(BrushedFinish());
-    const double bw = 22, margin = 58;
-    const Window opening = InsideBand(r, bw + margin + 20, WindowKind::Oval);
-    // Deep space: navy board with a faint nebula.
-    const Material sky{[](const SurfacePoint& p) {
-                           const double n = 0.5 + 0.5 * Fbm(p.x * 0.006, p.y * 0.006, 321, 3);
-                           return Mix(Hex(0x141c44), Hex(0x3a2a6e), 0.55 * n * n);
-                       },
-                       satin, {}};
-    PaintPanel(r, opening, 8, sky);
+// Stars of every brightness over the whole picture, and a few four-pointed sparkles.
+void PaintStarfield(FrameRaster& r) {
     cairo_t* cr = r.ColourContext();
     Random random(322);
     for (int i = 0; i < 420; ++i) {
@@ -152,11 +140,11 @@ void SpaceExplorer(FrameRaster& r) {
         cairo_fill(cr);
     }
     cairo_destroy(cr);
-    const double W = r.W(), H = r.H();
-    // A ringed planet top right.
-    const double px = W - 84, py = 80;
+}
+
+void PaintRingedPlanet(FrameRaster& r, double px, double py, std::uint8_t gloss) {
     CutOut(r, [&](cairo_t* c) { cairo_arc(c, px, py, 36, 0, 2 * kPi); }, Hex(0xf08a3c), 6, gloss);
-    cr = r.ColourContext();
+    cairo_t* cr = r.ColourContext();
     cairo_arc(cr, px, py, 36, 0, 2 * kPi);
     cairo_clip(cr);
     for (double band : {-20.0, 0.0, 17.0}) {
@@ -174,76 +162,92 @@ void SpaceExplorer(FrameRaster& r) {
         cairo_arc_negative(c, 0, 0, 48, 2 * kPi, 0);
         cairo_restore(c);
     }, Hex(0xffd37a), 3, gloss, 1.5);
-    // A crescent moon top left.
+}
+
+// A rocket centred on (rx, ry), climbing to the upper right: fins, body, window, flame.
+void PaintRocket(FrameRaster& r, double rx, double ry, std::uint8_t gloss) {
+    auto place = [&](cairo_t* c, const PathFunction& path) {
+        cairo_save(c);
+        cairo_translate(c, rx, ry);
+        cairo_rotate(c, 0.7);
+        cairo_scale(c, 1.35, 1.35);
+        path(c);
+        cairo_restore(c);
+    };
     CutOut(r, [&](cairo_t* c) {
-        cairo_arc(c, 74, 76, 40, 0, 2 * kPi);
-        cairo_new_sub_path(c);
-        cairo_arc_negative(c, 92, 63, 35, 2 * kPi, 0);
-    }, Hex(0xfff1a8), 6, gloss);
-    // A rocket bottom left, climbing towards the porthole.
-    const double rx = 84, ry = H - 98;
-    auto rocketBody = [&](cairo_t* c) {
-        cairo_save(c);
-        cairo_translate(c, rx, ry);
-        cairo_rotate(c, 0.7);
-        cairo_scale(c, 1.35, 1.35);
-        cairo_move_to(c, 0, -44);
-        cairo_curve_to(c, 16, -30, 16, 10, 12, 26);
-        cairo_line_to(c, -12, 26);
-        cairo_curve_to(c, -16, 10, -16, -30, 0, -44);
-        cairo_close_path(c);
-        cairo_restore(c);
-    };
-    auto rocketFins = [&](cairo_t* c) {
-        cairo_save(c);
-        cairo_translate(c, rx, ry);
-        cairo_rotate(c, 0.7);
-        cairo_scale(c, 1.35, 1.35);
-        cairo_move_to(c, 12, 4);
-        cairo_line_to(c, 26, 30);
-        cairo_line_to(c, 12, 24);
-        cairo_close_path(c);
-        cairo_move_to(c, -12, 4);
-        cairo_line_to(c, -26, 30);
-        cairo_line_to(c, -12, 24);
-        cairo_close_path(c);
-        cairo_restore(c);
-    };
-    CutOut(r, rocketFins, Hex(0xe53935), 5, gloss);
-    CutOut(r, rocketBody, Hex(0xf5f5f5), 7, gloss);
+        place(c, [](cairo_t* p) {
+            cairo_move_to(p, 12, 4);
+            cairo_line_to(p, 26, 30);
+            cairo_line_to(p, 12, 24);
+            cairo_close_path(p);
+            cairo_move_to(p, -12, 4);
+            cairo_line_to(p, -26, 30);
+            cairo_line_to(p, -12, 24);
+            cairo_close_path(p);
+        });
+    }, Hex(0xe53935), 5, gloss);
+    CutOut(r, [&](cairo_t* c) {
+        place(c, [](cairo_t* p) {
+            cairo_move_to(p, 0, -44);
+            cairo_curve_to(p, 16, -30, 16, 10, 12, 26);
+            cairo_line_to(p, -12, 26);
+            cairo_curve_to(p, -16, 10, -16, -30, 0, -44);
+            cairo_close_path(p);
+        });
+    }, Hex(0xf5f5f5), 7, gloss);
+    PaintShape(r, [&](cairo_t* c) { place(c, [](cairo_t* p) { cairo_arc(p, 0, -14, 7, 0, 2 * kPi); }); }, Hex(0x1e88e5));
     PaintShape(r, [&](cairo_t* c) {
-        cairo_save(c);
-        cairo_translate(c, rx, ry);
-        cairo_rotate(c, 0.7);
-        cairo_scale(c, 1.35, 1.35);
-        cairo_arc(c, 0, -14, 7, 0, 2 * kPi);
-        cairo_restore(c);
-    }, Hex(0x1e88e5));
-    PaintShape(r, [&](cairo_t* c) {
-        cairo_save(c);
-        cairo_translate(c, rx, ry);
-        cairo_rotate(c, 0.7);
-        cairo_scale(c, 1.35, 1.35);
-        cairo_move_to(c, -8, 26);
-        cairo_curve_to(c, -6, 40, -2, 44, 0, 52);
-        cairo_curve_to(c, 2, 44, 6, 40, 8, 26);
-        cairo_close_path(c);
-        cairo_restore(c);
+        place(c, [](cairo_t* p) {
+            cairo_move_to(p, -8, 26);
+            cairo_curve_to(p, -6, 40, -2, 44, 0, 52);
+            cairo_curve_to(p, 2, 44, 6, 40, 8, 26);
+            cairo_close_path(p);
+        });
     }, Hex(0xffa726));
-    // A shooting star bottom right.
-    cr = r.ColourContext();
-    cairo_pattern_t* tail = cairo_pattern_create_linear(W - 150, H - 40, W - 70, H - 80);
+}
+
+// A shooting star at (x, y) trailing down to the left.
+void PaintShootingStar(FrameRaster& r, double x, double y, std::uint8_t gloss) {
+    cairo_t* cr = r.ColourContext();
+    cairo_pattern_t* tail = cairo_pattern_create_linear(x - 80, y + 40, x, y);
     cairo_pattern_add_color_stop_rgba(tail, 0, 1, 1, 0.9, 0);
     cairo_pattern_add_color_stop_rgba(tail, 1, 1, 1, 0.9, 0.85);
-    cairo_move_to(cr, W - 150, H - 40);
-    cairo_line_to(cr, W - 70, H - 80);
+    cairo_move_to(cr, x - 80, y + 40);
+    cairo_line_to(cr, x, y);
     cairo_set_line_width(cr, 5);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_source(cr, tail);
     cairo_stroke(cr);
     cairo_pattern_destroy(tail);
     cairo_destroy(cr);
-    CutOut(r, [&](cairo_t* c) { StarPath(c, W - 70, H - 80, 14, 6, 5, 0.2); }, Hex(0xffe066), 5, gloss);
+    CutOut(r, [&](cairo_t* c) { StarPath(c, x, y, 14, 6, 5, 0.2); }, Hex(0xffe066), 5, gloss);
+}
+
+void SpaceExplorer(FrameRaster& r) {
+    PaintBacking(r);
+    const auto gloss = r.AddFinish(GlossFinish());
+    const auto satin = r.AddFinish(SatinFinish());
+    const auto metal = r.AddFinish(BrushedFinish());
+    const double bw = 22, margin = 58;
+    const double W = r.W(), H = r.H();
+    const Window opening = InsideBand(r, bw + margin + 20, WindowKind::Oval);
+    // Deep space: navy board with a faint nebula.
+    const Material sky{[](const SurfacePoint& p) {
+                           const double n = 0.5 + 0.5 * Fbm(p.x * 0.006, p.y * 0.006, 321, 3);
+                           return Mix(Hex(0x141c44), Hex(0x3a2a6e), 0.55 * n * n);
+                       },
+                       satin, {}};
+    PaintPanel(r, opening, 8, sky);
+    PaintStarfield(r);
+    PaintRingedPlanet(r, W - 84, 80, gloss);
+    // A crescent moon top left.
+    CutOut(r, [&](cairo_t* c) {
+        cairo_arc(c, 74, 76, 40, 0, 2 * kPi);
+        cairo_new_sub_path(c);
+        cairo_arc_negative(c, 92, 63, 35, 2 * kPi, 0);
+    }, Hex(0xfff1a8), 6, gloss);
+    PaintRocket(r, 84, H - 98, gloss);
+    PaintShootingStar(r, W - 70, H - 80, gloss);
     // The porthole: a riveted steel ring.
     Moulding ring;
     ring.base = 8;
@@ -257,29 +261,11 @@ void SpaceExplorer(FrameRaster& r) {
     r.SetOpening(opening);
 }
 
-void UnderTheSea(FrameRaster& r) {
-    PaintBacking(r);
-    const auto gloss = r.AddFinish(GlossFinish());
-    const auto satin = r.AddFinish(SatinFinish());
-    const auto matte = r.AddFinish(MatteFinish());
-    const double bw = 20, margin = 56;
-    const double W = r.W(), H = r.H();
-    const Window opening = InsideBand(r, bw + margin + 16, WindowKind::Oval, 0, 0, 6);
-    // Water, lighter towards the surface, with sunlight rippling over it.
-    const Material sea{[H](const SurfacePoint& p) {
-                           Rgb c = Mix(Hex(0x6fd0e0), Hex(0x145a96), std::clamp(p.y / H, 0.0, 1.0));
-                           // Sunlight focused by the waves into a wavering net.
-                           const double wx = p.x * 0.022 + 0.7 * Noise(p.x * 0.008, p.y * 0.008, 331);
-                           const double wy = p.y * 0.032 + 0.7 * Noise(p.x * 0.008 + 5.0, p.y * 0.008, 330);
-                           const CellSample cell = Cells(wx, wy, 332);
-                           const double caustic = std::exp(-std::pow((cell.second - cell.nearest) / 0.035, 2.0));
-                           return Mix(c, Hex(0xe8fbff), 0.16 * caustic * (1.0 - 0.75 * p.y / H));
-                       },
-                       satin, {}};
-    PaintPanel(r, opening, 6, sea);
-    // Sand along the bottom.
+// Sand along the foot of the picture, outside the window, with a wavy edge.
+void PaintSeaFloor(FrameRaster& r, const Window& opening, std::uint8_t matte) {
+    const double H = r.H();
     const double sandTop = H - 52;
-    r.Paint([&](double x, double y, FrameRaster::Cell& cell) {
+    r.PaintBox(0, sandTop - 16, r.W(), H, [&](double x, double y, FrameRaster::Cell& cell) {
         const double edge = sandTop + 8 * std::sin(x * 0.025) + 5 * std::sin(x * 0.061 + 1.0);
         if (y < edge - 1 || opening.Distance(x, y) < 0) return false;
         const double cover = std::clamp(y - edge + 0.5, 0.0, 1.0);
@@ -289,8 +275,12 @@ void UnderTheSea(FrameRaster& r) {
         if (cover > 0.5) cell.finish = matte;
         return true;
     });
+}
+
+// Seaweed swaying up from the sand in the bottom corners, and bubbles rising beside it.
+void PaintSeaweedAndBubbles(FrameRaster& r) {
+    const double W = r.W(), H = r.H();
     cairo_t* cr = r.ColourContext();
-    // Seaweed swaying up from the sand.
     const double weeds[][3] = {{30, 160, 0.0}, {52, 120, 1.0}, {W - 36, 170, 2.0}, {W - 60, 110, 3.0}, {W - 16, 90, 4.0}};
     for (const auto& weed : weeds) {
         const double x0 = weed[0], height = weed[1];
@@ -320,7 +310,11 @@ void UnderTheSea(FrameRaster& r) {
         cairo_fill(cr);
     }
     cairo_destroy(cr);
-    // A clownfish and a yellow tang.
+}
+
+// A clownfish, a yellow tang and a small blue fish, each with its eye.
+void PaintFish(FrameRaster& r, std::uint8_t gloss) {
+    const double W = r.W(), H = r.H();
     struct Fish {
         double x, y, length, rotation;
         std::uint32_t body;
@@ -329,7 +323,7 @@ void UnderTheSea(FrameRaster& r) {
                          {W - 78, 70, 52, kPi + 0.1, 0x4fb7ff}};
     for (const Fish& f : fish) {
         CutOut(r, [&](cairo_t* c) { FishPath(c, f.x, f.y, f.length, f.rotation); }, Hex(f.body), 6, gloss);
-        cr = r.ColourContext();
+        cairo_t* cr = r.ColourContext();
         FishPath(cr, f.x, f.y, f.length, f.rotation);
         cairo_clip(cr);
         cairo_translate(cr, f.x, f.y);
@@ -346,6 +340,31 @@ void UnderTheSea(FrameRaster& r) {
         cairo_fill(cr);
         cairo_destroy(cr);
     }
+}
+
+void UnderTheSea(FrameRaster& r) {
+    PaintBacking(r);
+    const auto gloss = r.AddFinish(GlossFinish());
+    const auto satin = r.AddFinish(SatinFinish());
+    const auto matte = r.AddFinish(MatteFinish());
+    const double bw = 20, margin = 56;
+    const double W = r.W(), H = r.H();
+    const Window opening = InsideBand(r, bw + margin + 16, WindowKind::Oval, 0, 0, 6);
+    // Water, lighter towards the surface, with sunlight rippling over it.
+    const Material sea{[H](const SurfacePoint& p) {
+                           Rgb c = Mix(Hex(0x6fd0e0), Hex(0x145a96), std::clamp(p.y / H, 0.0, 1.0));
+                           // Sunlight focused by the waves into a wavering net.
+                           const double wx = p.x * 0.022 + 0.7 * Noise(p.x * 0.008, p.y * 0.008, 331);
+                           const double wy = p.y * 0.032 + 0.7 * Noise(p.x * 0.008 + 5.0, p.y * 0.008, 330);
+                           const CellSample cell = Cells(wx, wy, 332);
+                           const double caustic = std::exp(-std::pow((cell.second - cell.nearest) / 0.035, 2.0));
+                           return Mix(c, Hex(0xe8fbff), 0.16 * caustic * (1.0 - 0.75 * p.y / H));
+                       },
+                       satin, {}};
+    PaintPanel(r, opening, 6, sea);
+    PaintSeaFloor(r, opening, matte);
+    PaintSeaweedAndBubbles(r);
+    PaintFish(r, gloss);
     CutOut(r, [&](cairo_t* c) { StarfishPath(c, 128, H - 30, 22, 0.3); }, Hex(0xff6f61), 5, satin);
     CutOut(r, [&](cairo_t* c) { ShellPath(c, W - 140, H - 28, 18, -0.2); }, Hex(0xf7c6b4), 5, satin);
     // A rope around the porthole, and a painted edge.
@@ -412,19 +431,10 @@ void AlphabetBlocks(FrameRaster& r) {
     r.SetOpening(InsideBand(r, size + 12));
 }
 
-void CrayonDoodles(FrameRaster& r) {
-    PaintBacking(r);
-    const auto satin = r.AddFinish(SatinFinish());
-    const auto paper = r.AddFinish(PaperFinish());
-    const double bw = 36, margin = 74;
+// A child's crayon drawings around the window on the mat between a frame `bw` wide and
+// `window`: a sun, a rainbow under a cloud, flowers, a house, grass, stars and hearts.
+void DrawCrayonDoodles(FrameRaster& r, double bw, const Window& window) {
     const double W = r.W(), H = r.H();
-    MatBoard mat;
-    mat.window = InsideBand(r, bw + margin, WindowKind::Scalloped, 13);
-    mat.colour = Hex(0xfdfcf7);
-    mat.core = Hex(0xffffff);
-    mat.finish = paper;
-    mat.seed = 351;
-    PaintMat(r, mat);
     auto crayon = [&](std::uint32_t colour, double width, std::uint32_t seed, const PathFunction& path, bool fill = false) {
         Crayon(r, path, Hex(colour), width, seed, fill);
     };
@@ -481,7 +491,23 @@ void CrayonDoodles(FrameRaster& r) {
         else
             crayon(0xe91e63, 0, 380 + kind, [&](cairo_t* c) { HeartPath(c, mark[0], mark[1], 28, 0.2 - 0.1 * kind); }, true);
     }
-    crayon(0x7e57c2, 3, 390, [&](cairo_t* c) { AddWindowPath(c, mat.window, 11); });
+    crayon(0x7e57c2, 3, 390, [&](cairo_t* c) { AddWindowPath(c, window, 11); });
+}
+
+void CrayonDoodles(FrameRaster& r) {
+    PaintBacking(r);
+    const auto satin = r.AddFinish(SatinFinish());
+    const auto paper = r.AddFinish(PaperFinish());
+    const double bw = 36, margin = 74;
+    const double W = r.W(), H = r.H();
+    MatBoard mat;
+    mat.window = InsideBand(r, bw + margin, WindowKind::Scalloped, 13);
+    mat.colour = Hex(0xfdfcf7);
+    mat.core = Hex(0xffffff);
+    mat.finish = paper;
+    mat.seed = 351;
+    PaintMat(r, mat);
+    DrawCrayonDoodles(r, bw, mat.window);
     Moulding m = ToyMoulding(bw, 18, PaintMaterial(Hex(0xffffff), satin, 391));
     m.base = mat.thickness;
     PaintMoulding(r, m);

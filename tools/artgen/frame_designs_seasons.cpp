@@ -131,6 +131,48 @@ void HollyChristmas(FrameRaster& r) {
     r.SetOpening(mat.window);
 }
 
+// A flowering cherry branch growing from the picture's side along the top (or the bottom),
+// its blossoms kept clear of `window`.
+void PaintBlossomBranch(FrameRaster& r, double bw, const Window& window, bool top, Random& random) {
+    const double W = r.W(), H = r.H();
+    const double x0 = top ? bw : W - bw, y0 = top ? bw + 30 : H - bw - 26;
+    const double dir = top ? 1.0 : -1.0;
+    const double reach = W * 0.5;
+    std::vector<Point> points;
+    cairo_t* cr = r.ColourContext();
+    cairo_move_to(cr, x0, y0);
+    for (int i = 1; i <= 30; ++i) {
+        const double t = i / 30.0;
+        const double x = x0 + dir * reach * t, y = y0 + dir * (8 * std::sin(t * 5) + 16 * t * t);
+        cairo_line_to(cr, x, y);
+        points.push_back({x, y});
+    }
+    cairo_set_line_width(cr, 9);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgb(cr, 0.36, 0.24, 0.18);
+    cairo_stroke(cr);
+    // Twigs.
+    for (int i = 4; i < 30; i += 6) {
+        const Point& p = points[i];
+        const double side = (i / 6) % 2 == 0 ? -1.0 : 1.0;
+        cairo_move_to(cr, p.x, p.y);
+        cairo_curve_to(cr, p.x + dir * 12, p.y + side * 12, p.x + dir * 20, p.y + side * 22, p.x + dir * 34, p.y + side * 28);
+        cairo_set_line_width(cr, 4.5);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    for (int i = 1; i < 30; ++i) {
+        const Point& p = points[i];
+        const double bx = p.x + random.Range(-14, 14), by = p.y + random.Range(-16, 16);
+        if (window.Distance(bx, by) < 18) continue;
+        const double size = random.Range(12, 19);
+        const Rgb petal = Mix(Hex(0xf8bbd0), Hex(0xfce4ec), random.Unit());
+        PaintShape(r, [&](cairo_t* c) { FlowerPath(c, bx, by, size, 5, random.Range(0, 1.2)); }, petal);
+        PaintShape(r, [&](cairo_t* c) { cairo_arc(c, bx, by, size * 0.28, 0, 2 * kPi); }, Hex(0xd81b60));
+    }
+}
+
 void SpringBlossom(FrameRaster& r) {
     PaintBacking(r);
     const auto satin = r.AddFinish(SatinFinish());
@@ -142,45 +184,7 @@ void SpringBlossom(FrameRaster& r) {
     // Two flowering branches: one along the top from the left, one along the bottom from
     // the right.
     Random random(522);
-    for (int branch = 0; branch < 2; ++branch) {
-        const bool top = branch == 0;
-        const double x0 = top ? bw : W - bw, y0 = top ? bw + 30 : H - bw - 26;
-        const double dir = top ? 1.0 : -1.0;
-        const double reach = W * 0.5;
-        std::vector<Point> points;
-        cairo_t* cr = r.ColourContext();
-        cairo_move_to(cr, x0, y0);
-        for (int i = 1; i <= 30; ++i) {
-            const double t = i / 30.0;
-            const double x = x0 + dir * reach * t, y = y0 + dir * (8 * std::sin(t * 5) + 16 * t * t);
-            cairo_line_to(cr, x, y);
-            points.push_back({x, y});
-        }
-        cairo_set_line_width(cr, 9);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_source_rgb(cr, 0.36, 0.24, 0.18);
-        cairo_stroke(cr);
-        // Twigs.
-        for (int i = 4; i < 30; i += 6) {
-            const Point& p = points[i];
-            const double side = (i / 6) % 2 == 0 ? -1.0 : 1.0;
-            cairo_move_to(cr, p.x, p.y);
-            cairo_curve_to(cr, p.x + dir * 12, p.y + side * 12, p.x + dir * 20, p.y + side * 22, p.x + dir * 34, p.y + side * 28);
-            cairo_set_line_width(cr, 4.5);
-            cairo_stroke(cr);
-        }
-        cairo_destroy(cr);
-        for (int i = 1; i < 30; ++i) {
-            const Point& p = points[i];
-            const double bx = p.x + random.Range(-14, 14), by = p.y + random.Range(-16, 16);
-            if (mat.window.Distance(bx, by) < 18) continue;
-            const double size = random.Range(12, 19);
-            const Rgb petal = Mix(Hex(0xf8bbd0), Hex(0xfce4ec), random.Unit());
-            PaintShape(r, [&](cairo_t* c) { FlowerPath(c, bx, by, size, 5, random.Range(0, 1.2)); }, petal);
-            PaintShape(r, [&](cairo_t* c) { cairo_arc(c, bx, by, size * 0.28, 0, 2 * kPi); }, Hex(0xd81b60));
-        }
-    }
+    for (bool top : {true, false}) PaintBlossomBranch(r, bw, mat.window, top, random);
     // A few petals falling.
     for (int i = 0; i < 10; ++i) {
         const double x = random.Range(bw + 10, W - bw - 10), y = random.Range(bw + 10, H - bw - 10);
@@ -290,34 +294,17 @@ void SummerSeaside(FrameRaster& r) {
     r.SetOpening(opening);
 }
 
-void HappyBirthday(FrameRaster& r) {
-    PaintBacking(r);
-    const auto gloss = r.AddFinish(GlossFinish());
-    const auto satin = r.AddFinish(SatinFinish());
-    const double bw = 46;
+// Confetti over the picture, kept off the window's surround.
+void PaintConfetti(FrameRaster& r, double bw, const Window& opening) {
     const double W = r.W(), H = r.H();
-    const Window opening = InsideBand(r, bw + 36, WindowKind::Rounded, 26, 0, 16);
-    PaintPanel(r, opening, 6, PaintMaterial(Hex(0xfff4c9), satin, 551));
-    Moulding lip;
-    lip.base = 6;
-    lip.profile.steps = {{3, Curve::Convex, 0, 5, 0}, {5, Curve::Bead, 5, 2, 0}, {3, Curve::Convex, 5, 0, 0}};
-    lip.zones = {PaintMaterial(Hex(0xff5c8a), gloss, 552)};
-    PaintShapedMoulding(r, opening, lip);
-    Moulding m;
-    m.profile.steps = {{4, Curve::Convex, 2, 9, 0}, {38, Curve::Bead, 9, 12, 0}, {4, Curve::Convex, 9, 4, 0}};
-    m.zones = {PaintMaterial(Hex(0xfbfbfb), gloss, 553)};
-    PaintMoulding(r, m);
-    // Confetti all over the frame.
     const Rgb confetti[] = {Hex(0xff5c8a), Hex(0xffc107), Hex(0x29b6f6), Hex(0x66bb6a), Hex(0xab47bc), Hex(0xff7043)};
     Random random(554);
     cairo_t* cr = r.ColourContext();
     for (int i = 0; i < 520; ++i) {
         const double x = random.Range(0, W), y = random.Range(0, H);
         const double e = std::min({x, y, W - x, H - y});
-        if (e > bw - 4 && opening.Distance(x, y) > -2) {
-            if (e < bw + 6 || opening.Distance(x, y) < 14) continue;
-        }
-        if (opening.Distance(x, y) < 14) continue;
+        // None on the frame's inner edge or close round the window.
+        if (opening.Distance(x, y) < 14 || (e > bw - 4 && e < bw + 6)) continue;
         const Rgb c = confetti[random.Next() % 6];
         cairo_save(cr);
         cairo_translate(cr, x, y);
@@ -329,7 +316,11 @@ void HappyBirthday(FrameRaster& r) {
         cairo_fill(cr);
     }
     cairo_destroy(cr);
-    // Balloons in the top corners.
+}
+
+// Two bunches of balloons on their strings, in the top corners.
+void PaintBalloons(FrameRaster& r, std::uint8_t gloss) {
+    const double W = r.W();
     struct Balloon {
         double x, y, rx;
         std::uint32_t colour;
@@ -337,7 +328,7 @@ void HappyBirthday(FrameRaster& r) {
     const Balloon balloons[] = {{54, 62, 32, 0xff5c8a}, {110, 46, 28, 0x29b6f6}, {92, 110, 26, 0xffc107},
                                 {W - 54, 62, 32, 0x66bb6a}, {W - 110, 48, 28, 0xab47bc}, {W - 92, 110, 26, 0xff7043}};
     for (const Balloon& b : balloons) {
-        cr = r.ColourContext();
+        cairo_t* cr = r.ColourContext();
         cairo_move_to(cr, b.x, b.y + b.rx * 1.3);
         cairo_curve_to(cr, b.x - 8, b.y + b.rx * 2.0, b.x + 8, b.y + b.rx * 2.6, b.x + (b.x < W / 2 ? 12 : -12), b.y + b.rx * 3.6);
         cairo_set_source_rgba(cr, 0.4, 0.4, 0.4, 0.9);
@@ -346,7 +337,11 @@ void HappyBirthday(FrameRaster& r) {
         cairo_destroy(cr);
         CutOut(r, [&](cairo_t* c) { BalloonPath(c, b.x, b.y, b.rx, b.rx * 1.22); }, Hex(b.colour), 8, gloss, 5.0);
     }
-    // The banner across the foot.
+}
+
+// A ribbon banner across the foot with "Happy Birthday" on it.
+void PaintBirthdayBanner(FrameRaster& r, std::uint8_t satin) {
+    const double W = r.W(), H = r.H();
     const double bx = W / 2, by = H - 40, half = std::min(150.0, W * 0.3);
     auto banner = [&](cairo_t* c) {
         cairo_move_to(c, bx - half - 26, by - 14);
@@ -362,7 +357,7 @@ void HappyBirthday(FrameRaster& r) {
         cairo_close_path(c);
     };
     CutOut(r, banner, Hex(0xe84a7a), 6, satin, 2.0);
-    cr = r.ColourContext();
+    cairo_t* cr = r.ColourContext();
     PangoLayout* layout = pango_cairo_create_layout(cr);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, "DejaVu Serif");
@@ -384,23 +379,37 @@ void HappyBirthday(FrameRaster& r) {
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);
+}
+
+void HappyBirthday(FrameRaster& r) {
+    PaintBacking(r);
+    const auto gloss = r.AddFinish(GlossFinish());
+    const auto satin = r.AddFinish(SatinFinish());
+    const double bw = 46;
+    const Window opening = InsideBand(r, bw + 36, WindowKind::Rounded, 26, 0, 16);
+    PaintPanel(r, opening, 6, PaintMaterial(Hex(0xfff4c9), satin, 551));
+    Moulding lip;
+    lip.base = 6;
+    lip.profile.steps = {{3, Curve::Convex, 0, 5, 0}, {5, Curve::Bead, 5, 2, 0}, {3, Curve::Convex, 5, 0, 0}};
+    lip.zones = {PaintMaterial(Hex(0xff5c8a), gloss, 552)};
+    PaintShapedMoulding(r, opening, lip);
+    Moulding m;
+    m.profile.steps = {{4, Curve::Convex, 2, 9, 0}, {38, Curve::Bead, 9, 12, 0}, {4, Curve::Convex, 9, 4, 0}};
+    m.zones = {PaintMaterial(Hex(0xfbfbfb), gloss, 553)};
+    PaintMoulding(r, m);
+    PaintConfetti(r, bw, opening);
+    PaintBalloons(r, gloss);
+    PaintBirthdayBanner(r, satin);
     r.SetOpening(opening);
 }
 
-void WeddingLace(FrameRaster& r) {
-    PaintBacking(r);
-    const auto silver = r.AddFinish(SilverFinish());
-    const auto paper = r.AddFinish(PaperFinish());
-    const auto gold = r.AddFinish(GoldFinish());
-    const double bw = 50;
+// Lace around `window` on the mat: a scalloped edge with eyelets, over a fine net.
+void PaintLace(FrameRaster& r, const Window& window) {
     const double W = r.W(), H = r.H();
-    const MatBoard mat = SeasonMat(InsideBand(r, bw + 66, WindowKind::Oval, 0, 0, 8), 0xf7f1e6, 0xfffdf8, paper, 561);
-    PaintMat(r, mat);
-    // Lace around the window: a scalloped edge with eyelets, over a fine net.
     cairo_t* cr = r.ColourContext();
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    AddWindowPath(cr, mat.window, 30);
-    AddWindowPath(cr, mat.window, 4);
+    AddWindowPath(cr, window, 30);
+    AddWindowPath(cr, window, 4);
     cairo_clip(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_set_line_width(cr, 0.7);
@@ -413,7 +422,7 @@ void WeddingLace(FrameRaster& r) {
     }
     cairo_stroke(cr);
     cairo_reset_clip(cr);
-    const std::vector<Point> scallops = PointsAround(mat.window, 28, 46);
+    const std::vector<Point> scallops = PointsAround(window, 28, 46);
     for (const Point& p : scallops) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, p.x, p.y, 7.5, 0, 2 * kPi);
@@ -427,7 +436,7 @@ void WeddingLace(FrameRaster& r) {
     cairo_set_source_rgb(cr, 0.90, 0.87, 0.80);
     cairo_fill(cr);
     for (double grow : {20.0, 8.0}) {
-        AddWindowPath(cr, mat.window, grow);
+        AddWindowPath(cr, window, grow);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
         cairo_set_line_width(cr, 2.2);
         cairo_stroke(cr);
@@ -439,6 +448,18 @@ void WeddingLace(FrameRaster& r) {
             cairo_arc(c, p.x, p.y, 7.5, 0, 2 * kPi);
         }
     }, 1.2, 1.0);
+}
+
+void WeddingLace(FrameRaster& r) {
+    PaintBacking(r);
+    const auto silver = r.AddFinish(SilverFinish());
+    const auto paper = r.AddFinish(PaperFinish());
+    const auto gold = r.AddFinish(GoldFinish());
+    const double bw = 50;
+    const double W = r.W(), H = r.H();
+    const MatBoard mat = SeasonMat(InsideBand(r, bw + 66, WindowKind::Oval, 0, 0, 8), 0xf7f1e6, 0xfffdf8, paper, 561);
+    PaintMat(r, mat);
+    PaintLace(r, mat.window);
     // Two wedding rings, linked, under the window.
     const double ry = H - bw - 34;
     for (int ring = 0; ring < 2; ++ring) {

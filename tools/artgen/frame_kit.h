@@ -1,5 +1,5 @@
-// Small pieces shared by the frame designs: windows laid out inside a band, nail heads and
-// rivets, bamboo, and the standard recipe of a moulding around a mat.
+// Small pieces shared by the frame designs: windows laid out inside a band, outlines and
+// points along a window, panels, nail heads and rivets, bamboo and striped paint.
 #pragma once
 
 #include <cstdint>

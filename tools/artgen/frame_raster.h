@@ -48,12 +48,9 @@ public:
     FrameRaster(const FrameRaster&) = delete;
     FrameRaster& operator=(const FrameRaster&) = delete;
 
-    int PixelWidth() const { return pixelWidth_; }
-    int PixelHeight() const { return pixelHeight_; }
     double Unit() const { return unit_; }  // pixels per design unit
     double W() const { return pixelWidth_ / unit_; }  // width in design units
     double H() const { return pixelHeight_ / unit_; }
-    bool Landscape() const { return pixelWidth_ > pixelHeight_; }
 
     // Registers a finish; the returned index goes into Paint.
     std::uint8_t AddFinish(const Finish& finish);
@@ -88,15 +85,13 @@ public:
     cairo_t* ColourContext();
     // A Cairo context on a fresh relief mask (A8, design units): whatever is drawn on it
     // is softened by `softness` design units and added to the height field as `height`
-    // units where it is fully covered, when the context is handed back to AddRelief.
+    // units where it is fully covered, when the context is handed back to AddRelief
+    // (which destroys it). With a `finish`, the covered part takes that finish.
     cairo_t* ReliefContext();
     void AddRelief(cairo_t* relief, double height, double softness, int finish = -1);
 
-    double HeightAt(int px, int py) const { return height_[static_cast<std::size_t>(py) * pixelWidth_ + px]; }
-
     // The photo opening: alpha 0 inside, anti-aliased over one pixel at its outline.
     void SetOpening(const Window& opening) { opening_ = opening; }
-    const Window& Opening() const { return opening_; }
 
     // Lights the picture and cuts the opening; returns a premultiplied ARGB32 surface that
     // the caller owns.

@@ -49,28 +49,28 @@ cairo_surface_t* ReducedCopy(cairo_surface_t* frame) {
 // Worker threads: enough to keep the build short, few enough to share the machine.
 unsigned WorkerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
-}  // namespace
-
-bool GenerateFrameLibrary(const std::string& outputFolder) {
-    const auto started = std::chrono::steady_clock::now();
+// Renders, checks and encodes every frame for every art folder on all worker threads.
+// results[group][frame][folder] receives the PNG or what went wrong; previews[group][frame]
+// a half-size copy of the 6X4 picture for the tags. False after reporting any failure.
+bool RenderFrames(std::vector<std::vector<std::vector<FrameResult>>>& results,
+                  std::vector<std::vector<OwnedSurface>>& previews) {
     const std::vector<FrameGroupDesign>& catalogue = FrameCatalogue();
     const std::vector<ArtFolder>& folders = ArtFolders();
-
     // The largest pictures first, so the threads finish together.
-    std::vector<FrameJob> jobs;
     std::vector<std::size_t> folderOrder(folders.size());
     for (std::size_t k = 0; k < folders.size(); ++k) folderOrder[k] = k;
     std::stable_sort(folderOrder.begin(), folderOrder.end(), [&](std::size_t a, std::size_t b) {
         return folders[a].width * folders[a].height > folders[b].width * folders[b].height;
     });
+    std::vector<FrameJob> jobs;
     for (std::size_t k : folderOrder)
         for (std::size_t g = 0; g < catalogue.size(); ++g)
             for (std::size_t f = 0; f < catalogue[g].frames.size(); ++f) jobs.push_back({g, f, k});
-
-    std::vector<std::vector<std::vector<FrameResult>>> results(catalogue.size());
-    std::vector<std::vector<OwnedSurface>> previews(catalogue.size());
+    results.assign(catalogue.size(), {});
+    previews.clear();
     for (std::size_t g = 0; g < catalogue.size(); ++g) {
         results[g].assign(catalogue[g].frames.size(), std::vector<FrameResult>(folders.size()));
+        previews.emplace_back();
         for (std::size_t f = 0; f < catalogue[g].frames.size(); ++f) previews[g].push_back(Own(nullptr));
     }
 
@@ -107,15 +107,22 @@ bool GenerateFrameLibrary(const std::string& outputFolder) {
                     std::fprintf(stderr, "artgen: frame check failed: %s\n", r.error.c_str());
                     ok = false;
                 }
-    if (!ok) return false;
+    return ok;
+}
 
-    // The packs and tags, also spread over the threads.
-    std::vector<std::uintmax_t> bytesWritten(catalogue.size() * (folders.size() + 1), 0);
+// Writes every group's four packs and its tag picture, spread over the worker threads, and
+// adds up the bytes written. False when any file could not be written (already reported).
+bool WritePacksAndTags(const std::string& outputFolder, std::vector<std::vector<std::vector<FrameResult>>>& results,
+                       const std::vector<std::vector<OwnedSurface>>& previews, std::uintmax_t& totalBytes) {
+    const std::vector<FrameGroupDesign>& catalogue = FrameCatalogue();
+    const std::vector<ArtFolder>& folders = ArtFolders();
+    const std::size_t filesPerGroup = folders.size() + 1;  // the packs, then the tag
+    std::vector<std::uintmax_t> bytesWritten(catalogue.size() * filesPerGroup, 0);
     std::vector<char> written(bytesWritten.size(), 0);
-    std::atomic<std::size_t> nextFile{0};
+    std::atomic<std::size_t> next{0};
     auto write = [&] {
-        for (std::size_t j = nextFile++; j < bytesWritten.size(); j = nextFile++) {
-            const std::size_t g = j / (folders.size() + 1), k = j % (folders.size() + 1);
+        for (std::size_t j = next++; j < bytesWritten.size(); j = next++) {
+            const std::size_t g = j / filesPerGroup, k = j % filesPerGroup;
             const FrameGroupDesign& group = catalogue[g];
             if (k < folders.size()) {
                 std::vector<PackEntryData> entries;
@@ -125,7 +132,6 @@ bool GenerateFrameLibrary(const std::string& outputFolder) {
                 if (!WritePack(pack, entries)) continue;
                 std::error_code error;
                 bytesWritten[j] = std::filesystem::file_size(pack, error);
-                written[j] = 1;
             } else {
                 // The program builds a group's thumbnail index once and never again; new art
                 // needs a new index.
@@ -138,21 +144,33 @@ bool GenerateFrameLibrary(const std::string& outputFolder) {
                 const std::string tagPath = outputFolder + "/6X4/" + group.folder + "/tag.bmp";
                 if (!EncodeBmp(tag.get(), bmp) || !WriteLooseFile(tagPath, bmp)) continue;
                 bytesWritten[j] = bmp.size();
-                written[j] = 1;
             }
+            written[j] = 1;
         }
     };
-    threads.clear();
+    std::vector<std::thread> threads;
     for (unsigned i = 0; i < WorkerCount(); ++i) threads.emplace_back(write);
     for (std::thread& t : threads) t.join();
-    if (std::find(written.begin(), written.end(), 0) != written.end()) return false;
-    std::uintmax_t totalBytes = 0;
-    std::size_t frameCount = 0;
+    totalBytes = 0;
     for (std::uintmax_t b : bytesWritten) totalBytes += b;
-    for (const FrameGroupDesign& group : catalogue) frameCount += group.frames.size();
+    return std::find(written.begin(), written.end(), 0) == written.end();
+}
+
+}  // namespace
+
+bool GenerateFrameLibrary(const std::string& outputFolder) {
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::vector<std::vector<FrameResult>>> results;
+    std::vector<std::vector<OwnedSurface>> previews;
+    if (!RenderFrames(results, previews)) return false;
+    std::uintmax_t totalBytes = 0;
+    if (!WritePacksAndTags(outputFolder, results, previews, totalBytes)) return false;
+    std::size_t frameCount = 0;
+    for (const FrameGroupDesign& group : FrameCatalogue()) frameCount += group.frames.size();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("artgen: %zu frames in %zu groups, %zu packs, %.1f MB, %.1f s on %u threads\n", frameCount,
-                catalogue.size(), catalogue.size() * folders.size(), totalBytes / 1e6, seconds, WorkerCount());
+                FrameCatalogue().size(), FrameCatalogue().size() * ArtFolders().size(), totalBytes / 1e6, seconds,
+                WorkerCount());
     return true;
 }
 
