@@ -133,15 +133,13 @@ constexpr int kMargin = 40;
 constexpr int kCellWidth = 300, kCellHeight = 200, kCellGap = 24, kCaption = 52, kColumns = 4;
 constexpr int kHeader = 64;
 
-}  // namespace
-
-bool GenerateFrameContactSheet(const std::string& outputFolder) {
+// Reads every group's four packs back: the four must hold the group's frames under their
+// entry names, each a PNG of its folder's size. The 6X4 packs' contents are kept, in
+// catalogue order, for the sheet. False after reporting the first problem.
+bool ReadBackLibrary(const std::string& outputFolder, std::vector<PackContents>& catalogueArt) {
     const std::vector<FrameGroupDesign>& catalogue = FrameCatalogue();
     const std::vector<ArtFolder>& folders = ArtFolders();
-
-    // Read everything back first, so a broken pack fails before anything is drawn.
-    std::vector<PackContents> catalogueArt(catalogue.size());
-    std::size_t frameCount = 0;
+    catalogueArt.assign(catalogue.size(), {});
     for (std::size_t g = 0; g < catalogue.size(); ++g) {
         const std::string group = catalogue[g].folder;
         for (const ArtFolder& folder : folders) {
@@ -166,8 +164,59 @@ bool GenerateFrameContactSheet(const std::string& outputFolder) {
             }
             if (isCatalogue) catalogueArt[g] = std::move(contents);
         }
-        frameCount += catalogue[g].frames.size();
     }
+
+    return true;
+}
+
+// One group's section of the sheet at `y`: a rule, the name, the tag and the frames with
+// their names. Moves `y` past the section; false (reported) when a picture does not decode.
+bool DrawGroupSection(cairo_t* cr, const std::string& outputFolder, const FrameGroupDesign& group,
+                      const PackContents& art, int width, int& y, int& photo) {
+    cairo_rectangle(cr, kMargin, y, width - 2 * kMargin, 2);
+    cairo_set_source_rgb(cr, 0.122, 0.435, 0.471);
+    cairo_fill(cr);
+    Text(cr, group.folder, "Liberation Serif", true, 30, kMargin, y + 12, 0.176, 0.176, 0.176);
+    Text(cr, group.tagline + "  \xC2\xB7  " + std::to_string(group.frames.size()) + " frames  \xC2\xB7  6X4/" +
+                 group.folder + "/tag.bmp",
+         "Liberation Sans", false, 17, kMargin + 420, y + 22, 0.122, 0.435, 0.471);
+    const int top = y + kHeader;
+
+    OwnedSurface tag(LoadBmp(outputFolder + "/6X4/" + group.folder + "/tag.bmp"), &cairo_surface_destroy);
+    if (!tag) return false;
+    cairo_set_source_surface(cr, tag.get(), kMargin, top);
+    cairo_paint(cr);
+
+    for (std::size_t f = 0; f < art.bytes.size(); ++f) {
+        OwnedSurface frame(DecodePng(art.bytes[f]), &cairo_surface_destroy);
+        if (cairo_surface_status(frame.get()) != CAIRO_STATUS_SUCCESS) {
+            std::fprintf(stderr, "artgen: %s of %s does not decode\n", art.names[f].c_str(), group.folder.c_str());
+            return false;
+        }
+        const int column = static_cast<int>(f % kColumns), row = static_cast<int>(f / kColumns);
+        const int x = kMargin + kTagWidth + kMargin + column * (kCellWidth + kCellGap);
+        const int cy = top + row * (kCellHeight + kCaption);
+        DrawFrameOverPhoto(cr, frame.get(), x, cy, kCellWidth, kCellHeight, photo++ % kSamplePhotoVariants);
+        const std::string& entry = art.names[f];
+        Text(cr, entry.substr(0, entry.size() - 4), "Liberation Sans", true, 16, x, cy + kCellHeight + 5, 0.176,
+             0.176, 0.176, kCellWidth);
+        Text(cr, group.folder + "/" + entry, "Liberation Sans", false, 13, x, cy + kCellHeight + 25, 0.45, 0.45,
+             0.45, kCellWidth);
+    }
+    const int rows = static_cast<int>((group.frames.size() + kColumns - 1) / kColumns);
+    y = top + std::max(rows * (kCellHeight + kCaption), kTagHeight + 20) + kMargin;
+    return true;
+}
+
+}  // namespace
+
+bool GenerateFrameContactSheet(const std::string& outputFolder) {
+    const std::vector<FrameGroupDesign>& catalogue = FrameCatalogue();
+    // Read everything back first, so a broken pack fails before anything is drawn.
+    std::vector<PackContents> catalogueArt;
+    if (!ReadBackLibrary(outputFolder, catalogueArt)) return false;
+    std::size_t frameCount = 0;
+    for (const FrameGroupDesign& group : catalogue) frameCount += group.frames.size();
 
     int height = kMargin + 96;
     for (const FrameGroupDesign& group : catalogue) {
@@ -191,44 +240,10 @@ bool GenerateFrameContactSheet(const std::string& outputFolder) {
     int y = kMargin + 96;
     int photo = 0;
     for (std::size_t g = 0; g < catalogue.size(); ++g) {
-        const FrameGroupDesign& group = catalogue[g];
-        cairo_rectangle(cr, kMargin, y, width - 2 * kMargin, 2);
-        cairo_set_source_rgb(cr, 0.122, 0.435, 0.471);
-        cairo_fill(cr);
-        Text(cr, group.folder, "Liberation Serif", true, 30, kMargin, y + 12, 0.176, 0.176, 0.176);
-        Text(cr, group.tagline + "  \xC2\xB7  " + std::to_string(group.frames.size()) + " frames  \xC2\xB7  6X4/" +
-                     group.folder + "/tag.bmp",
-             "Liberation Sans", false, 17, kMargin + 420, y + 22, 0.122, 0.435, 0.471);
-        const int top = y + kHeader;
-
-        OwnedSurface tag(LoadBmp(outputFolder + "/6X4/" + group.folder + "/tag.bmp"), &cairo_surface_destroy);
-        if (!tag) {
+        if (!DrawGroupSection(cr, outputFolder, catalogue[g], catalogueArt[g], width, y, photo)) {
             cairo_destroy(cr);
             return false;
         }
-        cairo_set_source_surface(cr, tag.get(), kMargin, top);
-        cairo_paint(cr);
-
-        const PackContents& art = catalogueArt[g];
-        for (std::size_t f = 0; f < art.bytes.size(); ++f) {
-            OwnedSurface frame(DecodePng(art.bytes[f]), &cairo_surface_destroy);
-            if (cairo_surface_status(frame.get()) != CAIRO_STATUS_SUCCESS) {
-                std::fprintf(stderr, "artgen: %s of %s does not decode\n", art.names[f].c_str(), group.folder.c_str());
-                cairo_destroy(cr);
-                return false;
-            }
-            const int column = static_cast<int>(f % kColumns), row = static_cast<int>(f / kColumns);
-            const int x = kMargin + kTagWidth + kMargin + column * (kCellWidth + kCellGap);
-            const int cy = top + row * (kCellHeight + kCaption);
-            DrawFrameOverPhoto(cr, frame.get(), x, cy, kCellWidth, kCellHeight, photo++ % kSamplePhotoVariants);
-            const std::string& entry = art.names[f];
-            Text(cr, entry.substr(0, entry.size() - 4), "Liberation Sans", true, 16, x, cy + kCellHeight + 5, 0.176,
-                 0.176, 0.176, kCellWidth);
-            Text(cr, group.folder + "/" + entry, "Liberation Sans", false, 13, x, cy + kCellHeight + 25, 0.45, 0.45,
-                 0.45, kCellWidth);
-        }
-        const int rows = static_cast<int>((group.frames.size() + kColumns - 1) / kColumns);
-        y = top + std::max(rows * (kCellHeight + kCaption), kTagHeight + 20) + kMargin;
     }
     cairo_destroy(cr);
     const std::string path = outputFolder + "/contact-sheet-frames.png";
