@@ -42,14 +42,14 @@ platform::WindowProcedure OrDefault(const platform::WindowProcedure& procedure) 
 }
 
 platform::WindowId CreateScreen(const char* className, const char* title, bool visible) {
-    WindowSpec spec;
-    spec.className = className;
-    spec.title = title;
-    spec.style = WindowStyle::Child;
-    spec.parent = archive::Windows().background;
-    spec.rect = {0, 0, ScreenWidth, ScreenHeight};
-    spec.visible = visible;
-    return platform::CreateWindow(spec);
+    WindowSpec screen;
+    screen.className = className;
+    screen.title = title;
+    screen.style = WindowStyle::Child;
+    screen.parent = archive::Windows().background;
+    screen.rect = {0, 0, ScreenWidth, ScreenHeight};
+    screen.visible = visible;
+    return platform::CreateWindow(screen);
 }
 
 // For end-to-end tests of screens that the main menu cannot reach yet:

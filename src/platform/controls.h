@@ -25,7 +25,7 @@ struct ControlSpec {
     int controlId = 0;  // carried by the Command messages the control sends
 };
 
-WindowId CreateControl(const ControlSpec& spec);
+WindowId CreateControl(const ControlSpec& request);
 
 // Number boxes and text boxes.
 void SetControlText(WindowId control, const std::string& text);

@@ -102,7 +102,7 @@ struct WindowSpec {
 void RegisterWindowClass(WindowClass windowClass);
 
 // Creates the window, sends it Create, and returns its id (NoWindow for an unknown class).
-WindowId CreateWindow(const WindowSpec& spec);
+WindowId CreateWindow(const WindowSpec& request);
 void DestroyWindow(WindowId window);  // sends Destroy; children go with it
 
 void ShowWindow(WindowId window);

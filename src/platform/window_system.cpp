@@ -304,20 +304,20 @@ void RegisterWindowClass(WindowClass windowClass) {
     System().classes[name] = std::move(windowClass);
 }
 
-WindowId CreateWindow(const WindowSpec& spec) {
-    auto found = System().classes.find(spec.className);
+WindowId CreateWindow(const WindowSpec& request) {
+    auto found = System().classes.find(request.className);
     if (found == System().classes.end()) return NoWindow;
     const WindowClass& windowClass = found->second;
-    bool topLevel = IsTopLevelStyle(spec.style);
-    if (!topLevel && !Find(spec.parent)) return NoWindow;
+    bool topLevel = IsTopLevelStyle(request.style);
+    if (!topLevel && !Find(request.parent)) return NoWindow;
 
     WindowRecord record;
-    record.info.className = spec.className;
-    record.info.title = spec.title;
-    record.info.style = spec.style;
-    record.info.order = spec.order;
-    record.info.parent = (topLevel && !Find(spec.parent)) ? NoWindow : spec.parent;
-    record.info.rect = spec.rect;
+    record.info.className = request.className;
+    record.info.title = request.title;
+    record.info.style = request.style;
+    record.info.order = request.order;
+    record.info.parent = (topLevel && !Find(request.parent)) ? NoWindow : request.parent;
+    record.info.rect = request.rect;
     record.info.cursor = windowClass.cursor;
     record.procedure = std::make_shared<const WindowProcedure>(windowClass.procedure);
     record.background = windowClass.background;
@@ -333,19 +333,19 @@ WindowId CreateWindow(const WindowSpec& spec) {
     create.kind = MessageKind::Create;
     SendMessage(create);
     if (!Find(id)) return NoWindow;
-    if (spec.visible) ShowWindow(id);
+    if (request.visible) ShowWindow(id);
     return Find(id) ? id : NoWindow;
 }
 
-WindowId CreateControl(const ControlSpec& spec) {
-    if (!Find(spec.parent)) return NoWindow;
+WindowId CreateControl(const ControlSpec& request) {
+    if (!Find(request.parent)) return NoWindow;
     WindowRecord record;
     record.info.style = WindowStyle::Child;
-    record.info.parent = spec.parent;
-    record.info.rect = spec.rect;
+    record.info.parent = request.parent;
+    record.info.rect = request.rect;
     record.info.visible = true;  // controls show with their parent
     record.info.isControl = true;
-    record.info.control = spec;
+    record.info.control = request;
     record.background = ControlBackground;
     WindowId id = AddWindow(std::move(record));
     host::ControlCreated(id);

@@ -34,7 +34,7 @@ namespace {
 // Face from its four edges, screen pixels.
 Rect Edges(double left, double top, double right, double bottom) { return {left, top, right - left, bottom - top}; }
 
-struct Spec {
+struct ButtonPlace {
     Screen screen;
     const char* normal;
     const char* pressed;
@@ -47,7 +47,7 @@ struct Spec {
     const char* label;
 };
 
-SkinButtonArt Make(const Spec& s) {
+SkinButtonArt Make(const ButtonPlace& s) {
     SkinButtonArt b;
     b.screen = s.screen, b.normal = s.normal, b.pressed = s.pressed;
     b.x = s.x, b.y = s.y, b.hit = s.hit, b.face = s.face, b.width = s.width, b.height = s.height;

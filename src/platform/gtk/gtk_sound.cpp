@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 struct Wave {
-    pa_sample_spec spec{};
+    pa_sample_spec sampleFormat{};
     const std::uint8_t* samples = nullptr;
     std::size_t size = 0;  // bytes, whole frames only
 };
@@ -75,11 +75,11 @@ std::optional<Wave> ParseWave(const std::vector<std::uint8_t>& bytes) {
         at += 8 + size + (size & 1);  // chunks are padded to even sizes
     }
     if (!format || !haveData) return std::nullopt;
-    wave.spec.format = *format;
-    wave.spec.channels = std::uint8_t(std::min<std::uint16_t>(channels, 255));
-    wave.spec.rate = rate;
-    if (channels == 0 || channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&wave.spec)) return std::nullopt;
-    wave.size -= wave.size % pa_frame_size(&wave.spec);
+    wave.sampleFormat.format = *format;
+    wave.sampleFormat.channels = std::uint8_t(std::min<std::uint16_t>(channels, 255));
+    wave.sampleFormat.rate = rate;
+    if (channels == 0 || channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&wave.sampleFormat)) return std::nullopt;
+    wave.size -= wave.size % pa_frame_size(&wave.sampleFormat);
     if (wave.size == 0) return std::nullopt;
     return wave;
 }
@@ -89,7 +89,7 @@ std::optional<Wave> ParseWave(const std::vector<std::uint8_t>& bytes) {
 void PlayWave(const std::vector<std::uint8_t>& bytes) {
     std::optional<Wave> wave = ParseWave(bytes);
     if (!wave) return;
-    const pa_sample_spec& spec = wave->spec;
+    const pa_sample_spec& sampleFormat = wave->sampleFormat;
 
     // The server's own buffer length, but playback that starts once the sound is written:
     // the default pre-buffer is as long as the whole buffer and would hold a click back
@@ -97,17 +97,17 @@ void PlayWave(const std::vector<std::uint8_t>& bytes) {
     pa_buffer_attr buffer;
     buffer.maxlength = std::uint32_t(-1);
     buffer.tlength = std::uint32_t(-1);
-    buffer.prebuf = std::uint32_t(std::min<std::size_t>(wave->size, pa_usec_to_bytes(PA_USEC_PER_SEC, &spec)));
+    buffer.prebuf = std::uint32_t(std::min<std::size_t>(wave->size, pa_usec_to_bytes(PA_USEC_PER_SEC, &sampleFormat)));
     buffer.minreq = std::uint32_t(-1);
     buffer.fragsize = std::uint32_t(-1);
 
     int error = 0;
     pa_simple* stream =
-        pa_simple_new(nullptr, "Quillory", PA_STREAM_PLAYBACK, nullptr, "click", &spec, nullptr, &buffer, &error);
+        pa_simple_new(nullptr, "Quillory", PA_STREAM_PLAYBACK, nullptr, "click", &sampleFormat, nullptr, &buffer, &error);
     if (stream == nullptr) return;  // no sound server: silent, at once
 
     auto start = std::chrono::steady_clock::now();
-    auto length = std::chrono::microseconds(pa_bytes_to_usec(wave->size, &spec));
+    auto length = std::chrono::microseconds(pa_bytes_to_usec(wave->size, &sampleFormat));
     if (pa_simple_write(stream, wave->samples, wave->size, &error) == 0) {
         std::this_thread::sleep_until(start + length);
         // Then what the server still holds for the speaker (its output latency, a few
