@@ -168,4 +168,6 @@ platform::Handling OptionsProcedure(const platform::Message& message) {
     return app::HandleScreenMessage(Layout, message);
 }
 
+const app::ScreenLayout& OptionsLayout() { return Layout; }
+
 }  // namespace options

@@ -6,10 +6,15 @@
 // is explained in a message box. The main menu fills the boxes and shows this screen.
 #pragma once
 
+#include "app/screen.h"
 #include "platform/window.h"
 
 namespace options {
 
 platform::Handling OptionsProcedure(const platform::Message& message);
+
+// The screen's background and button table, as the procedure paints and tests them (for
+// the checks of the skin against the screens).
+const app::ScreenLayout& OptionsLayout();
 
 }  // namespace options
