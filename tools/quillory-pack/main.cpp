@@ -23,6 +23,7 @@
 #include "archive/pack_archive.h"
 #include "archive/program_settings.h"
 #include "catalogue/frame_groups.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -187,10 +188,20 @@ int Create(const Arguments& arguments) {
         if (!fresh) return Fail(file.path + " and " + other->second + " would be one entry to the reader");
         files.push_back(std::move(file));
     }
-    std::error_code ignored;
-    std::filesystem::remove(pack, ignored);
-    if (int status = WriteZip(pack, files); status != 0) return status;
-    return VerifyPack(pack, files);
+    // Written and read back under a temporary name beside the pack, then renamed over it, so a
+    // failure leaves any earlier pack as it was.
+    const std::string temporary = platform::ReplacementPath(pack);
+    int status = WriteZip(temporary, files);
+    if (status == 0) status = VerifyPack(temporary, files);
+    if (status != 0) {
+        platform::DiscardReplacement(temporary);
+        return status;
+    }
+    if (platform::Result<void> committed = platform::CommitReplacement(temporary, pack); !committed) {
+        platform::DiscardReplacement(temporary);
+        return Fail("cannot write " + pack + ": " + committed.ErrorMessage());
+    }
+    return 0;
 }
 
 // ---- check -----------------------------------------------------------------------------
