@@ -26,6 +26,12 @@ ProgramSettings& Settings();
 // already ends with a separator, and a doubled one is harmless.
 std::string InstallPath(const std::string& relative);
 
+// The file `name` in the install folder's art folder "GameArt". The program has always named
+// the folder and some of its files in other cases ("gameart"), and names are case-sensitive
+// here, so when the plain path is missing both parts are looked up without regard to ASCII
+// case. "" when there is no such file.
+std::string FindArtFile(const std::string& name);
+
 // The two program-wide text styles: DefaultTextFont (Arial, cell height 16) draws the splash's
 // version label and the frame browser's captions, and its face is the caption editor's working
 // face; NoticeTextFont (Arial, 20) draws the notice shown while a frame index is built.

@@ -112,22 +112,6 @@ void InRowOrder(int rows, int threads, Prepare prepare, Work work, Finish finish
 
 // ----- Names and paths -----
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// "folder/<name>", the name found in any mix of case; "" when the folder has no such entry.
-std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
-    std::optional<std::vector<std::string>> entries = platform::ListFolder(folder);
-    if (!entries) return {};
-    for (const std::string& entry : *entries) {
-        if (SameNameIgnoringCase(entry, name)) return folder + "/" + entry;
-    }
-    return {};
-}
-
 // A group name names one folder of each art folder. Project files carry group names too, so
 // a name that would reach outside the art folder opens nothing.
 bool IsPlainFolderName(std::string_view name) {
@@ -160,15 +144,10 @@ std::size_t StartOfLastCharacters(std::string_view text, std::size_t count) {
 
 // ----- The busy cursor -----
 
-// "GameArt/wait3d.ani" as the program has always named it; names are case-sensitive here,
-// so the two parts are looked up without regard to case when the plain path is missing.
+// "GameArt/wait3d.ani", wherever its case puts it; the stock busy cursor stands in without it.
 std::string BusyCursorFile() {
-    const std::string plain = archive::InstallPath("GameArt/wait3d.ani");
-    if (platform::FileExists(plain)) return plain;
-    std::string installFolder = archive::Settings().installFolder;
-    while (installFolder.size() > 1 && installFolder.back() == '/') installFolder.pop_back();
-    const std::string artFolder = FindIgnoringCase(installFolder, "gameart");
-    return artFolder.empty() ? plain : FindIgnoringCase(artFolder, "wait3d.ani");
+    const std::string found = archive::FindArtFile("wait3d.ani");
+    return found.empty() ? archive::InstallPath("GameArt/wait3d.ani") : found;
 }
 
 // Loaded once per file: every opening of a group shows it.
