@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -185,6 +186,8 @@ struct ArtFolderCase {
     const char* folder;
     int width, height;  // 150 pixels per inch of the folder's print size
 };
+
+void PrintTo(const ArtFolderCase& art, std::ostream* out) { *out << art.folder; }
 
 class FrameArtTest : public DefaultArtTest, public ::testing::WithParamInterface<ArtFolderCase> {};
 
