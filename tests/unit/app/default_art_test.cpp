@@ -281,8 +281,8 @@ TEST_F(DefaultArtTest, BackgroundsCoverTheirScreensAndButtonImagesTheirHitRectan
     };
     for (const Background& b : backgrounds) {
         const app::SkinImage& image = app::FindSkinImage(b.group, b.name);
-        EXPECT_GE(image.Width(), b.width) << b.name << " leaves the window's right columns bare";
-        EXPECT_GE(image.Height(), b.height) << b.name << " leaves the window's bottom rows bare";
+        EXPECT_GE(image.Width(), b.width) << b.name << ", " << image.Width() << " wide, leaves the window's right columns bare";
+        EXPECT_GE(image.Height(), b.height) << b.name << ", " << image.Height() << " high, leaves the window's bottom rows bare";
     }
 
     struct Placed {
