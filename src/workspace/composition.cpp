@@ -9,20 +9,6 @@ namespace workspace {
 
 namespace {
 
-// Values from project files may be far outside any screen: conversions to pixel numbers
-// saturate at the 32-bit range instead of overflowing.
-int TruncToInt(double value) {
-    if (std::isnan(value)) return 0;
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    return static_cast<int>(std::trunc(std::clamp(value, lowest, highest)));
-}
-
-std::int32_t SaturateToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 void EmptyCaption(TextObject& caption) {
     caption.captionKind = CaptionEmpty;
     caption.captionText[0] = '\0';
@@ -44,6 +30,18 @@ void RebuildCanvasFrame(Composition& composition) {
 
 }  // namespace
 
+std::int32_t SaturateToInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+int TruncToPixels(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<int>(std::trunc(std::clamp(value, lowest, highest)));
+}
+
 Composition& TheComposition() {
     static Composition composition;
     return composition;
@@ -61,16 +59,16 @@ platform::Size PhotoDisplaySize(int photoWidth, int photoHeight, int canvasWidth
                                 double photoScale) {
     if (photoWidth <= 0 || photoHeight <= 0 || !(photoScale > 0.0)) return {};
     if (photoWidth > photoHeight) {
-        const int width = TruncToInt(canvasWidth * photoScale);
+        const int width = TruncToPixels(canvasWidth * photoScale);
         const double ratio = static_cast<double>(photoHeight) / photoWidth;
-        return {width, TruncToInt(width * ratio)};
+        return {width, TruncToPixels(width * ratio)};
     }
     if (photoWidth < photoHeight) {
-        const int height = TruncToInt(canvasHeight * photoScale);
+        const int height = TruncToPixels(canvasHeight * photoScale);
         const double ratio = static_cast<double>(photoWidth) / photoHeight;
-        return {TruncToInt(height * ratio), height};
+        return {TruncToPixels(height * ratio), height};
     }
-    const int side = TruncToInt(std::min(canvasWidth, canvasHeight) * photoScale);
+    const int side = TruncToPixels(std::min(canvasWidth, canvasHeight) * photoScale);
     return {side, side};
 }
 

@@ -131,6 +131,13 @@ Composition& TheComposition();
 archive::Image& FrameImage(Composition& composition, catalogue::PrintFormat format);
 const archive::Image& FrameImage(const Composition& composition, catalogue::PrintFormat format);
 
+// Floating positions and sizes become pixels by truncation toward zero. Values from project
+// files may lie far outside any screen, so the conversion saturates at the 32-bit range; NaN
+// gives 0.
+int TruncToPixels(double value);
+// The same saturation for sums and differences of pixel numbers.
+std::int32_t SaturateToInt32(std::int64_t value);
+
 // ----- The photo display rectangle -----
 // The one sizing rule of the canvas, the drag feedback, the renderer and printing. A wide
 // photo's width is trunc(canvasWidth x photoScale) and its height follows the aspect ratio;

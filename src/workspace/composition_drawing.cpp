@@ -13,19 +13,7 @@ namespace workspace {
 
 namespace {
 
-// Positions and font heights may come from project files far outside any screen: the
-// conversions saturate at the 32-bit range instead of overflowing.
-int TruncToInt(double value) {
-    if (std::isnan(value)) return 0;
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    return static_cast<int>(std::trunc(std::clamp(value, lowest, highest)));
-}
-
-int SaturatingSum(std::int64_t a, std::int64_t b) {
-    return static_cast<int>(std::clamp<std::int64_t>(a + b, std::numeric_limits<std::int32_t>::min(),
-                                                     std::numeric_limits<std::int32_t>::max()));
-}
+int SaturatingSum(std::int64_t a, std::int64_t b) { return SaturateToInt32(a + b); }
 
 // The caption's text up to its terminating zero; a record without one ends at its last byte.
 std::string CaptionTextOf(const TextObject& caption) {
@@ -37,8 +25,8 @@ void MeasureCaption(archive::Graphics& graphics, TextObject& caption, const arch
     CaptionBounds& bounds = caption.captionBounds;
     // The 20 pixels beyond the text are part of the caption's rectangle everywhere it is used:
     // the selection mark, the hit test, the drag feedback and the output's layout rectangle.
-    bounds.right = SaturatingSum(bounds.left, std::int64_t{TruncToInt(measured.width)} + 20);
-    bounds.bottom = SaturatingSum(bounds.top, TruncToInt(measured.height));
+    bounds.right = SaturatingSum(bounds.left, std::int64_t{TruncToPixels(measured.width)} + 20);
+    bounds.bottom = SaturatingSum(bounds.top, TruncToPixels(measured.height));
 }
 
 void DrawPhoto(archive::Graphics& graphics, const Composition& composition, const archive::Image& photo,
@@ -66,7 +54,7 @@ void DrawCaption(archive::Graphics& graphics, TextObject& caption, const Drawing
     const archive::StringFormat format;  // no flags: laid out from the top-left, wrapped at the width
     archive::LogFontA logFont = caption.captionFont;
     if (scale.captionFontFactor) {
-        logFont.lfHeight = TruncToInt(logFont.lfHeight * *scale.captionFontFactor);
+        logFont.lfHeight = TruncToPixels(logFont.lfHeight * *scale.captionFontFactor);
         logFont.lfWidth = 0;
     }
     const archive::Font font = archive::Font::FromLogFont(logFont);
@@ -96,10 +84,10 @@ PhotoPlacement ScaledPhotoPlacement(const Composition& composition, const Drawin
     const archive::Image& photo = composition.photoImage;
     const platform::Size size = PhotoDisplaySize(photo.Width(), photo.Height(), composition.canvasWidth,
                                                  composition.canvasHeight, composition.photoScale);
-    const int x = SaturatingSum(scale.origin.x, TruncToInt(composition.photoOffsetX * scale.photoOffsetScaleX));
-    const int y = SaturatingSum(scale.origin.y, TruncToInt(composition.photoOffsetY * scale.photoOffsetScaleY));
-    const int width = TruncToInt(size.width * scale.photoSizeScaleX);
-    const int height = TruncToInt(size.height * scale.photoSizeScaleY);
+    const int x = SaturatingSum(scale.origin.x, TruncToPixels(composition.photoOffsetX * scale.photoOffsetScaleX));
+    const int y = SaturatingSum(scale.origin.y, TruncToPixels(composition.photoOffsetY * scale.photoOffsetScaleY));
+    const int width = TruncToPixels(size.width * scale.photoSizeScaleX);
+    const int height = TruncToPixels(size.height * scale.photoSizeScaleY);
     // The halves are integer divisions cut toward zero, as the output's centre is reckoned.
     return {{x, y, width, height}, {SaturatingSum(x, width / 2), SaturatingSum(y, height / 2)}};
 }
@@ -128,10 +116,7 @@ void DrawComposition(archive::Graphics& graphics, Composition& composition, cons
 }
 
 platform::Rect CaptionRectangle(const CaptionBounds& bounds) {
-    const auto span = [](std::int32_t from, std::int32_t to) {
-        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{to} - from, std::numeric_limits<std::int32_t>::min(),
-                                                         std::numeric_limits<std::int32_t>::max()));
-    };
+    const auto span = [](std::int32_t from, std::int32_t to) { return SaturateToInt32(std::int64_t{to} - from); };
     return {bounds.left, bounds.top, span(bounds.left, bounds.right), span(bounds.top, bounds.bottom)};
 }
 
