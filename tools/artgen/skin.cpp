@@ -291,6 +291,31 @@ Canvas ComposeScreen(const SkinArt& art, Screen screen, Look look) {
 
 namespace artgen {
 
+namespace {
+
+// The program takes every image out of the skin pack one column narrower than it is stored
+// (the rightmost column is dropped), so each image is stored with its last column repeated
+// once more: what the program draws is then exactly the image designed here.
+std::vector<std::uint8_t> EncodeForPack(const ui::Canvas& image) {
+    const int width = image.Width();
+    const int height = image.Height();
+    cairo_surface_t* stored = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 1, height);
+    cairo_t* cr = cairo_create(stored);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image.Surface(), 0, 0);
+    cairo_paint(cr);
+    cairo_rectangle(cr, width, 0, 1, height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, image.Surface(), 1, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::vector<std::uint8_t> png = ui::EncodePng(stored);
+    cairo_surface_destroy(stored);
+    return png;
+}
+
+}  // namespace
+
 bool GenerateSkin(const std::string& outputFolder) {
     using namespace ui;
     const SkinArt& art = BuildSkinArt();
@@ -299,7 +324,7 @@ bool GenerateSkin(const std::string& outputFolder) {
         return false;
     }
     std::vector<PackEntryData> entries;
-    for (const SkinImageArt& image : art.images) entries.push_back({image.name, EncodePng(image.canvas.Surface())});
+    for (const SkinImageArt& image : art.images) entries.push_back({image.name, EncodeForPack(image.canvas)});
     return WritePack(outputFolder + "/GameArt/qy_00.qy8", entries);
 }
 
