@@ -34,7 +34,9 @@ struct ClampCase {
 };
 
 void Store(const char* name, std::optional<std::int32_t> value) {
-    if (value) ASSERT_TRUE(platform::WriteSettingNumber(name, *value).Ok());
+    if (value) {
+        ASSERT_TRUE(platform::WriteSettingNumber(name, *value).Ok());
+    }
 }
 
 TEST_F(StartupTest, QualityIsClampedToAtLeastThirty) {
