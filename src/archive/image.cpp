@@ -1,4 +1,5 @@
-// Image over a Cairo ARGB32 image surface. Decoding streams the bytes through a
+// Image over a Cairo ARGB32 image surface. A PNG is decoded by libpng straight into the
+// surface (png_reader.cpp); everything else, and any PNG that path declines, streams through a
 // GdkPixbufLoader, whose size-prepared signal lets us refuse an oversized picture before any
 // pixel memory is allocated; the straight RGBA that gdk-pixbuf yields is premultiplied once,
 // here, and the file is closed before the function returns.
@@ -317,6 +318,47 @@ platform::Result<Image> Decode(const std::string& what, Feed feed, int minimumLo
     return result;
 }
 
+// A PNG file through the direct libpng path; an empty image when the file is not a PNG or the
+// path declined it (gdk-pixbuf then reads the file from the start).
+Image TryPngFile(const std::string& path) {
+    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return Image();
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    std::size_t filled = 0;
+    std::size_t taken = 0;
+    bool failed = false;
+    auto refill = [&]() {
+        taken = 0;
+        filled = 0;
+        for (;;) {
+            ssize_t got = read(descriptor, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                failed = true;
+                return false;
+            }
+            filled = static_cast<std::size_t>(got);
+            return true;
+        }
+    };
+    Image result;
+    if (refill() && HasPngSignature(buffer.data(), filled)) {
+        result = ImageFromSurface(DecodePng([&](std::uint8_t* data, std::size_t length) {
+            while (length > 0) {
+                if (taken == filled && (failed || !refill())) return false;
+                std::size_t piece = std::min(length, filled - taken);
+                std::memcpy(data, buffer.data() + taken, piece);
+                taken += piece;
+                data += piece;
+                length -= piece;
+            }
+            return true;
+        }));
+    }
+    close(descriptor);
+    return result;
+}
+
 }  // namespace
 
 // One pixel's four channels as floats, in the surface's byte order. Vector extensions
@@ -435,12 +477,14 @@ Image imaging::ImageFromSurface(cairo_surface_t* surface) {
 }
 
 platform::Result<Image> Image::DecodeFile(const std::string& path) {
+    if (Image png = imaging::TryPngFile(path); !png.Empty()) return png;
     return imaging::Decode("The picture \"" + path + "\"", [&path](GdkPixbufLoader* loader, std::string& failure) {
         return imaging::FeedFile(loader, path, failure);
     });
 }
 
 platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int minimumLongSide) {
+    if (Image png = imaging::TryPngFile(path); !png.Empty()) return png;  // only JPEG shrinks on load
     return imaging::Decode(
         "The picture \"" + path + "\"",
         [&path](GdkPixbufLoader* loader, std::string& failure) { return imaging::FeedFile(loader, path, failure); },
@@ -448,6 +492,16 @@ platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int min
 }
 
 platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_t size) {
+    if (imaging::HasPngSignature(data, size)) {
+        std::size_t offset = 0;
+        Image png = imaging::ImageFromSurface(imaging::DecodePng([&](std::uint8_t* into, std::size_t length) {
+            if (length > size - offset) return false;
+            std::memcpy(into, data + offset, length);
+            offset += length;
+            return true;
+        }));
+        if (!png.Empty()) return png;
+    }
     return imaging::Decode("The picture", [data, size](GdkPixbufLoader* loader, std::string& failure) {
         if (size == 0) return true;  // closing the loader reports that nothing came
         GError* error = nullptr;
@@ -469,6 +523,18 @@ int Image::Height() const { return impl_ ? cairo_image_surface_get_height(impl_-
 Image Image::Thumbnail(int width, int height) const {
     if (Empty()) return Image();
     return imaging::ImageFromSurface(imaging::Resample(impl_->surface, 0, 0, Width(), Height(), width, height));
+}
+
+Image Image::ThumbnailOfArea(int x, int y, int areaWidth, int areaHeight, int width, int height) const {
+    if (Empty()) return Image();
+    std::int64_t left = std::max<std::int64_t>(x, 0);
+    std::int64_t top = std::max<std::int64_t>(y, 0);
+    std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(x) + areaWidth, Width());
+    std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + areaHeight, Height());
+    if (right <= left || bottom <= top) return Image();
+    return imaging::ImageFromSurface(imaging::Resample(impl_->surface, static_cast<int>(left), static_cast<int>(top),
+                                                       static_cast<int>(right - left),
+                                                       static_cast<int>(bottom - top), width, height));
 }
 
 Image Image::CloneArea(int x, int y, int width, int height) const {

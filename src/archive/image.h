@@ -66,6 +66,10 @@ public:
 
     // A copy stretched to exactly width x height (good-quality filtering when shrinking).
     Image Thumbnail(int width, int height) const;
+    // The area x, y, areaWidth x areaHeight (clipped to the image) stretched the same way: the
+    // same pixels as CloneArea(...).Thumbnail(width, height), without the copy. Empty when
+    // the clipped area is.
+    Image ThumbnailOfArea(int x, int y, int areaWidth, int areaHeight, int width, int height) const;
     // An independent copy of the area; the area is clipped to the image.
     Image CloneArea(int x, int y, int width, int height) const;
     Image Clone() const;

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,6 +67,17 @@ void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int
 // A Pango context on the default Cairo font map set up for exact layout: metrics unhinted
 // and glyph positions unrounded, so measured sizes are the fonts' own. The caller owns it.
 PangoContext* CreateTextContext();
+
+// The next `length` bytes of a picture into `data`; false when there are not that many.
+using PngByteSource = std::function<bool(std::uint8_t* data, std::size_t length)>;
+
+// True when the bytes begin with the PNG signature.
+bool HasPngSignature(const std::uint8_t* data, std::size_t size);
+// A PNG decoded with libpng straight into a premultiplied ARGB32 surface (the caller's), with
+// the same pixels as the gdk-pixbuf path gives; null when it is declined: too large for an
+// Image (refused before any pixel memory is taken), broken, cut off or of a kind not handled
+// here. The caller then hands the bytes to gdk-pixbuf, which decides and words the failure.
+cairo_surface_t* DecodePng(const PngByteSource& source);
 
 // Premultiplied 0xAARRGGBB to straight and back, rounding to nearest.
 std::uint32_t Unpremultiply(std::uint32_t pixel);

@@ -236,7 +236,8 @@ FrameJob ReadFrameArt(const char* entryName) {
     return job;
 }
 
-// Decodes as the asset loader does (one column narrower), then shrinks and encodes.
+// Decodes as the asset loader does and shrinks the one-column-narrower area the asset loader
+// would copy (the same pixels, without the copy), then encodes.
 void MakeThumbnail(FrameJob& job, int pngEncoder) {
     if (!job.found) return;
     platform::Result<archive::Image> decoded = archive::Image::DecodeMemory(job.art.data(), job.art.size());
@@ -246,8 +247,8 @@ void MakeThumbnail(FrameJob& job, int pngEncoder) {
         return;
     }
     const archive::Image& picture = decoded.Value();
-    const archive::Image narrower = picture.CloneArea(0, 0, picture.Width() - 1, picture.Height());
-    job.thumbnail = narrower.Thumbnail(ThumbnailWidth, ThumbnailHeight);
+    job.thumbnail =
+        picture.ThumbnailOfArea(0, 0, picture.Width() - 1, picture.Height(), ThumbnailWidth, ThumbnailHeight);
     if (job.thumbnail.Empty()) return;
     platform::Result<platform::Bytes> png = archive::EncodeImage(job.thumbnail, pngEncoder, std::nullopt);
     if (png) job.png = png.TakeValue();

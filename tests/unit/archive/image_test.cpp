@@ -3,8 +3,10 @@
 #include "archive/image.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <random>
@@ -105,6 +107,159 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeEachFormat,
                          [](const testing::TestParamInfo<FormatCase>& info) {
                              return std::string(info.param.type) + (info.param.alpha ? "WithAlpha" : "");
                          });
+
+struct PngKind {
+    const char* name;
+    int colourType;  // PNG_COLOR_TYPE_*
+    int bitDepth;
+    bool transparentColour;  // a tRNS chunk: one palette entry / one grey / one RGB value transparent
+    bool interlaced;
+};
+
+// A 23 x 17 PNG of the kind, written with libpng: the pattern reduced to the kind's channels
+// and depth, alpha varying across the picture, one colour made transparent through tRNS.
+std::vector<std::uint8_t> EncodePngKind(const PngKind& kind) {
+    constexpr int Width = 23;
+    constexpr int Height = 17;
+    std::vector<std::uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write " << kind.name;
+        return {};
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, Width, Height, kind.bitDepth, kind.colourType,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    int levels = 1 << std::min(kind.bitDepth, 8);
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(levels);
+        for (int i = 0; i < levels; ++i) {
+            std::uint32_t c = PatternColour(i, i * 3);
+            palette[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)};
+        }
+        png_set_PLTE(png, info, palette.data(), levels);
+        if (kind.transparentColour) {
+            std::vector<png_byte> alpha(levels);
+            for (int i = 0; i < levels; ++i) alpha[i] = static_cast<png_byte>(i * 255 / (levels - 1));
+            png_set_tRNS(png, info, alpha.data(), levels, nullptr);
+        }
+    } else if (kind.transparentColour) {
+        png_color_16 colour{};
+        colour.gray = static_cast<png_uint_16>(levels - 1);
+        colour.red = colour.green = colour.blue = static_cast<png_uint_16>(kind.bitDepth == 16 ? 0x1234 : 0x12);
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    int channels = png_get_channels(png, info);
+    int sampleBytes = kind.bitDepth == 16 ? 2 : 1;
+    std::vector<png_byte> row(png_get_rowbytes(png, info));
+    int passes = kind.interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < Height; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < Width; ++x) {
+                std::uint32_t c = PatternColour(x, y);
+                unsigned samples[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, static_cast<unsigned>(x * 11 + y * 13) & 0xFF};
+                if (kind.transparentColour && kind.colourType == PNG_COLOR_TYPE_RGB && x == 5) samples[0] = samples[1] = samples[2] = 0x12;
+                if (kind.bitDepth < 8) {  // palette index or grey level packed into the byte
+                    unsigned value = (c >> 8) % levels;
+                    int bitsIn = x * kind.bitDepth;
+                    row[bitsIn / 8] |= static_cast<png_byte>(value << (8 - kind.bitDepth - bitsIn % 8));
+                    continue;
+                }
+                if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+                    row[x] = static_cast<png_byte>(samples[1]);
+                    continue;
+                }
+                if (kind.colourType == PNG_COLOR_TYPE_GRAY || kind.colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+                    samples[1] = samples[3];  // the grey then its alpha
+                    if (kind.transparentColour && x == 5) samples[0] = 255;
+                }
+                for (int channel = 0; channel < channels; ++channel) {
+                    unsigned value = samples[channel];
+                    png_byte* at = &row[(x * channels + channel) * sampleBytes];
+                    at[0] = static_cast<png_byte>(value);
+                    if (sampleBytes == 2) at[1] = static_cast<png_byte>(value * 7);  // low bits the decoder drops
+                }
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+class DecodeEachPngKind : public testing::TestWithParam<PngKind> {};
+
+// PNG has its own decoding path; whatever the kind, it gives exactly gdk-pixbuf's pixels,
+// premultiplied with the same rounding.
+TEST_P(DecodeEachPngKind, GivesGdkPixbufsPixelsExactly) {
+    std::vector<std::uint8_t> bytes = EncodePngKind(GetParam());
+    ASSERT_FALSE(bytes.empty());
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    ASSERT_TRUE(gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr));
+    ASSERT_TRUE(gdk_pixbuf_loader_close(loader, nullptr));
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    ASSERT_NE(pixbuf, nullptr);
+    int width = gdk_pixbuf_get_width(pixbuf);
+    int height = gdk_pixbuf_get_height(pixbuf);
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guint8* expected = gdk_pixbuf_read_pixels(pixbuf);
+
+    fixtures::TempFolder folder;
+    folder.Write("kind.png", bytes);
+    platform::Result<Image> fromMemory = Image::DecodeMemory(bytes.data(), bytes.size());
+    platform::Result<Image> fromFile = Image::DecodeFile(folder.File("kind.png"));
+    for (platform::Result<Image>* decoded : {&fromMemory, &fromFile}) {
+        ASSERT_TRUE(decoded->Ok()) << decoded->ErrorMessage();
+        ASSERT_EQ(decoded->Value().Width(), width);
+        ASSERT_EQ(decoded->Value().Height(), height);
+        platform::PixelBuffer pixels = decoded->Value().Pixels();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const guint8* p = expected + y * stride + x * channels;
+                unsigned alpha = channels == 4 ? p[3] : 255;
+                auto premultiplied = [alpha](unsigned value) {
+                    unsigned t = value * alpha + 128;
+                    return (t + (t >> 8)) >> 8;
+                };
+                std::uint32_t want = (alpha << 24) | (premultiplied(p[0]) << 16) | (premultiplied(p[1]) << 8) |
+                                     premultiplied(p[2]);
+                std::uint32_t got;
+                std::memcpy(&got, pixels.data + y * pixels.stride + x * 4, 4);
+                ASSERT_EQ(got, want) << GetParam().name << " at " << x << "," << y;
+            }
+        }
+    }
+    g_object_unref(loader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DecodeEachPngKind,
+    testing::Values(PngKind{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+                    PngKind{"Rgba16Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, true},
+                    PngKind{"Rgb8TransparentColour", PNG_COLOR_TYPE_RGB, 8, true, false},
+                    PngKind{"Rgb16", PNG_COLOR_TYPE_RGB, 16, false, false},
+                    PngKind{"Palette8Interlaced", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+                    PngKind{"Palette4WithAlpha", PNG_COLOR_TYPE_PALETTE, 4, true, false},
+                    PngKind{"Grey1", PNG_COLOR_TYPE_GRAY, 1, false, false},
+                    PngKind{"Grey2TransparentInterlaced", PNG_COLOR_TYPE_GRAY, 2, true, true},
+                    PngKind{"Grey8TransparentColour", PNG_COLOR_TYPE_GRAY, 8, true, false},
+                    PngKind{"Grey16", PNG_COLOR_TYPE_GRAY, 16, false, false},
+                    PngKind{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+                    PngKind{"GreyAlpha16Interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, true}),
+    [](const testing::TestParamInfo<PngKind>& info) { return std::string(info.param.name); });
 
 TEST(ImageDecode, WhatDoesNotDecodeGivesTheReasonAndNoImage) {
     fixtures::TempFolder folder;
@@ -239,6 +394,31 @@ TEST(ImageCloneArea, OneColumnNarrowerCopyKeepsPixelsAndIsIndependent) {
     EXPECT_EQ(copy.PixelAt(5, 5), PatternColour(5, 5));
     source = Image();
     EXPECT_EQ(copy.PixelAt(98, 39), PatternColour(98, 39));
+}
+
+TEST(ImageThumbnailOfArea, IsTheThumbnailOfTheCopiedAreaPixelForPixel) {
+    Image picture = fixtures::MakeImage(61, 43, [](int x, int y) {
+        return (PatternColour(x, y) & 0x00FFFFFF) | (static_cast<std::uint32_t>(x * 4 + y) % 256 << 24);
+    });
+    struct Case {
+        int x, y, areaWidth, areaHeight, width, height;
+    };
+    // One column narrower (shrunk and enlarged), an inner area, an area reaching past the edges.
+    for (Case c : {Case{0, 0, 60, 43, 19, 13}, Case{0, 0, 60, 43, 120, 90}, Case{7, 5, 30, 20, 11, 9},
+                   Case{-4, 30, 80, 40, 16, 6}}) {
+        Image direct = picture.ThumbnailOfArea(c.x, c.y, c.areaWidth, c.areaHeight, c.width, c.height);
+        Image copied = picture.CloneArea(c.x, c.y, c.areaWidth, c.areaHeight).Thumbnail(c.width, c.height);
+        ASSERT_EQ(direct.Width(), c.width);
+        ASSERT_EQ(direct.Height(), c.height);
+        platform::PixelBuffer got = direct.Pixels();
+        platform::PixelBuffer want = copied.Pixels();
+        for (int y = 0; y < c.height; ++y) {
+            ASSERT_EQ(std::memcmp(got.data + y * got.stride, want.data + y * want.stride, c.width * 4), 0)
+                << "area at " << c.x << "," << c.y << " row " << y;
+        }
+    }
+    EXPECT_TRUE(picture.ThumbnailOfArea(0, 0, 0, 43, 19, 13).Empty());
+    EXPECT_TRUE(picture.ThumbnailOfArea(70, 0, 10, 43, 19, 13).Empty());
 }
 
 TEST(ImageCloneArea, AreaIsClippedToTheImage) {
