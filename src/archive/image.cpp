@@ -6,6 +6,7 @@
 #include "archive/image.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
 
@@ -318,45 +319,31 @@ platform::Result<Image> Decode(const std::string& what, Feed feed, int minimumLo
     return result;
 }
 
-// A PNG file through the direct libpng path; an empty image when the file is not a PNG or the
+// A PNG file through the direct PNG path; an empty image when the file is not a PNG or the
 // path declined it (gdk-pixbuf then reads the file from the start).
 Image TryPngFile(const std::string& path) {
     int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) return Image();
-    std::vector<std::uint8_t> buffer(64 * 1024);
+    // The whole file (one byte more than its size, so its end is seen at once), as far as it
+    // can be read; given up as soon as its first bytes are not a PNG signature.
+    struct stat status {};
+    bool sized = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    std::vector<std::uint8_t> bytes(sized ? static_cast<std::size_t>(status.st_size) + 1 : 64 * 1024);
     std::size_t filled = 0;
-    std::size_t taken = 0;
-    bool failed = false;
-    auto refill = [&]() {
-        taken = 0;
-        filled = 0;
-        for (;;) {
-            ssize_t got = read(descriptor, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                failed = true;
-                return false;
-            }
-            filled = static_cast<std::size_t>(got);
-            return true;
+    bool isPng = false;
+    for (;;) {
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t got = read(descriptor, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got > 0) filled += static_cast<std::size_t>(got);
+        if (!isPng && (filled >= 8 || got <= 0)) {
+            isPng = HasPngSignature(bytes.data(), filled);
+            if (!isPng) break;
         }
-    };
-    Image result;
-    if (refill() && HasPngSignature(buffer.data(), filled)) {
-        result = ImageFromSurface(DecodePng([&](std::uint8_t* data, std::size_t length) {
-            while (length > 0) {
-                if (taken == filled && (failed || !refill())) return false;
-                std::size_t piece = std::min(length, filled - taken);
-                std::memcpy(data, buffer.data() + taken, piece);
-                taken += piece;
-                data += piece;
-                length -= piece;
-            }
-            return true;
-        }));
+        if (got <= 0) break;
     }
     close(descriptor);
-    return result;
+    return isPng ? ImageFromSurface(DecodePng(bytes.data(), filled)) : Image();
 }
 
 }  // namespace
@@ -493,13 +480,7 @@ platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int min
 
 platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_t size) {
     if (imaging::HasPngSignature(data, size)) {
-        std::size_t offset = 0;
-        Image png = imaging::ImageFromSurface(imaging::DecodePng([&](std::uint8_t* into, std::size_t length) {
-            if (length > size - offset) return false;
-            std::memcpy(into, data + offset, length);
-            offset += length;
-            return true;
-        }));
+        Image png = imaging::ImageFromSurface(imaging::DecodePng(data, size));
         if (!png.Empty()) return png;
     }
     return imaging::Decode("The picture", [data, size](GdkPixbufLoader* loader, std::string& failure) {

@@ -68,16 +68,17 @@ void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int
 // and glyph positions unrounded, so measured sizes are the fonts' own. The caller owns it.
 PangoContext* CreateTextContext();
 
-// The next `length` bytes of a picture into `data`; false when there are not that many.
-using PngByteSource = std::function<bool(std::uint8_t* data, std::size_t length)>;
-
 // True when the bytes begin with the PNG signature.
 bool HasPngSignature(const std::uint8_t* data, std::size_t size);
-// A PNG decoded with libpng straight into a premultiplied ARGB32 surface (the caller's), with
+// A PNG file's bytes decoded straight into a premultiplied ARGB32 surface (the caller's), with
 // the same pixels as the gdk-pixbuf path gives; null when it is declined: too large for an
 // Image (refused before any pixel memory is taken), broken, cut off or of a kind not handled
 // here. The caller then hands the bytes to gdk-pixbuf, which decides and words the failure.
-cairo_surface_t* DecodePng(const PngByteSource& source);
+cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size);
+// The faster of DecodePng's two ways alone (8-bit RGB and RGBA, not interlaced, no palette or
+// transparent colour, nothing irregular); null where DecodePng would go on to libpng. For
+// the tests, which must see that the common kind takes it.
+cairo_surface_t* DecodePngInOnePiece(const std::uint8_t* data, std::size_t size);
 
 // Premultiplied 0xAARRGGBB to straight and back, rounding to nearest.
 std::uint32_t Unpremultiply(std::uint32_t pixel);

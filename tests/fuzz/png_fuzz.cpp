@@ -1,0 +1,72 @@
+// Any bytes as a PNG file, each chunk's checksum made right first so that the changes reach
+// the chunks and the compressed picture data. Whatever the one-piece path takes, gdk-pixbuf
+// must read too, with the same pixels; whatever it declines must still decode or fail cleanly.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "archive/image.h"
+#include "archive/imaging_internal.h"
+#include "unit/archive/pixbuf_reference.h"
+
+namespace {
+
+// Pictures over this many pixels are skipped: they only make each run slower.
+constexpr std::uint64_t PixelLimit = 1 << 20;
+
+// Rewrites the checksum of every whole chunk; false when the header declares a larger picture
+// than the limit.
+bool MendChecksums(std::vector<std::uint8_t>& bytes) {
+    auto read32 = [&bytes](std::size_t at) {
+        return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+               (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    };
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        std::uint32_t length = read32(at);
+        if (length > bytes.size() - at - 12) break;
+        if (std::memcmp(&bytes[at + 4], "IHDR", 4) == 0 && length >= 8 &&
+            std::uint64_t{read32(at + 8)} * read32(at + 12) > PixelLimit) {
+            return false;
+        }
+        std::uint32_t sum = static_cast<std::uint32_t>(crc32(0, &bytes[at + 4], length + 4));
+        for (int i = 0; i < 4; ++i) bytes[at + 8 + length + i] = static_cast<std::uint8_t>(sum >> (24 - 8 * i));
+        at += std::size_t{length} + 12;
+    }
+    return true;
+}
+
+// The surface's pixels against gdk-pixbuf's reading of the same bytes; aborts (a finding) on
+// any difference or when gdk-pixbuf refuses the file.
+void CompareWithGdkPixbuf(const std::vector<std::uint8_t>& bytes, cairo_surface_t* surface) {
+    fixtures::ReferencePicture expected = fixtures::ReadWithGdkPixbuf(bytes);
+    if (!expected.read || expected.width != cairo_image_surface_get_width(surface) ||
+        expected.height != cairo_image_surface_get_height(surface)) {
+        std::abort();
+    }
+    const std::uint8_t* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < expected.height; ++y) {
+        for (int x = 0; x < expected.width; ++x) {
+            std::uint32_t got;
+            std::memcpy(&got, pixels + y * stride + x * 4, 4);
+            if (got != expected.pixels[static_cast<std::size_t>(y) * expected.width + x]) std::abort();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if (!MendChecksums(bytes)) return 0;
+    if (cairo_surface_t* surface = archive::imaging::DecodePngInOnePiece(bytes.data(), bytes.size())) {
+        CompareWithGdkPixbuf(bytes, surface);
+        cairo_surface_destroy(surface);
+    }
+    platform::Result<archive::Image> decoded = archive::Image::DecodeMemory(bytes.data(), bytes.size());
+    if (!decoded.Ok() && decoded.ErrorMessage().empty()) std::abort();  // a failure must say why
+    return 0;
+}
