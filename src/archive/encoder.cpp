@@ -72,7 +72,8 @@ std::string EncoderMimeType(int encoder) {
     return Encoders[encoder].mimeType;
 }
 
-platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, std::optional<int> quality) {
+platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, std::optional<int> quality,
+                                              PngEffort effort) {
     if (encoder < 0 || encoder >= static_cast<int>(std::size(Encoders))) {
         return platform::Fail("There is no image encoder number " + std::to_string(encoder) + ".");
     }
@@ -82,14 +83,19 @@ platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, s
     if (pixbuf == nullptr) return platform::Fail("There is not enough memory to encode the picture.");
 
     std::string qualityText = std::to_string(std::clamp(quality.value_or(DefaultJpegQuality), 0, 100));
-    char* keys[] = {const_cast<char*>("quality"), nullptr};
-    char* values[] = {qualityText.data(), nullptr};
-    bool jpeg = std::strcmp(chosen.saverName, "jpeg") == 0;
+    char* keys[] = {nullptr, nullptr};
+    char* values[] = {nullptr, nullptr};
+    if (std::strcmp(chosen.saverName, "jpeg") == 0) {
+        keys[0] = const_cast<char*>("quality");
+        values[0] = qualityText.data();
+    } else if (std::strcmp(chosen.saverName, "png") == 0 && effort == PngEffort::Quick) {
+        keys[0] = const_cast<char*>("compression");
+        values[0] = const_cast<char*>("1");
+    }
     gchar* buffer = nullptr;
     gsize size = 0;
     GError* error = nullptr;
-    bool saved = gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, chosen.saverName, jpeg ? keys : nullptr,
-                                            jpeg ? values : nullptr, &error);
+    bool saved = gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, chosen.saverName, keys, values, &error);
     g_object_unref(pixbuf);
     if (!saved) {
         std::string reason = error != nullptr ? error->message : "the encoder failed";

@@ -250,7 +250,8 @@ void MakeThumbnail(FrameJob& job, int pngEncoder) {
     job.thumbnail =
         picture.ThumbnailOfArea(0, 0, picture.Width() - 1, picture.Height(), ThumbnailWidth, ThumbnailHeight);
     if (job.thumbnail.Empty()) return;
-    platform::Result<platform::Bytes> png = archive::EncodeImage(job.thumbnail, pngEncoder, std::nullopt);
+    platform::Result<platform::Bytes> png =
+        archive::EncodeImage(job.thumbnail, pngEncoder, std::nullopt, archive::PngEffort::Quick);
     if (png) job.png = png.TakeValue();
 }
 

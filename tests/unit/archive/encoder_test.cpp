@@ -86,21 +86,29 @@ TEST(EncodeImage, BmpIs24BitsAndRoundTripsOpaquePixels) {
     EXPECT_LE(fixtures::ChannelDistance(back.PixelAt(1, 1), 0xFFFF0000u), 1);
 }
 
-TEST(EncodeImage, PngRoundTripsPixelsAndAlpha) {
-    Image photo = fixtures::MakeImage(33, 17, [](int x, int y) {
+// Either effort gives back the same pixels; the quick one is another (larger) file.
+TEST(EncodeImage, PngRoundTripsPixelsAndAlphaAtEitherEffort) {
+    Image photo = fixtures::MakeImage(96, 64, [](int x, int y) {
         std::uint32_t colour = fixtures::PatternColour(x, y);
-        return x % 4 == 0 ? (colour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(y * 15) << 24) : colour;
+        return x % 4 == 0 ? (colour & 0x00FFFFFFu) | (static_cast<std::uint32_t>(y * 3) << 24) : colour;
     });
-    Image decoded = Decode(Encoded(photo, "image/png"));
-    ASSERT_EQ(decoded.Width(), 33);
-    ASSERT_EQ(decoded.Height(), 17);
-    for (int y = 0; y < 17; ++y) {
-        for (int x = 0; x < 33; ++x) {
-            std::uint32_t want = photo.PixelAt(x, y);
-            std::uint32_t got = decoded.PixelAt(x, y);
-            ASSERT_EQ(got >> 24, want >> 24) << x << "," << y;
-            if ((want >> 24) == 255) {
-                ASSERT_EQ(got, want) << x << "," << y;
+    const int png = FindEncoder("image/png");
+    platform::Result<platform::Bytes> smallest = EncodeImage(photo, png, std::nullopt);
+    platform::Result<platform::Bytes> quick = EncodeImage(photo, png, std::nullopt, archive::PngEffort::Quick);
+    ASSERT_TRUE(smallest.Ok() && quick.Ok());
+    EXPECT_GT(quick.Value().size(), smallest.Value().size());
+    for (const platform::Bytes* bytes : {&smallest.Value(), &quick.Value()}) {
+        Image decoded = Decode(*bytes);
+        ASSERT_EQ(decoded.Width(), 96);
+        ASSERT_EQ(decoded.Height(), 64);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                std::uint32_t want = photo.PixelAt(x, y);
+                std::uint32_t got = decoded.PixelAt(x, y);
+                ASSERT_EQ(got >> 24, want >> 24) << x << "," << y;
+                if ((want >> 24) == 255) {
+                    ASSERT_EQ(got, want) << x << "," << y;
+                }
             }
         }
     }
