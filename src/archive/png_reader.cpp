@@ -13,6 +13,7 @@
 // (and words the failure) as it always has.
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/mman.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -159,6 +160,17 @@ struct FreeDeleter {
 };
 using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
 
+// Memory for a picture's pixels. Large pictures get memory the kernel may back with huge
+// pages: a fresh 30 MB buffer otherwise costs thousands of page faults, a sixth of a decode.
+PixelMemory AllocatePixels(std::size_t size) {
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    if (size < 2 * HugePage) return PixelMemory(static_cast<std::uint8_t*>(std::malloc(size)));
+    const std::size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
+    auto* memory = static_cast<std::uint8_t*>(std::aligned_alloc(HugePage, rounded));
+    if (memory != nullptr) madvise(memory, rounded, MADV_HUGEPAGE);
+    return PixelMemory(memory);
+}
+
 const cairo_user_data_key_t PixelMemoryKey{};
 
 // An ARGB32 surface over `pixels`, which it frees when it is destroyed; null on failure
@@ -251,19 +263,47 @@ inline std::uint8_t PaethPredictor(int left, int up, int upLeft) {
 }
 
 #if defined(__SSE2__)
+// The filters that depend on the pixel to the left, on four-byte pixels: one pixel's four
+// channels at a time in 16-bit lanes, so each pixel is one short chain of steps instead of
+// four byte-long ones.
+inline __m128i LoadPixel16(const std::uint8_t* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_setzero_si128());
+}
+
+inline void StorePixel16(std::uint8_t* at, __m128i value) {
+    const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
+    std::memcpy(at, &word, 4);
+}
+
 inline __m128i Absolute16(__m128i value) { return _mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), value)); }
 
-// Paeth on four-byte pixels, one pixel's four channels at a time in 16-bit lanes.
-void UnpaethFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i left = zero;
-    __m128i upLeft = zero;
+void UnsubFourChannels(std::uint8_t* row, std::size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
     for (std::size_t i = 0; i < length; i += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, previous + i, 4);
-        const __m128i up = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero);
-        std::memcpy(&word, row + i, 4);
-        const __m128i filtered = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), zero);
+        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), left), low);
+        StorePixel16(row + i, left);
+    }
+}
+
+void UnaverageFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
+    for (std::size_t i = 0; i < length; i += 4) {
+        const __m128i average = _mm_srli_epi16(_mm_add_epi16(left, LoadPixel16(previous + i)), 1);
+        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), average), low);
+        StorePixel16(row + i, left);
+    }
+}
+
+void UnpaethFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
+    __m128i upLeft = _mm_setzero_si128();
+    for (std::size_t i = 0; i < length; i += 4) {
+        const __m128i up = LoadPixel16(previous + i);
         const __m128i p = _mm_sub_epi16(up, upLeft);
         const __m128i q = _mm_sub_epi16(left, upLeft);
         const __m128i pa = Absolute16(p);
@@ -274,9 +314,8 @@ void UnpaethFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::s
         const __m128i takeUp = _mm_cmpeq_epi16(pb, smallest);
         const __m128i upOrUpLeft = _mm_or_si128(_mm_and_si128(takeUp, up), _mm_andnot_si128(takeUp, upLeft));
         const __m128i predicted = _mm_or_si128(_mm_and_si128(takeLeft, left), _mm_andnot_si128(takeLeft, upOrUpLeft));
-        left = _mm_and_si128(_mm_add_epi16(filtered, predicted), _mm_set1_epi16(0xFF));
-        word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(left, left)));
-        std::memcpy(row + i, &word, 4);
+        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), predicted), low);
+        StorePixel16(row + i, left);
         upLeft = up;
     }
 }
@@ -291,12 +330,24 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previo
         case PNG_FILTER_VALUE_NONE:
             return true;
         case PNG_FILTER_VALUE_SUB:
+#if defined(__SSE2__)
+            if (pixelBytes == 4) {
+                UnsubFourChannels(row, length);
+                return true;
+            }
+#endif
             for (std::size_t i = step; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
             return true;
         case PNG_FILTER_VALUE_UP:
             for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
             return true;
         case PNG_FILTER_VALUE_AVG:
+#if defined(__SSE2__)
+            if (pixelBytes == 4) {
+                UnaverageFourChannels(row, previous, length);
+                return true;
+            }
+#endif
             for (std::size_t i = 0; i < step; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (previous[i] >> 1));
             for (std::size_t i = step; i < length; ++i) {
                 row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - step] + previous[i]) >> 1));
@@ -353,8 +404,8 @@ cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
     // once the row below no longer needs the straight row above it. RGB rows, shorter than
     // the surface's, are inflated apart.
     const bool inPlace = layout.channels == 4;
-    PixelMemory pixels(static_cast<std::uint8_t*>(std::malloc(inPlace ? filteredSize : surfaceSize)));
-    PixelMemory apart(inPlace ? nullptr : static_cast<std::uint8_t*>(std::malloc(filteredSize)));
+    PixelMemory pixels = AllocatePixels(inPlace ? filteredSize : surfaceSize);
+    PixelMemory apart = inPlace ? nullptr : AllocatePixels(filteredSize);
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
     if (pixels == nullptr || (!inPlace && apart == nullptr) || decompressor == nullptr) return nullptr;
     std::uint8_t* filtered = inPlace ? pixels.get() : apart.get();

@@ -1,9 +1,12 @@
 // Imaging speed on the sizes the program meets: a 24-megapixel camera JPEG decoded, drawn
 // scaled and rotated onto a canvas-sized surface, shrunk to an index thumbnail; a
-// high-resolution output encoded as JPEG. The photo is generated once into /tmp.
+// high-resolution output encoded as JPEG; a high-resolution frame (3300 x 2550 PNG with
+// alpha) decoded, beside gdk-pixbuf decoding the same file into a straight pixbuf. The photo
+// and the frame are generated once into /tmp.
 #include <benchmark/benchmark.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -109,6 +112,68 @@ void EncodeJpeg3300x2550Quality90(benchmark::State& state) {
     }
 }
 BENCHMARK(EncodeJpeg3300x2550Quality90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr int FrameWidth = 3300;
+constexpr int FrameHeight = 2550;
+
+// A frame-like PNG with alpha: a textured border, a transparent opening, soft edges.
+const std::string& FramePath() {
+    static const std::string path = [] {
+        std::string file = "/tmp/quillory-bench-frame-3300x2550.png";
+        int width = 0;
+        int height = 0;
+        if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) != nullptr && width == FrameWidth &&
+            height == FrameHeight) {
+            return file;
+        }
+        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, FrameWidth, FrameHeight);
+        guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+        int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        for (int y = 0; y < FrameHeight; ++y) {
+            guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            for (int x = 0; x < FrameWidth; ++x) {
+                unsigned grain = ((x * 7919u) ^ (y * 104729u)) % 29;
+                int border = std::min(std::min(x, FrameWidth - 1 - x), std::min(y, FrameHeight - 1 - y));
+                row[4 * x] = static_cast<guint8>(120 + (x / 9 + y / 13) % 60 + grain);
+                row[4 * x + 1] = static_cast<guint8>(80 + (y / 7) % 50 + grain);
+                row[4 * x + 2] = static_cast<guint8>(40 + grain);
+                row[4 * x + 3] = static_cast<guint8>(border < 380 ? 255 : border < 400 ? (400 - border) * 12 : 0);
+            }
+        }
+        std::string temporary = file + ".part";
+        GError* error = nullptr;
+        if (!gdk_pixbuf_save(pixbuf, temporary.c_str(), "png", &error, nullptr)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", temporary.c_str(), error->message);
+            std::abort();
+        }
+        std::rename(temporary.c_str(), file.c_str());
+        g_object_unref(pixbuf);
+        return file;
+    }();
+    return path;
+}
+
+void DecodePngFrame3300x2550(benchmark::State& state) {
+    const std::string& path = FramePath();
+    for (auto _ : state) {
+        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(path);
+        if (!decoded.Ok()) state.SkipWithError(decoded.ErrorMessage().c_str());
+        benchmark::DoNotOptimize(decoded.Ok());
+    }
+}
+BENCHMARK(DecodePngFrame3300x2550)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: gdk-pixbuf's own PNG loading of the same file (straight RGBA, no conversion).
+void DecodePngFrame3300x2550WithGdkPixbuf(benchmark::State& state) {
+    const std::string& path = FramePath();
+    for (auto _ : state) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+        if (pixbuf == nullptr) state.SkipWithError("gdk-pixbuf could not read the frame");
+        benchmark::DoNotOptimize(pixbuf);
+        if (pixbuf != nullptr) g_object_unref(pixbuf);
+    }
+}
+BENCHMARK(DecodePngFrame3300x2550WithGdkPixbuf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
