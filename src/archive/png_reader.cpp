@@ -383,8 +383,9 @@ cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
     Layout layout;
     if (!ReadLayout(data, size, layout)) return nullptr;
 
-    // The zlib header: deflate with the full 32 KiB window, as every encoder writes for
-    // pictures of any size (libpng is left to judge smaller windows).
+    // The zlib header: deflate with the full 32 KiB window, as encoders write it for all but
+    // the smallest pictures. A smaller window limits how far back the data may reach, which
+    // zlib checks and libdeflate does not, so those are left to libpng.
     const std::uint8_t* compressed = layout.pieces.front().first;
     std::vector<std::uint8_t> joined;
     if (layout.pieces.size() > 1) {
