@@ -34,8 +34,7 @@ cairo_surface_t* SurfaceOf(const Image& image) {
 }
 
 cairo_surface_t* CreateSurface(int width, int height) {
-    if (width <= 0 || height <= 0 || width > MaximumSurfaceSide || height > MaximumSurfaceSide) return nullptr;
-    if (static_cast<std::int64_t>(width) * height > MaximumImagePixels) return nullptr;
+    if (!SizeAcceptable(width, height)) return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -182,12 +181,6 @@ struct LoadState {
     int minimumLongSide = 0;  // > 0: a JPEG may be shrunk on load to no less along its longer side
     std::vector<bool> rowsDecoded;  // a loader fed a cut-off file stops early without an error
 };
-
-bool SizeAcceptable(int width, int height) {
-    return width > 0 && height > 0 && width <= imaging::MaximumSurfaceSide &&
-           height <= imaging::MaximumSurfaceSide &&
-           static_cast<std::int64_t>(width) * height <= MaximumImagePixels;
-}
 
 void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
     auto* state = static_cast<LoadState*>(data);
@@ -479,10 +472,7 @@ platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int min
 }
 
 platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_t size) {
-    if (imaging::HasPngSignature(data, size)) {
-        Image png = imaging::ImageFromSurface(imaging::DecodePng(data, size));
-        if (!png.Empty()) return png;
-    }
+    if (Image png = imaging::ImageFromSurface(imaging::DecodePng(data, size)); !png.Empty()) return png;
     return imaging::Decode("The picture", [data, size](GdkPixbufLoader* loader, std::string& failure) {
         if (size == 0) return true;  // closing the loader reports that nothing came
         GError* error = nullptr;

@@ -45,6 +45,14 @@ namespace imaging {
 // The largest side Cairo accepts for an image surface.
 constexpr int MaximumSurfaceSide = 32767;
 
+// Whether a picture of this size can be an Image: both sides positive and at most
+// MaximumSurfaceSide, and no more than MaximumImagePixels in all. Wide enough for the
+// unsigned 32-bit sizes file headers hold.
+inline bool SizeAcceptable(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= MaximumSurfaceSide && height <= MaximumSurfaceSide &&
+           width * height <= MaximumImagePixels;
+}
+
 // The surface of a non-empty image, else null. The reference stays with the image.
 cairo_surface_t* SurfaceOf(const Image& image);
 // Wraps a surface (taking over its reference) as an Image; empty when it is null or failed.

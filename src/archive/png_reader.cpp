@@ -88,11 +88,8 @@ cairo_surface_t* ReadPng(png_structp png, png_infop info, ReadState& state) {
     int colourType = 0;
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    if (width == 0 || height == 0 || width > static_cast<png_uint_32>(MaximumSurfaceSide) ||
-        height > static_cast<png_uint_32>(MaximumSurfaceSide) ||
-        static_cast<std::int64_t>(width) * height > MaximumImagePixels) {
-        return nullptr;  // gdk-pixbuf refuses it, with its size, before allocating
-    }
+    // Too large: gdk-pixbuf refuses it, with its size, before allocating.
+    if (!SizeAcceptable(width, height)) return nullptr;
 
     // The gdk-pixbuf loader's transformations, in its conditions.
     if (colourType == PNG_COLOR_TYPE_PALETTE && bitDepth <= 8) png_set_expand(png);
@@ -235,11 +232,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout) {
                 return false;
             }
             layout.channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
-            constexpr auto LargestSide = static_cast<std::uint32_t>(MaximumSurfaceSide);
-            if (layout.width == 0 || layout.height == 0 || layout.width > LargestSide || layout.height > LargestSide ||
-                static_cast<std::int64_t>(layout.width) * layout.height > MaximumImagePixels) {
-                return false;
-            }
+            if (!SizeAcceptable(layout.width, layout.height)) return false;
         } else if (kind == PictureData) {
             if (dataEnded) return false;
             if (length > 0) layout.pieces.emplace_back(body, length);
