@@ -19,38 +19,47 @@ namespace {
 constexpr int PhotoWidth = 6000;
 constexpr int PhotoHeight = 4000;
 
+// `file` when it already holds a width x height picture; else the picture made now, each
+// pixel's bytes (3, or 4 with alpha) set by fill(x, y, pixel), and saved as `type` (JPEG at
+// quality 90) under a temporary name first.
+template <typename Fill>
+std::string GeneratedPicture(const std::string& file, int width, int height, bool alpha, const char* type, Fill fill) {
+    int foundWidth = 0;
+    int foundHeight = 0;
+    if (gdk_pixbuf_get_file_info(file.c_str(), &foundWidth, &foundHeight) != nullptr && foundWidth == width &&
+        foundHeight == height) {
+        return file;
+    }
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, width, height);
+    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    for (int y = 0; y < height; ++y) {
+        guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x) fill(x, y, row + channels * x);
+    }
+    std::string temporary = file + ".part";
+    GError* error = nullptr;
+    bool jpeg = std::string(type) == "jpeg";
+    if (!gdk_pixbuf_save(pixbuf, temporary.c_str(), type, &error, jpeg ? "quality" : nullptr, "90", nullptr)) {
+        std::fprintf(stderr, "cannot write %s: %s\n", temporary.c_str(), error->message);
+        std::abort();
+    }
+    std::rename(temporary.c_str(), file.c_str());
+    g_object_unref(pixbuf);
+    return file;
+}
+
 // A photo-like JPEG: smooth gradients with some fine detail, so the codec does real work.
 const std::string& PhotoPath() {
-    static const std::string path = [] {
-        std::string file = "/tmp/quillory-bench-photo-6000x4000.jpg";
-        int width = 0;
-        int height = 0;
-        if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) != nullptr && width == PhotoWidth &&
-            height == PhotoHeight) {
-            return file;
-        }
-        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, PhotoWidth, PhotoHeight);
-        guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
-        int stride = gdk_pixbuf_get_rowstride(pixbuf);
-        for (int y = 0; y < PhotoHeight; ++y) {
-            guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < PhotoWidth; ++x) {
-                unsigned detail = ((x * 7919u) ^ (y * 104729u)) % 23;
-                row[3 * x] = static_cast<guint8>(x * 200 / PhotoWidth + detail);
-                row[3 * x + 1] = static_cast<guint8>(y * 200 / PhotoHeight + detail);
-                row[3 * x + 2] = static_cast<guint8>(((x / 250 + y / 250) % 2) * 120 + detail);
-            }
-        }
-        std::string temporary = file + ".part";
-        GError* error = nullptr;
-        if (!gdk_pixbuf_save(pixbuf, temporary.c_str(), "jpeg", &error, "quality", "90", nullptr)) {
-            std::fprintf(stderr, "cannot write %s: %s\n", temporary.c_str(), error->message);
-            std::abort();
-        }
-        std::rename(temporary.c_str(), file.c_str());
-        g_object_unref(pixbuf);
-        return file;
-    }();
+    static const std::string path = GeneratedPicture(
+        "/tmp/quillory-bench-photo-6000x4000.jpg", PhotoWidth, PhotoHeight, false, "jpeg",
+        [](int x, int y, guint8* pixel) {
+            unsigned detail = ((x * 7919u) ^ (y * 104729u)) % 23;
+            pixel[0] = static_cast<guint8>(x * 200 / PhotoWidth + detail);
+            pixel[1] = static_cast<guint8>(y * 200 / PhotoHeight + detail);
+            pixel[2] = static_cast<guint8>(((x / 250 + y / 250) % 2) * 120 + detail);
+        });
     return path;
 }
 
@@ -118,38 +127,16 @@ constexpr int FrameHeight = 2550;
 
 // A frame-like PNG with alpha: a textured border, a transparent opening, soft edges.
 const std::string& FramePath() {
-    static const std::string path = [] {
-        std::string file = "/tmp/quillory-bench-frame-3300x2550.png";
-        int width = 0;
-        int height = 0;
-        if (gdk_pixbuf_get_file_info(file.c_str(), &width, &height) != nullptr && width == FrameWidth &&
-            height == FrameHeight) {
-            return file;
-        }
-        GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, FrameWidth, FrameHeight);
-        guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
-        int stride = gdk_pixbuf_get_rowstride(pixbuf);
-        for (int y = 0; y < FrameHeight; ++y) {
-            guint8* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-            for (int x = 0; x < FrameWidth; ++x) {
-                unsigned grain = ((x * 7919u) ^ (y * 104729u)) % 29;
-                int border = std::min(std::min(x, FrameWidth - 1 - x), std::min(y, FrameHeight - 1 - y));
-                row[4 * x] = static_cast<guint8>(120 + (x / 9 + y / 13) % 60 + grain);
-                row[4 * x + 1] = static_cast<guint8>(80 + (y / 7) % 50 + grain);
-                row[4 * x + 2] = static_cast<guint8>(40 + grain);
-                row[4 * x + 3] = static_cast<guint8>(border < 380 ? 255 : border < 400 ? (400 - border) * 12 : 0);
-            }
-        }
-        std::string temporary = file + ".part";
-        GError* error = nullptr;
-        if (!gdk_pixbuf_save(pixbuf, temporary.c_str(), "png", &error, nullptr)) {
-            std::fprintf(stderr, "cannot write %s: %s\n", temporary.c_str(), error->message);
-            std::abort();
-        }
-        std::rename(temporary.c_str(), file.c_str());
-        g_object_unref(pixbuf);
-        return file;
-    }();
+    static const std::string path = GeneratedPicture(
+        "/tmp/quillory-bench-frame-3300x2550.png", FrameWidth, FrameHeight, true, "png",
+        [](int x, int y, guint8* pixel) {
+            unsigned grain = ((x * 7919u) ^ (y * 104729u)) % 29;
+            int border = std::min(std::min(x, FrameWidth - 1 - x), std::min(y, FrameHeight - 1 - y));
+            pixel[0] = static_cast<guint8>(120 + (x / 9 + y / 13) % 60 + grain);
+            pixel[1] = static_cast<guint8>(80 + (y / 7) % 50 + grain);
+            pixel[2] = static_cast<guint8>(40 + grain);
+            pixel[3] = static_cast<guint8>(border < 380 ? 255 : border < 400 ? (400 - border) * 12 : 0);
+        });
     return path;
 }
 
