@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "archive/pack_archive.h"
-#include "archive/program_settings.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 
 namespace archive {
 
-Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::string_view entryName) {
-    auto decoded = Image::DecodeMemory(bytes.data(), bytes.size());
+imaging::Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::string_view entryName) {
+    auto decoded = imaging::Image::DecodeMemory(bytes.data(), bytes.size());
     if (!decoded) {
         NoteArchiveFailure("entry " + std::string(entryName) + " does not decode: " + decoded.ErrorMessage(),
                            FailureKind::Fault);
-        return Image();
+        return imaging::Image();
     }
-    const Image& picture = decoded.Value();
+    const imaging::Image& picture = decoded.Value();
     // The narrower copy is part of how archive art has always looked: frames are drawn
     // stretched from it, so the dropped column is what every earlier release showed.
     return picture.CloneArea(0, 0, picture.Width() - 1, picture.Height());
@@ -32,15 +33,15 @@ ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view te
     return result;
 }
 
-Image LoadAssetImage(const std::string& name) {
+imaging::Image LoadAssetImage(const std::string& name) {
     ExtractedImage extracted = ExtractEntryImage(name, "temp.img");
     if (extracted.entryFound) return std::move(extracted.image);
-    auto loose = Image::DecodeFile(InstallPath("GameArt/" + name));
+    auto loose = imaging::Image::DecodeFile(program::InstallPath("GameArt/" + name));
     if (!loose) {
         NoteArchiveFailure("asset " + name + " is in no open archive and its loose file does not load: " +
                                loose.ErrorMessage(),
                            FailureKind::Fault);
-        return Image();
+        return imaging::Image();
     }
     return loose.TakeValue();
 }

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/image.h"
+#include "imaging/image.h"
 
 namespace archive {
 
 struct ExtractedImage {
     bool entryFound = false;  // some open archive holds the entry (even if it did not decode)
-    Image image;              // empty when not found, not decodable, or nothing was left to copy
+    imaging::Image image;              // empty when not found, not decodable, or nothing was left to copy
 };
 
 // Looks `entryName` up in the open archives, reads it whole and decodes it. `temporaryFileName`
@@ -27,10 +27,10 @@ ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view te
 // An entry's bytes as ExtractEntryImage decodes them: the one-column-narrower copy, or an empty
 // image. Touches no archive, so a caller may read entries in turn (ReadWholePackEntry) and
 // decode them on several threads.
-Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::string_view entryName);
+imaging::Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::string_view entryName);
 
 // The entry `name` from the open archives (through ExtractEntryImage); when no open archive holds
 // it, the loose file "GameArt/<name>" in the install folder, unchanged.
-Image LoadAssetImage(const std::string& name);
+imaging::Image LoadAssetImage(const std::string& name);
 
 }  // namespace archive

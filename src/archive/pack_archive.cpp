@@ -8,7 +8,8 @@
 #include <utility>
 
 #include "archive/byte_reader.h"
-#include "archive/program_settings.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 #include "platform/result.h"
 
 namespace archive {
@@ -273,7 +274,7 @@ const PackStream& PackStreamSlot(int number) { return streams.at(static_cast<std
 EntryNameTable& EntryNameList() { return entryNames; }
 
 bool OpenPackArchive(const std::string& folder, const std::string& fileName) {
-    return OpenPackArchiveFile(Settings().installFolder + "//" + folder + "//" + fileName);
+    return OpenPackArchiveFile(program::Settings().installFolder + "//" + folder + "//" + fileName);
 }
 
 bool OpenPackArchiveFile(const std::string& path) {

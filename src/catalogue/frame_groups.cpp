@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "archive/asset_image.h"
-#include "archive/encoder.h"
-#include "archive/font.h"
-#include "archive/graphics.h"
-#include "archive/program_settings.h"
-#include "archive/program_windows.h"
+#include "imaging/encoder.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "workspace/composition.h"
 
 namespace catalogue {
 
@@ -63,7 +60,7 @@ void InRowOrder(int rows, int threads, Prepare prepare, Work work, Finish finish
 
     auto worker = [&] {
         // One image per thread keeps every core busy already.
-        const archive::ImagingOnThisThread unbanded;
+        const imaging::ImagingOnThisThread unbanded;
         std::unique_lock lock(mutex);
         for (;;) {
             jobReady.wait(lock, [&] { return stopping || taken < prepared; });
@@ -146,8 +143,8 @@ std::size_t StartOfLastCharacters(std::string_view text, std::size_t count) {
 
 // "GameArt/wait3d.ani", wherever its case puts it; the stock busy cursor stands in without it.
 std::string BusyCursorFile() {
-    const std::string found = archive::FindArtFile("wait3d.ani");
-    return found.empty() ? archive::InstallPath("GameArt/wait3d.ani") : found;
+    const std::string found = program::FindArtFile("wait3d.ani");
+    return found.empty() ? program::InstallPath("GameArt/wait3d.ani") : found;
 }
 
 // Loaded once per file: every opening of a group shows it.
@@ -173,52 +170,12 @@ private:
     platform::CursorId previous_;
 };
 
-// ----- The notice on the frame browser -----
-
-constexpr const char* NoticeText = "Please wait while we create our rapid response frame index for this group.";
-constexpr platform::RectF NoticeLayout{100, 70, 700, 32};
-// Under the notice's text, centred as the text is (on x = 450), above the first row of cells.
-constexpr platform::Rect ProgressFrame{300, 97, 300, 9};
-constexpr platform::Colour ProgressEdge = platform::MakeColour(0x8C, 0x85, 0x7A);
-constexpr platform::Colour ProgressTrack = platform::MakeColour(0xE6, 0xE0, 0xD4);
-constexpr platform::Colour ProgressFill = platform::MakeColour(0x1F, 0x6F, 0x78);
-
-// Drawn straight onto the window's current picture, so each step is on screen when the
-// call returns; the browser's repaint after the opening takes it away. A hidden window (the
-// project loader opens groups behind the workspace) shows nothing.
-template <typename Draw>
-void DrawOnFrameBrowser(Draw draw) {
-    platform::DeviceContext context = platform::GetWindowContext(archive::Windows().frameBrowser);
-    if (!context.Valid()) return;
-    archive::Graphics graphics(context);
-    draw(graphics);
-}
-
-void DrawProgress(archive::Graphics& graphics, int done, int total) {
-    const platform::Rect frame = ProgressFrame;
-    const platform::Rect inside{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
-    graphics.FillRectangle(ProgressEdge, frame);
-    graphics.FillRectangle(ProgressTrack, inside);
-    const int filled = total > 0 ? static_cast<int>(static_cast<std::int64_t>(inside.width) * done / total) : 0;
-    graphics.FillRectangle(ProgressFill, {inside.x, inside.y, filled, inside.height});
-}
-
-void DrawNotice(int total) {
-    DrawOnFrameBrowser([&](archive::Graphics& graphics) {
-        graphics.SetSmoothing(archive::Smoothing::AntiAlias);
-        graphics.SetTextHint(archive::TextHint::AntiAlias);
-        const archive::Font font = archive::Font::FromLogFont(archive::NoticeTextFont());
-        graphics.DrawString(NoticeText, font, NoticeLayout, {archive::TextAlignment::Centre}, platform::ColourBlack);
-        DrawProgress(graphics, 0, total);
-    });
-}
-
 // ----- Index building and loading -----
 
 struct FrameJob {
     bool found = false;         // the entry is in the open archives
     platform::Bytes art;        // its bytes, read on the calling thread
-    archive::Image thumbnail;   // 192 x 128; empty when the art gave none
+    imaging::Image thumbnail;   // 192 x 128; empty when the art gave none
     platform::Bytes png;        // the thumbnail encoded; empty when encoding failed
     std::string failure;        // why the art did not decode
 };
@@ -240,18 +197,18 @@ FrameJob ReadFrameArt(const char* entryName) {
 // would copy (the same pixels, without the copy), then encodes.
 void MakeThumbnail(FrameJob& job, int pngEncoder) {
     if (!job.found) return;
-    platform::Result<archive::Image> decoded = archive::Image::DecodeMemory(job.art.data(), job.art.size());
+    platform::Result<imaging::Image> decoded = imaging::Image::DecodeMemory(job.art.data(), job.art.size());
     job.art = {};
     if (!decoded) {
         job.failure = decoded.ErrorMessage();
         return;
     }
-    const archive::Image& picture = decoded.Value();
+    const imaging::Image& picture = decoded.Value();
     job.thumbnail =
         picture.ThumbnailOfArea(0, 0, picture.Width() - 1, picture.Height(), ThumbnailWidth, ThumbnailHeight);
     if (job.thumbnail.Empty()) return;
     platform::Result<platform::Bytes> png =
-        archive::EncodeImage(job.thumbnail, pngEncoder, std::nullopt, archive::PngEffort::Quick);
+        imaging::EncodeImage(job.thumbnail, pngEncoder, std::nullopt, imaging::PngEffort::Quick);
     if (png) job.png = png.TakeValue();
 }
 
@@ -259,7 +216,7 @@ void LoadFrameIndex(const std::string& indexFolder) {
     const archive::EntryNameTable& names = archive::EntryNameList();
     struct LoadJob {
         std::string path;  // empty: the frame has no index file
-        archive::Image thumbnail;
+        imaging::Image thumbnail;
     };
     InRowOrder<LoadJob>(
         names.count, 0,
@@ -269,7 +226,7 @@ void LoadFrameIndex(const std::string& indexFolder) {
         },
         [](LoadJob& job) {
             if (job.path.empty() || !platform::FileExists(job.path)) return;
-            platform::Result<archive::Image> decoded = archive::Image::DecodeFile(job.path);
+            platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(job.path);
             if (decoded) job.thumbnail = decoded.TakeValue();
         },
         [](int row, LoadJob& job) { FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail); });
@@ -287,7 +244,7 @@ int ThreadsFromEnvironment() {
 }
 
 void ReleaseThumbnails() {
-    for (archive::Image& thumbnail : FrameThumbnails().rows) thumbnail = archive::Image();
+    for (imaging::Image& thumbnail : FrameThumbnails().rows) thumbnail = imaging::Image();
 }
 
 }  // namespace
@@ -306,7 +263,7 @@ void ListFrameGroups(const std::string& folder) {
     FrameGroupTable& groups = FrameGroupList();
     for (FrameGroup& group : groups.rows) group = FrameGroup();
     groups.count = 0;
-    std::optional<std::vector<std::string>> entries = platform::ListFolder(archive::InstallPath(folder));
+    std::optional<std::vector<std::string>> entries = platform::ListFolder(program::InstallPath(folder));
     if (!entries) return;
     for (std::string& entry : *entries) {
         if (groups.count == FrameGroupTable::Rows) break;
@@ -315,25 +272,25 @@ void ListFrameGroups(const std::string& folder) {
     }
     struct TagJob {
         std::string path;
-        archive::Image tag;
+        imaging::Image tag;
     };
     InRowOrder<TagJob>(
         groups.count, 0,
         [&](int row) {
-            return TagJob{archive::InstallPath(folder + "/" + groups.rows[static_cast<std::size_t>(row)].name +
+            return TagJob{program::InstallPath(folder + "/" + groups.rows[static_cast<std::size_t>(row)].name +
                                                "/tag.bmp"),
                           {}};
         },
         [](TagJob& job) {
             if (!platform::FileExists(job.path)) return;
-            platform::Result<archive::Image> picture = archive::Image::DecodeFile(job.path);
+            platform::Result<imaging::Image> picture = imaging::Image::DecodeFile(job.path);
             if (picture) job.tag = picture.Value().Thumbnail(ThumbnailWidth, ThumbnailHeight);
         },
         [&](int row, TagJob& job) { groups.rows[static_cast<std::size_t>(row)].tag = std::move(job.tag); });
 }
 
 std::string IndexFolderPath(const std::string& groupName) {
-    return archive::InstallPath(std::string(CatalogueFolder) + "/" + groupName + "/" + std::string(IndexFolderName));
+    return program::InstallPath(std::string(CatalogueFolder) + "/" + groupName + "/" + std::string(IndexFolderName));
 }
 
 std::string FrameCaption(std::string_view entryName) {
@@ -350,7 +307,7 @@ std::optional<std::string> IndexFileName(std::string_view entryName) {
 
 IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& build) {
     const archive::EntryNameTable& names = archive::EntryNameList();
-    const int pngEncoder = archive::FindEncoder("image/png");
+    const int pngEncoder = imaging::FindEncoder("image/png");
     IndexSummary summary;
     summary.frames = names.count;
     InRowOrder<FrameJob>(
@@ -373,8 +330,7 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
     return summary;
 }
 
-void OpenFrameGroup(const std::string& artFolder, const std::string& groupName) {
-    workspace::TheComposition().groupName = groupName;
+void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report) {
     // The list must come from this group's pack alone.
     archive::CloseAllPackArchives();
     if (IsPlainFolderName(groupName)) archive::OpenPackArchive(artFolder, PackFileOf(groupName));
@@ -385,13 +341,10 @@ void OpenFrameGroup(const std::string& artFolder, const std::string& groupName) 
         BusyCursorShown busy;
         const std::string indexFolder = IndexFolderPath(groupName);
         if (platform::CreateFolder(indexFolder) == platform::FolderCreation::Created) {
-            const int frames = archive::EntryNameList().count;
-            DrawNotice(frames);
+            if (report.started) report.started(archive::EntryNameList().count);
             IndexBuild build;
             build.threads = ThreadsFromEnvironment();
-            build.progress = [](int done, int total) {
-                DrawOnFrameBrowser([&](archive::Graphics& graphics) { DrawProgress(graphics, done, total); });
-            };
+            build.progress = report.progress;
             BuildFrameIndex(indexFolder, build);
         } else {
             LoadFrameIndex(indexFolder);
@@ -400,13 +353,22 @@ void OpenFrameGroup(const std::string& artFolder, const std::string& groupName) 
     archive::CloseAllPackArchives();
 }
 
-archive::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName,
+imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName,
                               const std::string& entryName) {
-    if (!IsPlainFolderName(groupName)) return archive::Image();
+    if (!IsPlainFolderName(groupName)) return imaging::Image();
     archive::OpenPackArchive(artFolder, PackFileOf(groupName));
     archive::ExtractedImage extracted = archive::ExtractEntryImage(entryName, "tempframe.img");
     archive::CloseAllPackArchives();
     return std::move(extracted.image);
+}
+
+FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName) {
+    FrameArt art;
+    for (model::PrintFormat format : model::FrameLoadingOrder) {
+        const model::PrintFormatInfo& row = model::FormatRow(format);
+        art[row.slot] = LoadFrameImage(std::string(row.artFolder), groupName, entryName);
+    }
+    return art;
 }
 
 platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, const IndexBuild& build) {

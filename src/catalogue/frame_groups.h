@@ -23,8 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "archive/image.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
+#include "model/print_format.h"
 #include "platform/result.h"
 
 namespace catalogue {
@@ -38,7 +39,7 @@ constexpr int ThumbnailHeight = 128;
 
 struct FrameGroup {
     std::string name;    // the group's folder name under each art folder
-    archive::Image tag;  // 192 x 128 from "6X4/<name>/tag.bmp"; empty when it did not decode
+    imaging::Image tag;  // 192 x 128 from "6X4/<name>/tag.bmp"; empty when it did not decode
 };
 
 // The installed groups, in the order the catalogue folder lists them. More than 512 entries
@@ -54,7 +55,7 @@ FrameGroupTable& FrameGroupList();
 // share). An empty image: that frame has no thumbnail and is not shown.
 struct FrameThumbnailTable {
     static constexpr int Rows = archive::EntryNameTable::Rows;
-    std::array<archive::Image, Rows> rows;
+    std::array<imaging::Image, Rows> rows;
 };
 FrameThumbnailTable& FrameThumbnails();
 
@@ -63,19 +64,30 @@ FrameThumbnailTable& FrameThumbnails();
 // Called once, at start-up, with the CatalogueFolder.
 void ListFrameGroups(const std::string& folder);
 
-// Makes the group the open one: the composition's groupName, the EntryNameList from the
-// group's pack in `artFolder` (sorted without regard to case), and the FrameThumbnails from
-// its index, which is built first when the index folder did not exist yet. While it is built
-// the busy cursor shows ("GameArt/wait3d.ani") and the frame browser's window carries the
-// notice and a progress bar, drawn straight onto it; QUILLORY_INDEX_THREADS=N limits the
-// build to N threads. No archive is left open.
-void OpenFrameGroup(const std::string& artFolder, const std::string& groupName);
+// What a group's opening reports while it builds the index, so that the screen that opened it
+// can show the wait. Either may be empty.
+struct IndexBuildReport {
+    std::function<void(int total)> started;              // before the first frame of `total`
+    std::function<void(int done, int total)> progress;  // after each frame, in row order
+};
+
+// Makes the group the open one: the EntryNameList from the group's pack in `artFolder` (sorted
+// without regard to case), and the FrameThumbnails from its index, which is built first when
+// the index folder did not exist yet. While it is built the busy cursor shows
+// ("GameArt/wait3d.ani") and `report` hears of it; QUILLORY_INDEX_THREADS=N limits the build
+// to N threads. No archive is left open.
+void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report = {});
 
 // One frame's full-size art from the group's pack in `artFolder`: one column narrower than
 // the stored picture, its alpha kept. Empty when the pack or entry is missing or the entry
 // does not decode. No archive is left open.
-archive::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName,
+imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName,
                               const std::string& entryName);
+
+// A frame's art for all eight formats, indexed by each format's slot, loaded from the formats'
+// art folders in FrameLoadingOrder; a format whose art does not load has an empty image.
+using FrameArt = std::array<imaging::Image, model::PrintFormatCount>;
+FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName);
 
 // What the frame browser shows under a frame: its entry name without the last four
 // characters (Oak.png: Oak); a name of four characters or fewer shows as nothing.

@@ -2,8 +2,9 @@
 
 #include <optional>
 
-#include "archive/program_settings.h"
-#include "archive/program_windows.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
+#include "program/windows.h"
 #include "output/renderer.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -27,7 +28,7 @@ constexpr const char* EmailHintCaption = "Morvanta Copy to Clipboard";
 
 std::optional<std::string> AskWhereToSave() {
     platform::SaveFileRequest request;
-    request.owner = archive::Windows().mainMenu;
+    request.owner = program::Windows().mainMenu;
     request.title = "Save your photo creation";
     request.filters = {{"JPG files", "*.jpg"}};
     request.defaultExtension = "jpg";
@@ -47,7 +48,7 @@ void SaveCreation(OutputProfile profile) {
 std::string FirstFreeFallbackPath() {
     // A name that anything has, readable or not, is passed over, so nothing is replaced.
     for (int number = 0;; ++number) {
-        std::string path = archive::InstallPath("FRAME_" + std::to_string(number) + ".jpg");
+        std::string path = program::InstallPath("FRAME_" + std::to_string(number) + ".jpg");
         if (!platform::FileExists(path)) return path;
     }
 }

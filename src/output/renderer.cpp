@@ -1,4 +1,4 @@
-// The renderer draws through workspace::DrawComposition with the output's DrawingScale, so
+// The renderer draws through model::DrawComposition with the output's DrawingScale, so
 // the saved picture is the canvas drawn again at a larger scale.
 //
 // Speed: a camera photo may be 24 megapixels while the output shows it at two or three.
@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "archive/encoder.h"
-#include "archive/graphics.h"
-#include "archive/program_settings.h"
+#include "imaging/encoder.h"
+#include "imaging/graphics.h"
+#include "program/settings.h"
 #include "platform/files.h"
 
 namespace output {
@@ -57,8 +57,8 @@ const ProfileRow& RowOf(OutputProfile profile) {
 
 }  // namespace
 
-ProfileValues ProfileFor(catalogue::PrintFormat format, OutputProfile profile) {
-    const catalogue::PrintFormatInfo& info = catalogue::FormatRow(format);
+ProfileValues ProfileFor(model::PrintFormat format, OutputProfile profile) {
+    const model::PrintFormatInfo& info = model::FormatRow(format);
     const ProfileRow& row = RowOf(profile);
     ProfileValues values;
     double correction = 0;
@@ -78,14 +78,14 @@ ProfileValues ProfileFor(catalogue::PrintFormat format, OutputProfile profile) {
     values.mimeType = row.mimeType;
     switch (row.quality) {
     case QualitySource::Fixed30: values.quality = QuickJpegQuality; break;
-    case QualitySource::Setting: values.quality = archive::Settings().jpegQuality; break;
+    case QualitySource::Setting: values.quality = program::Settings().jpegQuality; break;
     case QualitySource::None: break;
     }
     return values;
 }
 
-workspace::DrawingScale OutputDrawingScale(const ProfileValues& values) {
-    workspace::DrawingScale scale;
+model::DrawingScale OutputDrawingScale(const ProfileValues& values) {
+    model::DrawingScale scale;
     scale.matte = {0, 0, values.width, values.height};
     scale.frame = {0, 0, values.width, values.height};
     scale.photoOffsetScaleX = scale.photoOffsetScaleY = values.scale;
@@ -129,7 +129,7 @@ void ForEachBand(int count, std::int64_t bytes, const std::function<void(int ban
 
 // A 64-bit digest of every pixel, to know a picture again without keeping or trusting its
 // address: a replaced photo may be given the old one's memory.
-std::uint64_t PixelFingerprint(const archive::Image& image) {
+std::uint64_t PixelFingerprint(const imaging::Image& image) {
     const platform::PixelBuffer pixels = image.Pixels();
     if (pixels.data == nullptr) return 0;
     constexpr int RowsPerPart = 256;
@@ -160,7 +160,7 @@ std::uint64_t PixelFingerprint(const archive::Image& image) {
 // The size a picture is reduced to before it is drawn into `drawn`, or none when it is not
 // reduced: each side is cut to the drawn side, never grown. The drawing code reduces the
 // same way, so a copy of this size draws exactly as the picture itself would.
-std::optional<platform::Size> ReducedSize(const archive::Image& picture, platform::Size drawn) {
+std::optional<platform::Size> ReducedSize(const imaging::Image& picture, platform::Size drawn) {
     if (picture.Empty() || drawn.width <= 0 || drawn.height <= 0) return std::nullopt;
     if (drawn.width >= picture.Width() && drawn.height >= picture.Height()) return std::nullopt;
     return platform::Size{std::min(drawn.width, picture.Width()), std::min(drawn.height, picture.Height())};
@@ -169,7 +169,7 @@ std::optional<platform::Size> ReducedSize(const archive::Image& picture, platfor
 class ReducedCopies {
 public:
     // The picture reduced to `size`, made or found again; empty when it cannot be made.
-    const archive::Image& Get(const archive::Image& picture, platform::Size size) {
+    const imaging::Image& Get(const imaging::Image& picture, platform::Size size) {
         const Key key{PixelFingerprint(picture), picture.Width(), picture.Height(), size};
         for (std::size_t i = 0; i < copies_.size(); ++i) {
             if (copies_[i].key == key) {
@@ -178,9 +178,9 @@ public:
                 return copies_.front().image;
             }
         }
-        archive::Image copy = picture.Thumbnail(size.width, size.height);
+        imaging::Image copy = picture.Thumbnail(size.width, size.height);
         if (copy.Empty()) {
-            static const archive::Image none;
+            static const imaging::Image none;
             return none;
         }
         if (copies_.size() == Kept) copies_.pop_back();
@@ -202,7 +202,7 @@ private:
     };
     struct Copy {
         Key key;
-        archive::Image image;
+        imaging::Image image;
     };
     std::vector<Copy> copies_;
 };
@@ -210,7 +210,7 @@ private:
 struct RenderMemory {
     ReducedCopies photos;
     ReducedCopies frames;
-    archive::Image output;  // the last render's bitmap, reused at the same size
+    imaging::Image output;  // the last render's bitmap, reused at the same size
 };
 
 RenderMemory& Memory() {
@@ -225,30 +225,30 @@ RenderMemory& Memory() {
 constexpr int BandRows = 64;
 
 struct Layers {
-    const archive::Image* photo = nullptr;  // photoImage or its reduced copy
-    const archive::Image* frame = nullptr;  // none, the format's art or its reduced copy
+    const imaging::Image* photo = nullptr;  // photoImage or its reduced copy
+    const imaging::Image* frame = nullptr;  // none, the format's art or its reduced copy
     bool inBands = false;                   // false when a reduction that bands rely on could not be made
 };
 
-Layers ChooseLayers(const workspace::Composition& composition, const workspace::DrawingScale& scale,
+Layers ChooseLayers(const model::Composition& composition, const model::DrawingScale& scale,
                     RenderMemory& memory) {
     Layers layers;
     layers.photo = &composition.photoImage;
     layers.inBands = true;
-    const platform::Rect photoRect = workspace::ScaledPhotoPlacement(composition, scale).rect;
+    const platform::Rect photoRect = model::ScaledPhotoPlacement(composition, scale).rect;
     if (auto size = ReducedSize(composition.photoImage, {photoRect.width, photoRect.height})) {
-        const archive::Image& copy = memory.photos.Get(composition.photoImage, *size);
+        const imaging::Image& copy = memory.photos.Get(composition.photoImage, *size);
         if (copy.Empty()) {
             layers.inBands = false;  // every band would reduce the whole photo again
         } else {
             layers.photo = &copy;
         }
     }
-    const archive::Image& art = workspace::FrameImage(composition, composition.printFormat);
+    const imaging::Image& art = model::FrameImage(composition, composition.printFormat);
     if (!art.Empty()) {
         layers.frame = &art;
         if (auto size = ReducedSize(art, {scale.frame.width, scale.frame.height})) {
-            const archive::Image& copy = memory.frames.Get(art, *size);
+            const imaging::Image& copy = memory.frames.Get(art, *size);
             if (copy.Empty()) {
                 layers.inBands = false;
             } else {
@@ -261,44 +261,44 @@ Layers ChooseLayers(const workspace::Composition& composition, const workspace::
 
 // DrawComposition writes into the composition only when it lays captions out, which an
 // output scale never asks for.
-workspace::Composition& Unchanged(const workspace::Composition& composition) {
-    return const_cast<workspace::Composition&>(composition);
+model::Composition& Unchanged(const model::Composition& composition) {
+    return const_cast<model::Composition&>(composition);
 }
 
 // Matte, photo and frame in bands of rows on all cores (the calling thread waits), then
 // the captions once over the whole picture, so a caption is laid out and drawn in one piece.
-void Draw(archive::Image& target, const workspace::Composition& composition, const workspace::DrawingScale& scale,
+void Draw(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
           RenderMemory& memory) {
     const Layers layers = ChooseLayers(composition, scale, memory);
-    workspace::DrawingScale picture = scale;
-    picture.layers = workspace::DrawingLayers::Picture;
+    model::DrawingScale picture = scale;
+    picture.layers = model::DrawingLayers::Picture;
     const int bands = (target.Height() + BandRows - 1) / BandRows;
     std::atomic<bool> bandFailed{!layers.inBands};
     if (layers.inBands) {
         const std::int64_t bytes = std::int64_t{target.Width()} * target.Height() * 4;
         ForEachBand(bands, bytes, [&](int band) {
             const int top = band * BandRows;
-            archive::Image rows = target.RowsView(top, std::min(BandRows, target.Height() - top));
-            archive::Graphics graphics(rows);
+            imaging::Image rows = target.RowsView(top, std::min(BandRows, target.Height() - top));
+            imaging::Graphics graphics(rows);
             if (!graphics.Valid()) {
                 bandFailed = true;
                 return;
             }
             // The band's rows are its own rows 0 ..: everything moves up by `top`.
-            workspace::DrawingScale shifted = picture;
+            model::DrawingScale shifted = picture;
             shifted.origin.y -= top;
             shifted.matte.y -= top;
             shifted.frame.y -= top;
-            workspace::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, shifted);
+            model::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, shifted);
         });
     }
-    archive::Graphics graphics(target);
+    imaging::Graphics graphics(target);
     if (bandFailed) {
-        workspace::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, picture);
+        model::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, picture);
     }
-    workspace::DrawingScale captions = scale;
-    captions.layers = workspace::DrawingLayers::Captions;
-    workspace::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, captions);
+    model::DrawingScale captions = scale;
+    captions.layers = model::DrawingLayers::Captions;
+    model::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, captions);
 }
 
 std::string CannotWrite(const std::string& path, const std::string& reason) {
@@ -307,37 +307,37 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
-archive::Image RenderToImage(const workspace::Composition& composition, OutputProfile profile) {
+imaging::Image RenderToImage(const model::Composition& composition, OutputProfile profile) {
     return RenderToImage(composition, ProfileFor(composition.printFormat, profile));
 }
 
-archive::Image RenderToImage(const workspace::Composition& composition, const ProfileValues& values) {
-    archive::Image image = archive::Image::Blank(values.width, values.height);
+imaging::Image RenderToImage(const model::Composition& composition, const ProfileValues& values) {
+    imaging::Image image = imaging::Image::Blank(values.width, values.height);
     if (!image.Empty()) Draw(image, composition, OutputDrawingScale(values), Memory());
     return image;
 }
 
 platform::Result<void> RenderToFile(OutputProfile profile, const std::string& path) {
-    return RenderToFile(workspace::TheComposition(), profile, path);
+    return RenderToFile(model::TheComposition(), profile, path);
 }
 
-platform::Result<void> RenderToFile(const workspace::Composition& composition, OutputProfile profile,
+platform::Result<void> RenderToFile(const model::Composition& composition, OutputProfile profile,
                                     const std::string& path) {
     const ProfileValues values = ProfileFor(composition.printFormat, profile);
-    const int encoder = archive::FindEncoder(values.mimeType);
+    const int encoder = imaging::FindEncoder(values.mimeType);
     if (encoder < 0) return platform::Fail(CannotWrite(path, "there is no " + values.mimeType + " encoder."));
     RenderMemory& memory = Memory();
-    archive::Image& output = memory.output;
+    imaging::Image& output = memory.output;
     if (output.Width() != values.width || output.Height() != values.height) {
-        output = archive::Image();  // released before the new one is made
-        output = archive::Image::Blank(values.width, values.height);
+        output = imaging::Image();  // released before the new one is made
+        output = imaging::Image::Blank(values.width, values.height);
     }
     if (output.Empty()) {
         return platform::Fail(CannotWrite(path, "there is not enough memory for a " + std::to_string(values.width) +
                                                     " x " + std::to_string(values.height) + " picture."));
     }
     Draw(output, composition, OutputDrawingScale(values), memory);
-    platform::Result<platform::Bytes> encoded = archive::EncodeImage(output, encoder, values.quality);
+    platform::Result<platform::Bytes> encoded = imaging::EncodeImage(output, encoder, values.quality);
     if (!encoded) return platform::Fail(CannotWrite(path, encoded.ErrorMessage()));
     // Written beside the file and renamed over it: a failed write leaves nothing under its name.
     return platform::WriteFileReplacing(path, encoded.Value());
@@ -347,7 +347,7 @@ void ForgetRenderCaches() {
     RenderMemory& memory = Memory();
     memory.photos.Clear();
     memory.frames.Clear();
-    memory.output = archive::Image();
+    memory.output = imaging::Image();
 }
 
 }  // namespace output

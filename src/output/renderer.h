@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "archive/image.h"
-#include "catalogue/print_format.h"
+#include "imaging/image.h"
+#include "model/print_format.h"
 #include "platform/result.h"
-#include "workspace/composition.h"
-#include "workspace/composition_drawing.h"
+#include "model/composition.h"
+#include "model/composition_drawing.h"
 
 namespace output {
 
@@ -35,23 +35,23 @@ struct ProfileValues {
     std::string mimeType;        // "image/jpeg" or "image/bmp"
     std::optional<int> quality;  // JPEG quality; none for BMP
 };
-// The JPEG qualities come from archive::Settings() at the time of the call.
-ProfileValues ProfileFor(catalogue::PrintFormat format, OutputProfile profile);
+// The JPEG qualities come from program::Settings() at the time of the call.
+ProfileValues ProfileFor(model::PrintFormat format, OutputProfile profile);
 
 // The drawing parameters of an output: matte and frame over (0, 0, width, height), photo
 // offsets and sizes and caption rectangles multiplied by the scale, caption fonts by the
 // caption factor, no caption layout.
-workspace::DrawingScale OutputDrawingScale(const ProfileValues& values);
+model::DrawingScale OutputDrawingScale(const ProfileValues& values);
 
 // The composition drawn at the profile's size, without encoding (tests, tools).
-archive::Image RenderToImage(const workspace::Composition& composition, OutputProfile profile);
+imaging::Image RenderToImage(const model::Composition& composition, OutputProfile profile);
 // The same at any size and scale (an output at canvas scale, say); the encoder fields are unused.
-archive::Image RenderToImage(const workspace::Composition& composition, const ProfileValues& values);
+imaging::Image RenderToImage(const model::Composition& composition, const ProfileValues& values);
 
 // Renders TheComposition() and writes it at `path`, replacing a file of that name. The
 // error names the file and the reason.
 platform::Result<void> RenderToFile(OutputProfile profile, const std::string& path);
-platform::Result<void> RenderToFile(const workspace::Composition& composition, OutputProfile profile,
+platform::Result<void> RenderToFile(const model::Composition& composition, OutputProfile profile,
                                     const std::string& path);
 
 // Drops the reduced copies and the output bitmap kept between renders (memory only; no

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "archive/byte_reader.h"
-#include "catalogue/print_format.h"
+#include "model/print_format.h"
 
 namespace projects {
 
@@ -14,7 +14,7 @@ namespace {
 
 using archive::ByteReader;
 using archive::ByteWriter;
-using workspace::TextObject;
+using model::TextObject;
 
 // The longest prefix of `text` that fits `limit` bytes without splitting a UTF-8 character.
 std::string_view CutToFit(std::string_view text, std::size_t limit) {
@@ -45,7 +45,7 @@ void WriteTextObject(ByteWriter& writer, const TextObject& caption) {
     writer.I32(caption.captionBounds.bottom);
     WriteRaw(writer, caption.reserved24);
     WriteRaw(writer, caption.reserved32);
-    const archive::LogFontA& font = caption.captionFont;
+    const imaging::LogFontA& font = caption.captionFont;
     writer.I32(font.lfHeight);
     writer.I32(font.lfWidth);
     writer.I32(font.lfEscapement);
@@ -85,7 +85,7 @@ TextObject ReadTextObject(ByteReader& reader) {
     caption.captionBounds.bottom = reader.I32();
     ReadRaw(reader, caption.reserved24);
     ReadRaw(reader, caption.reserved32);
-    archive::LogFontA& font = caption.captionFont;
+    imaging::LogFontA& font = caption.captionFont;
     font.lfHeight = reader.I32();
     font.lfWidth = reader.I32();
     font.lfEscapement = reader.I32();
@@ -185,7 +185,7 @@ platform::Result<ProjectFile> ReadProjectFile(std::span<const std::uint8_t> byte
     // The size was checked first, so every field fitted.
     if (!reader.Ok() || reader.Remaining() != 0) return Damaged("its records do not fill it exactly");
 
-    if (catalogue::FormatInfo(header.printFormat) == nullptr) {
+    if (model::FormatInfo(header.printFormat) == nullptr) {
         return Damaged("its print format " + std::to_string(header.printFormat) + " is none of the eight formats");
     }
     if (!std::isfinite(header.photoScale)) return Damaged("its photo size is not a finite number");
@@ -193,12 +193,12 @@ platform::Result<ProjectFile> ReadProjectFile(std::span<const std::uint8_t> byte
     return project;
 }
 
-ProjectFile ProjectFromComposition(const workspace::Composition& composition) {
+ProjectFile ProjectFromComposition(const model::Composition& composition) {
     ProjectFile project;
     ProjectHeader& header = project.header;
     header.frameName = composition.frameName;
     header.photoFile = composition.photoFile;
-    header.printFormat = catalogue::CodeOf(composition.printFormat);
+    header.printFormat = model::CodeOf(composition.printFormat);
     header.photoOffsetX = composition.photoOffsetX;
     header.photoOffsetY = composition.photoOffsetY;
     header.photoScale = static_cast<float>(composition.photoScale);
@@ -214,12 +214,12 @@ ProjectFile ProjectFromComposition(const workspace::Composition& composition) {
     return project;
 }
 
-void ApplyProjectFields(const ProjectFile& project, workspace::Composition& composition) {
+void ApplyProjectFields(const ProjectFile& project, model::Composition& composition) {
     const ProjectHeader& header = project.header;
     composition.frameName = header.frameName;
     composition.photoFile = header.photoFile;
     // ReadProjectFile refuses other codes; a record made in code keeps the current format.
-    if (const catalogue::PrintFormatInfo* info = catalogue::FormatInfo(header.printFormat)) {
+    if (const model::PrintFormatInfo* info = model::FormatInfo(header.printFormat)) {
         composition.printFormat = info->code;
     }
     composition.photoOffsetX = header.photoOffsetX;

@@ -15,13 +15,13 @@
 
 #include "platform/files.h"
 #include "platform/result.h"
-#include "workspace/composition.h"
+#include "model/composition.h"
 
 namespace projects {
 
 constexpr std::size_t ProjectHeaderBytes = 812;
 constexpr std::size_t TextObjectBytes = 1128;
-constexpr std::size_t ProjectFileBytes = ProjectHeaderBytes + workspace::CaptionSlots * TextObjectBytes;
+constexpr std::size_t ProjectFileBytes = ProjectHeaderBytes + model::CaptionSlots * TextObjectBytes;
 static_assert(ProjectFileBytes == 29012);
 
 // Widths of the header's text fields, terminating zero included.
@@ -50,7 +50,7 @@ struct ProjectHeader {
 
 struct ProjectFile {
     ProjectHeader header;
-    std::array<workspace::TextObject, workspace::CaptionSlots> captions{};
+    std::array<model::TextObject, model::CaptionSlots> captions{};
 };
 
 // The file's 29012 bytes. A text longer than its field allows (the composition never holds
@@ -63,11 +63,11 @@ platform::Result<ProjectFile> ReadProjectFile(std::span<const std::uint8_t> byte
 platform::Result<void> CheckProjectFileSize(std::uint64_t size);
 
 // The kept fields of a composition, as a save stores them.
-ProjectFile ProjectFromComposition(const workspace::Composition& composition);
+ProjectFile ProjectFromComposition(const model::Composition& composition);
 
 // Sets the composition's kept fields from a project that ReadProjectFile accepted: the texts,
 // the format code (the canvas is not placed here), the placement, the flags as 0 or 1, the
 // matte from the low byte of each component and the 25 caption records. No image is touched.
-void ApplyProjectFields(const ProjectFile& project, workspace::Composition& composition);
+void ApplyProjectFields(const ProjectFile& project, model::Composition& composition);
 
 }  // namespace projects

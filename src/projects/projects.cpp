@@ -14,17 +14,18 @@
 #include <optional>
 #include <vector>
 
-#include "archive/image.h"
-#include "archive/program_settings.h"
-#include "archive/project_state.h"
+#include "imaging/image.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
+#include "program/project_state.h"
 #include "catalogue/frame_groups.h"
-#include "catalogue/print_format.h"
+#include "model/print_format.h"
 #include "output/renderer.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "projects/project_file.h"
-#include "workspace/composition.h"
+#include "model/composition.h"
 
 namespace projects {
 
@@ -36,17 +37,16 @@ std::string NumberedName(std::int32_t number, const char* extension) {
     return name;
 }
 
-std::string MyFramesPath(const std::string& fileName) { return archive::InstallPath("MyFrames/" + fileName); }
+std::string MyFramesPath(const std::string& fileName) { return program::InstallPath("MyFrames/" + fileName); }
 
-void LoadFrames(workspace::Composition& composition) {
-    for (catalogue::PrintFormat format : catalogue::FrameLoadingOrder) {
-        archive::Image art;
-        // A creation without a frame has nothing to look up in any pack.
-        if (!composition.groupName.empty() && !composition.frameName.empty()) {
-            art = catalogue::LoadFrameImage(std::string(catalogue::FormatRow(format).artFolder), composition.groupName,
-                                            composition.frameName);
-        }
-        workspace::SetFrameImage(composition, format, std::move(art));
+void LoadFrames(model::Composition& composition) {
+    // A creation without a frame has nothing to look up in any pack.
+    catalogue::FrameArt art;
+    if (!composition.groupName.empty() && !composition.frameName.empty()) {
+        art = catalogue::LoadFrameArt(composition.groupName, composition.frameName);
+    }
+    for (model::PrintFormat format : model::FrameLoadingOrder) {
+        model::SetFrameImage(composition, format, std::move(art[model::FormatRow(format).slot]));
     }
 }
 
@@ -95,7 +95,7 @@ bool ProjectNumberFits(std::int32_t number) {
 }
 
 void TakeNextProjectNumber() {
-    archive::ProjectState& project = archive::TheProjectState();
+    program::ProjectState& project = program::TheProjectState();
     platform::ReadSettingNumber("KVNextProject", project.currentProjectNumber);
     // Numbers only grow; at the very top of the range there is nothing higher to give.
     const std::int32_t current = project.currentProjectNumber;
@@ -104,9 +104,9 @@ void TakeNextProjectNumber() {
 }
 
 void SaveProject() {
-    workspace::Composition& composition = workspace::TheComposition();
+    model::Composition& composition = model::TheComposition();
     if (composition.photoImage.Empty()) return;
-    archive::ProjectState& project = archive::TheProjectState();
+    program::ProjectState& project = program::TheProjectState();
     const std::int32_t number = project.currentProjectNumber;
     if (!ProjectNumberFits(number)) {
         // Saving would write a file that reopens as another project and overwrites it.
@@ -115,15 +115,15 @@ void SaveProject() {
         return;
     }
 
-    (void)platform::CreateFolder(archive::InstallPath("MyFrames"));
+    (void)platform::CreateFolder(program::InstallPath("MyFrames"));
     const std::string projectPath = MyFramesPath(ProjectFileName(number));
     const std::string picturePath = MyFramesPath(PictureFileName(number));
     std::vector<std::string> failures;
 
-    project.projectPreview = archive::Image();
+    project.projectPreview = imaging::Image();
     platform::Result<void> rendered = output::RenderToFile(output::OutputProfile::QuickJpeg, picturePath);
     if (rendered) {
-        platform::Result<archive::Image> preview = archive::Image::DecodeFile(picturePath);
+        platform::Result<imaging::Image> preview = imaging::Image::DecodeFile(picturePath);
         if (preview) {
             project.projectPreview = preview.TakeValue();
         } else {
@@ -137,7 +137,7 @@ void SaveProject() {
         platform::WriteFileReplacing(projectPath, WriteProjectFile(ProjectFromComposition(composition)));
     if (!written) failures.push_back(written.ErrorMessage());
 
-    (void)platform::WriteSettingNumber("CurrentFrame", archive::Settings().frameCounter);
+    (void)platform::WriteSettingNumber("CurrentFrame", program::Settings().frameCounter);
     (void)platform::WriteSettingNumber("KVCurrentProject", number);
 
     if (!failures.empty()) {
@@ -153,23 +153,23 @@ platform::Result<ProjectFile> ReadProjectAt(const std::string& path) {
     return std::move(read.project);
 }
 
-platform::Result<archive::Image> DecodeProjectPhoto(const std::string& photoFile, bool flipHorizontal,
+platform::Result<imaging::Image> DecodeProjectPhoto(const std::string& photoFile, bool flipHorizontal,
                                                     bool flipVertical, int shrinkToLongSide) {
-    platform::Result<archive::Image> photo = shrinkToLongSide > 0
-                                                 ? archive::Image::DecodeFileShrunk(photoFile, shrinkToLongSide)
-                                                 : archive::Image::DecodeFile(photoFile);
+    platform::Result<imaging::Image> photo = shrinkToLongSide > 0
+                                                 ? imaging::Image::DecodeFileShrunk(photoFile, shrinkToLongSide)
+                                                 : imaging::Image::DecodeFile(photoFile);
     if (!photo) return photo;
     // The file holds the photo unmirrored; the flags say what the flip buttons had done.
-    if (flipHorizontal) photo.Value().RotateFlip(archive::Flip::LeftRight);
-    if (flipVertical) photo.Value().RotateFlip(archive::Flip::TopBottom);
+    if (flipHorizontal) photo.Value().RotateFlip(imaging::Flip::LeftRight);
+    if (flipVertical) photo.Value().RotateFlip(imaging::Flip::TopBottom);
     return photo;
 }
 
 LoadReport OpenProject(const std::string& fileName) {
     const std::string path = MyFramesPath(fileName);
-    archive::ProjectState& project = archive::TheProjectState();
+    program::ProjectState& project = program::TheProjectState();
     const std::int32_t number = ProjectNumberFromName(fileName);
-    archive::Settings().frameCounter = number;
+    program::Settings().frameCounter = number;
     project.currentProjectNumber = number;
     (void)platform::WriteSettingNumber("KVCurrentProject", number);
     platform::ReadSettingNumber("KVNextProject", project.nextProjectNumber);
@@ -187,29 +187,29 @@ LoadReport OpenProject(const std::string& fileName) {
         return {read.outcome, read.reason};
     }
 
-    workspace::Composition& composition = workspace::TheComposition();
+    model::Composition& composition = model::TheComposition();
     ApplyProjectFields(read.project, composition);
     composition.selectedCaption = -1;
-    workspace::RecountCaptions(composition);
+    model::RecountCaptions(composition);
     // The old photo goes first, so that two photos are never held at once. The new one
     // decodes on a thread of its own while the frames load (the two share nothing), or on
     // this thread when no other can be had.
-    composition.photoImage = archive::Image();
+    composition.photoImage = imaging::Image();
     ++composition.photoGeneration;
-    std::future<platform::Result<archive::Image>> photo;
+    std::future<platform::Result<imaging::Image>> photo;
     if (!composition.photoFile.empty()) {
         photo = std::async(std::launch::async | std::launch::deferred, DecodeProjectPhoto, composition.photoFile,
                            composition.flipHorizontal, composition.flipVertical, 0);
     }
 
-    workspace::PlaceCanvas(composition);
+    model::PlaceCanvas(composition);
     LoadFrames(composition);
-    if (!workspace::FrameImage(composition, catalogue::PrintFormat::Format4x6).Empty()) {
+    if (!model::FrameImage(composition, model::PrintFormat::Format4x6).Empty()) {
         catalogue::OpenFrameGroup("4X6", composition.groupName);
     }
 
     if (photo.valid()) {
-        platform::Result<archive::Image> decoded = photo.get();
+        platform::Result<imaging::Image> decoded = photo.get();
         if (decoded) {
             composition.photoImage = decoded.TakeValue();
             ++composition.photoGeneration;
@@ -224,21 +224,21 @@ LoadReport OpenProject(const std::string& fileName) {
 bool LoadProject(const std::string& fileName) { return OpenProject(fileName).outcome == LoadOutcome::Loaded; }
 
 ProjectNumbers CurrentProjectNumbers() {
-    const archive::ProjectState& project = archive::TheProjectState();
+    const program::ProjectState& project = program::TheProjectState();
     ProjectNumbers numbers;
     numbers.currentProjectNumber = project.currentProjectNumber;
     numbers.nextProjectNumber = project.nextProjectNumber;
-    numbers.frameCounter = archive::Settings().frameCounter;
+    numbers.frameCounter = program::Settings().frameCounter;
     numbers.storedCurrentProject = 0;
     numbers.hasStoredCurrentProject = platform::ReadSettingNumber("KVCurrentProject", numbers.storedCurrentProject);
     return numbers;
 }
 
 void RestoreProjectNumbers(const ProjectNumbers& numbers) {
-    archive::ProjectState& project = archive::TheProjectState();
+    program::ProjectState& project = program::TheProjectState();
     project.currentProjectNumber = numbers.currentProjectNumber;
     project.nextProjectNumber = numbers.nextProjectNumber;
-    archive::Settings().frameCounter = numbers.frameCounter;
+    program::Settings().frameCounter = numbers.frameCounter;
     if (numbers.hasStoredCurrentProject) {
         (void)platform::WriteSettingNumber("KVCurrentProject", numbers.storedCurrentProject);
     }

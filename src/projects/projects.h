@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/image.h"
+#include "imaging/image.h"
 #include "platform/result.h"
 #include "projects/project_file.h"
 
@@ -81,9 +81,9 @@ void RestoreProjectNumbers(const ProjectNumbers& numbers);
 // For tools that render a project without making it the current one: the project file at
 // `path`, read and checked as OpenProject does, and its photo decoded and mirrored as the
 // flags say; with a shrinkToLongSide above 0 a JPEG photo may be shrunk on load, its longer
-// side kept at least that long (archive::Image::DecodeFileShrunk). Both errors name the file.
+// side kept at least that long (imaging::Image::DecodeFileShrunk). Both errors name the file.
 platform::Result<ProjectFile> ReadProjectAt(const std::string& path);
-platform::Result<archive::Image> DecodeProjectPhoto(const std::string& photoFile, bool flipHorizontal,
+platform::Result<imaging::Image> DecodeProjectPhoto(const std::string& photoFile, bool flipHorizontal,
                                                     bool flipVertical, int shrinkToLongSide = 0);
 
 }  // namespace projects

@@ -15,19 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "archive/graphics.h"
-#include "archive/image.h"
+#include "imaging/graphics.h"
+#include "imaging/image.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
-#include "workspace/canvas.h"
-#include "workspace/canvas_interaction.h"
-#include "workspace/composition.h"
-#include "workspace/composition_drawing.h"
+#include "program/windows.h"
+#include "screens/canvas.h"
+#include "screens/canvas_interaction.h"
+#include "model/composition.h"
+#include "model/composition_drawing.h"
+#include "ui/screen.h"
 
 namespace {
 
 namespace headless = platform::headless;
-using workspace::Composition;
+using model::Composition;
 
 struct PhotoSize {
     int megapixels;
@@ -37,8 +39,8 @@ struct PhotoSize {
 constexpr PhotoSize PhotoSizes[] = {{1, 1224, 816}, {6, 3000, 2000}, {24, 6000, 4000}};
 
 // Photo-like pixels: gradients, a coarse checker and fine detail, opaque.
-archive::Image MakePhoto(int width, int height) {
-    archive::Image image = archive::Image::Blank(width, height);
+imaging::Image MakePhoto(int width, int height) {
+    imaging::Image image = imaging::Image::Blank(width, height);
     platform::PixelBuffer pixels = image.Pixels();
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
@@ -54,10 +56,10 @@ archive::Image MakePhoto(int width, int height) {
 }
 
 // The 6x4 frame art (1800 x 1200): a wide opaque border around a transparent opening.
-archive::Image MakeFrameArt() {
+imaging::Image MakeFrameArt() {
     constexpr int Width = 1800;
     constexpr int Height = 1200;
-    archive::Image image = archive::Image::Blank(Width, Height);
+    imaging::Image image = imaging::Image::Blank(Width, Height);
     platform::PixelBuffer pixels = image.Pixels();
     for (int y = 0; y < Height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
@@ -71,19 +73,19 @@ archive::Image MakeFrameArt() {
 }
 
 void PutCaption(Composition& composition, int slot, const char* text, int left, int top) {
-    workspace::TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
-    caption.captionKind = workspace::CaptionText;
+    model::TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
+    caption.captionKind = model::CaptionText;
     std::strncpy(caption.captionText, text, sizeof caption.captionText - 1);
     caption.captionBounds = {left, top, left, top};
     caption.captionFont.lfHeight = 24;
     caption.captionFont.lfWeight = 400;
-    archive::SetFaceName(caption.captionFont, "Arial");
+    imaging::SetFaceName(caption.captionFont, "Arial");
     caption.captionColor = platform::MakeColour(250, 240, 200);
     composition.captionCount = std::max(composition.captionCount, slot + 1);
 }
 
 platform::WindowId canvasWindow = platform::NoWindow;
-std::map<int, archive::Image> photos;  // by megapixels
+std::map<int, imaging::Image> photos;  // by megapixels
 
 // The canvas window as start-up makes it, and a composition with a frame and three captions.
 void SetUpCanvas() {
@@ -92,7 +94,7 @@ void SetUpCanvas() {
     platform::RegisterWindowClass({"BENCH_TOP", byDefault, platform::CursorKind::Arrow, platform::ColourBlack});
     platform::RegisterWindowClass({"FRAME_WORK", byDefault, platform::CursorKind::Arrow, platform::ColourBlack});
     platform::RegisterWindowClass(
-        {"FRAME_DRAW_AREA", workspace::CanvasProcedure, platform::CursorKind::Hand, platform::ColourWhite});
+        {"FRAME_DRAW_AREA", screens::CanvasProcedure, platform::CursorKind::Hand, platform::ColourWhite});
     const platform::WindowId top = platform::CreateWindow(
         {"BENCH_TOP", "bench", platform::WindowStyle::Overlapped, platform::NoWindow, {0, 0, 800, 600}, true});
     const platform::WindowId work = platform::CreateWindow(
@@ -100,11 +102,12 @@ void SetUpCanvas() {
     canvasWindow = platform::CreateWindow(
         {"FRAME_DRAW_AREA", "", platform::WindowStyle::Child, work, {219, 50, 400, 500}, true});
 
-    Composition& composition = workspace::TheComposition();
-    composition.canvasWindow = canvasWindow;
-    workspace::ApplyFormat(composition, catalogue::PrintFormat::Format6x4);
-    workspace::SetFrameImage(composition, catalogue::PrintFormat::Format6x4, MakeFrameArt());
-    workspace::SetMatte(composition, platform::MakeColour(40, 60, 90));
+    Composition& composition = model::TheComposition();
+    program::Windows().canvas = canvasWindow;
+    model::ApplyFormat(composition, model::PrintFormat::Format6x4);
+    ui::PlaceCanvasWindow();
+    model::SetFrameImage(composition, model::PrintFormat::Format6x4, MakeFrameArt());
+    model::SetMatte(composition, platform::MakeColour(40, 60, 90));
     PutCaption(composition, 0, "Summer by the sea", 120, 60);
     PutCaption(composition, 1, "2024", 210, 250);
     PutCaption(composition, 2, "With love", 330, 280);
@@ -115,10 +118,10 @@ void SetUpCanvas() {
 // Puts the photo of that many megapixels into the composition, as loading it would, turned
 // by `degrees`, and paints once through the message loop so the canvas has made its copy.
 void UsePhoto(int megapixels, int degrees = 0) {
-    Composition& composition = workspace::TheComposition();
-    workspace::SetPhoto(composition, photos[megapixels].Clone(), "/photos/bench.jpg");
-    workspace::StepAngle(composition, degrees);
-    workspace::TheCanvasInteraction() = workspace::CanvasInteraction{};
+    Composition& composition = model::TheComposition();
+    model::SetPhoto(composition, photos[megapixels].Clone(), "/photos/bench.jpg");
+    model::StepAngle(composition, degrees);
+    screens::TheCanvasInteraction() = screens::CanvasInteraction{};
     platform::InvalidateWindow(canvasWindow, platform::Erase::Yes);
     headless::RunUntilIdle();
 }
@@ -131,8 +134,8 @@ void UsePhoto(int megapixels, int degrees = 0) {
 void FullPaint(benchmark::State& state) {
     UsePhoto(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     platform::DeviceContext context = platform::GetWindowContext(canvasWindow);
-    archive::Graphics graphics(context);
-    for (auto _ : state) workspace::PaintCanvas(graphics);
+    imaging::Graphics graphics(context);
+    for (auto _ : state) screens::PaintCanvas(graphics);
 }
 BENCHMARK(FullPaint)
     ->ArgNames({"MP", "deg"})
@@ -146,12 +149,12 @@ BENCHMARK(FullPaint)
 // The same paint with the photo layer drawn from the whole photo, as without the copy.
 void FullPaintFromWholePhoto(benchmark::State& state) {
     UsePhoto(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    Composition& composition = workspace::TheComposition();
+    Composition& composition = model::TheComposition();
     platform::DeviceContext context = platform::GetWindowContext(canvasWindow);
-    archive::Graphics graphics(context);
+    imaging::Graphics graphics(context);
     for (auto _ : state) {
-        workspace::DrawComposition(graphics, composition, composition.photoImage, &composition.canvasFrame,
-                                   workspace::CanvasDrawingScale(composition, false));
+        model::DrawComposition(graphics, composition, composition.photoImage, &composition.canvasFrame,
+                                   screens::CanvasDrawingScale(composition, false));
     }
 }
 BENCHMARK(FullPaintFromWholePhoto)
@@ -173,17 +176,17 @@ platform::Point DragPoint(int step) {
 // moves, as a mouse move during a drag paints it.
 void DragStep(benchmark::State& state) {
     UsePhoto(24);
-    workspace::CanvasInteraction& interaction = workspace::TheCanvasInteraction();
+    screens::CanvasInteraction& interaction = screens::TheCanvasInteraction();
     interaction.pressPoint = DragPoint(0);
     interaction.dragActive = true;
     platform::DeviceContext context = platform::GetWindowContext(canvasWindow);
-    archive::Graphics graphics(context);
-    workspace::PaintCanvas(graphics);  // the press draws the rectangle once
+    imaging::Graphics graphics(context);
+    screens::PaintCanvas(graphics);  // the press draws the rectangle once
     int step = 0;
     for (auto _ : state) {
         const platform::Point point = DragPoint(++step);
         interaction.dragPosition = {point.x - interaction.pressPoint.x, point.y - interaction.pressPoint.y};
-        workspace::PaintCanvas(graphics);
+        screens::PaintCanvas(graphics);
     }
     interaction.dragActive = false;
 }
@@ -218,7 +221,7 @@ void DragStepThroughMessageLoop(benchmark::State& state) {
     }
     headless::Release(canvasWindow, DragPoint(step).x, DragPoint(step).y);
     headless::RunUntilIdle();
-    workspace::MovePhoto(workspace::TheComposition(), 0, 0);
+    model::MovePhoto(model::TheComposition(), 0, 0);
 }
 BENCHMARK(DragStepThroughMessageLoop)->ArgName("MP")->Arg(24)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -226,10 +229,10 @@ BENCHMARK(DragStepThroughMessageLoop)->ArgName("MP")->Arg(24)->Unit(benchmark::k
 // mirroring it, or growing it past the copy.
 void ScreenCopyRebuild(benchmark::State& state) {
     UsePhoto(24);
-    Composition& composition = workspace::TheComposition();
+    Composition& composition = model::TheComposition();
     for (auto _ : state) {
         ++composition.photoGeneration;
-        benchmark::DoNotOptimize(workspace::CanvasPhoto(composition).Width());
+        benchmark::DoNotOptimize(screens::CanvasPhoto(composition).Width());
     }
 }
 BENCHMARK(ScreenCopyRebuild)->ArgName("MP")->Arg(24)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -313,7 +316,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTable(reporter);
     benchmark::Shutdown();
-    workspace::ReleaseImages(workspace::TheComposition());
+    model::ReleaseImages(model::TheComposition());
     photos.clear();
     headless::Reset();
     return 0;

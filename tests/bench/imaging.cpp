@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/encoder.h"
-#include "archive/graphics.h"
-#include "archive/image.h"
+#include "imaging/encoder.h"
+#include "imaging/graphics.h"
+#include "imaging/image.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ const std::string& PhotoPath() {
     return path;
 }
 
-const archive::Image& Photo() {
-    static const archive::Image photo = [] {
-        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(PhotoPath());
+const imaging::Image& Photo() {
+    static const imaging::Image photo = [] {
+        platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(PhotoPath());
         if (!decoded.Ok()) {
             std::fprintf(stderr, "%s\n", decoded.ErrorMessage().c_str());
             std::abort();
@@ -78,7 +78,7 @@ const archive::Image& Photo() {
 void DecodeJpeg24Megapixels(benchmark::State& state) {
     const std::string& path = PhotoPath();
     for (auto _ : state) {
-        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(path);
+        platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
         benchmark::DoNotOptimize(decoded.Ok());
     }
 }
@@ -86,10 +86,10 @@ BENCHMARK(DecodeJpeg24Megapixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The canvas's photo step: the whole photo into its display rectangle, turned 7 degrees.
 void DrawPhotoScaledRotatedInto500x332(benchmark::State& state) {
-    const archive::Image& photo = Photo();
-    archive::Image canvas = archive::Image::Blank(500, 332);
+    const imaging::Image& photo = Photo();
+    imaging::Image canvas = imaging::Image::Blank(500, 332);
     for (auto _ : state) {
-        archive::Graphics graphics(canvas);
+        imaging::Graphics graphics(canvas);
         graphics.FillRectangle(0xE7EFF3, {0, 0, 500, 332});
         graphics.RotateAbout(7, 250, 166);
         graphics.DrawImage(photo, {0, 0, 500, 332});
@@ -99,9 +99,9 @@ void DrawPhotoScaledRotatedInto500x332(benchmark::State& state) {
 BENCHMARK(DrawPhotoScaledRotatedInto500x332)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void ThumbnailOfPhotoTo192x128(benchmark::State& state) {
-    const archive::Image& photo = Photo();
+    const imaging::Image& photo = Photo();
     for (auto _ : state) {
-        archive::Image thumbnail = photo.Thumbnail(192, 128);
+        imaging::Image thumbnail = photo.Thumbnail(192, 128);
         benchmark::DoNotOptimize(thumbnail.Width());
     }
 }
@@ -109,14 +109,14 @@ BENCHMARK(ThumbnailOfPhotoTo192x128)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // The high-resolution 11 x 8.5 output: photo drawn into it, then encoded at quality 90.
 void EncodeJpeg3300x2550Quality90(benchmark::State& state) {
-    archive::Image output = archive::Image::Blank(3300, 2550);
+    imaging::Image output = imaging::Image::Blank(3300, 2550);
     {
-        archive::Graphics graphics(output);
+        imaging::Graphics graphics(output);
         graphics.DrawImage(Photo(), {0, 0, 3300, 2550});
     }
-    int jpeg = archive::FindEncoder("image/jpeg");
+    int jpeg = imaging::FindEncoder("image/jpeg");
     for (auto _ : state) {
-        platform::Result<platform::Bytes> bytes = archive::EncodeImage(output, jpeg, 90);
+        platform::Result<platform::Bytes> bytes = imaging::EncodeImage(output, jpeg, 90);
         benchmark::DoNotOptimize(bytes.Ok());
     }
 }
@@ -143,7 +143,7 @@ const std::string& FramePath() {
 void DecodePngFrame3300x2550(benchmark::State& state) {
     const std::string& path = FramePath();
     for (auto _ : state) {
-        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(path);
+        platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
         if (!decoded.Ok()) state.SkipWithError(decoded.ErrorMessage().c_str());
         benchmark::DoNotOptimize(decoded.Ok());
     }

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/encoder.h"
-#include "archive/image.h"
+#include "imaging/encoder.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
 #include "unit/archive/zip_builder.h"
 
@@ -28,8 +28,8 @@ constexpr int ArtHeight = 1200;
 
 // Frame-like art: colour gradients with fine noise (wood grain stands in for it), an opaque
 // border, a transparent opening and a soft edge between them.
-archive::Image MakeArt(int seed) {
-    archive::Image image = archive::Image::Blank(ArtWidth, ArtHeight);
+imaging::Image MakeArt(int seed) {
+    imaging::Image image = imaging::Image::Blank(ArtWidth, ArtHeight);
     platform::PixelBuffer pixels = image.Pixels();
     std::uint32_t noise = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
     for (int y = 0; y < ArtHeight; ++y) {
@@ -72,9 +72,9 @@ const ArtPack& Pack() {
         ArtPack made;
         made.path = (std::filesystem::temp_directory_path() / ("quillory-bench-" + std::to_string(getpid()) + ".pak")).string();
         ziptest::ZipArchive zip;
-        int png = archive::FindEncoder("image/png");
+        int png = imaging::FindEncoder("image/png");
         for (int i = 0; made.totalCompressed < PackTarget; ++i) {
-            auto encoded = archive::EncodeImage(MakeArt(i), png, std::nullopt);
+            auto encoded = imaging::EncodeImage(MakeArt(i), png, std::nullopt);
             if (!encoded) {
                 std::fprintf(stderr, "bench_pack: PNG encoding failed: %s\n", encoded.ErrorMessage().c_str());
                 std::exit(1);

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "archive/font.h"
-#include "archive/image.h"
-#include "archive/program_settings.h"
+#include "imaging/font.h"
+#include "imaging/image.h"
+#include "program/settings.h"
 #include "output/renderer.h"
-#include "workspace/composition.h"
+#include "model/composition.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ constexpr int PhotoWidth = 6000;
 constexpr int PhotoHeight = 4000;
 
 // Smooth gradients with fine detail, as a camera picture has.
-archive::Image MakePhoto() {
-    archive::Image photo = archive::Image::Blank(PhotoWidth, PhotoHeight);
+imaging::Image MakePhoto() {
+    imaging::Image photo = imaging::Image::Blank(PhotoWidth, PhotoHeight);
     platform::PixelBuffer pixels = photo.Pixels();
     for (int y = 0; y < PhotoHeight; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
@@ -40,11 +40,11 @@ archive::Image MakePhoto() {
 }
 
 // A 3300 x 2550 frame: a shaded band 300 pixels wide around a transparent opening.
-archive::Image MakeFrame() {
+imaging::Image MakeFrame() {
     constexpr int Width = 3300;
     constexpr int Height = 2550;
     constexpr int Border = 300;
-    archive::Image frame = archive::Image::Blank(Width, Height);
+    imaging::Image frame = imaging::Image::Blank(Width, Height);
     platform::PixelBuffer pixels = frame.Pixels();
     for (int y = 0; y < Height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
@@ -57,30 +57,30 @@ archive::Image MakeFrame() {
     return frame;
 }
 
-void PutCaption(workspace::Composition& composition, int slot, const char* text, int left, int top, int height) {
-    workspace::TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
-    caption.captionKind = workspace::CaptionText;
+void PutCaption(model::Composition& composition, int slot, const char* text, int left, int top, int height) {
+    model::TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
+    caption.captionKind = model::CaptionText;
     std::snprintf(caption.captionText, sizeof caption.captionText, "%s", text);
     caption.captionFont.lfHeight = height;
     caption.captionFont.lfWeight = 700;
-    archive::SetFaceName(caption.captionFont, "Arial");
+    imaging::SetFaceName(caption.captionFont, "Arial");
     caption.captionColor = 0x202020;
     // Right and bottom as a canvas paint would have measured them.
     caption.captionBounds = {left, top, left + 12 * static_cast<int>(std::string(text).size()) + 20, top + height};
     composition.captionCount = slot + 1;
 }
 
-workspace::Composition& Scene() {
-    static workspace::Composition& composition = [] () -> workspace::Composition& {
-        static workspace::Composition scene;
-        workspace::ApplyFormat(scene, catalogue::PrintFormat::Format11x8_5);
-        workspace::SetPhoto(scene, MakePhoto(), "/tmp/photo.jpg");
+model::Composition& Scene() {
+    static model::Composition& composition = [] () -> model::Composition& {
+        static model::Composition scene;
+        model::ApplyFormat(scene, model::PrintFormat::Format11x8_5);
+        model::SetPhoto(scene, MakePhoto(), "/tmp/photo.jpg");
         // 370 canvas pixels wide: about 2400 x 1600 in the high-resolution output.
         scene.photoScale = 0.7262;
-        workspace::MovePhoto(scene, 70, 75);
+        model::MovePhoto(scene, 70, 75);
         scene.photoAngle = 7.0f;
         scene.matteColor = 0x3A5F2E;
-        workspace::SetFrameImage(scene, catalogue::PrintFormat::Format11x8_5, MakeFrame());
+        model::SetFrameImage(scene, model::PrintFormat::Format11x8_5, MakeFrame());
         PutCaption(scene, 0, "Summer by the lake", 60, 20, 24);
         PutCaption(scene, 1, "2026", 420, 340, 20);
         PutCaption(scene, 2, "with love from all of us", 120, 350, 18);
@@ -95,8 +95,8 @@ std::string OutputPath(output::OutputProfile profile) {
 }
 
 void Render(benchmark::State& state, output::OutputProfile profile, bool cold) {
-    archive::Settings().jpegQuality = 90;
-    workspace::Composition& composition = Scene();
+    program::Settings().jpegQuality = 90;
+    model::Composition& composition = Scene();
     const std::string path = OutputPath(profile);
     if (!cold) {
         if (!output::RenderToFile(composition, profile, path)) std::abort();

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/image.h"
-#include "archive/imaging_internal.h"
-#include "unit/archive/pixbuf_reference.h"
+#include "imaging/image.h"
+#include "imaging/imaging_internal.h"
+#include "unit/imaging/pixbuf_reference.h"
 
 namespace {
 
@@ -62,11 +62,11 @@ void CompareWithGdkPixbuf(const std::vector<std::uint8_t>& bytes, cairo_surface_
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
     if (!MendChecksums(bytes)) return 0;
-    if (cairo_surface_t* surface = archive::imaging::DecodePngInOnePiece(bytes.data(), bytes.size())) {
+    if (cairo_surface_t* surface = imaging::DecodePngInOnePiece(bytes.data(), bytes.size())) {
         CompareWithGdkPixbuf(bytes, surface);
         cairo_surface_destroy(surface);
     }
-    platform::Result<archive::Image> decoded = archive::Image::DecodeMemory(bytes.data(), bytes.size());
+    platform::Result<imaging::Image> decoded = imaging::Image::DecodeMemory(bytes.data(), bytes.size());
     if (!decoded.Ok() && decoded.ErrorMessage().empty()) std::abort();  // a failure must say why
     return 0;
 }

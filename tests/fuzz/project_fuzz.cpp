@@ -5,17 +5,17 @@
 #include <cstdlib>
 
 #include "projects/project_file.h"
-#include "workspace/composition.h"
+#include "model/composition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::Result<projects::ProjectFile> read = projects::ReadProjectFile({data, size});
     if (!read) return 0;
 
-    workspace::Composition composition;
+    model::Composition composition;
     projects::ApplyProjectFields(read.Value(), composition);
-    workspace::PlaceCanvas(composition);
-    workspace::RecountCaptions(composition);
-    (void)workspace::PhotoDisplayRect(composition);
+    model::PlaceCanvas(composition);
+    model::RecountCaptions(composition);
+    (void)model::PhotoDisplayRect(composition);
 
     const platform::Bytes saved = projects::WriteProjectFile(projects::ProjectFromComposition(composition));
     platform::Result<projects::ProjectFile> reread = projects::ReadProjectFile(saved);

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "archive/asset_image.h"
-#include "archive/encoder.h"
-#include "archive/image.h"
+#include "imaging/encoder.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
-#include "archive/program_settings.h"
+#include "program/settings.h"
 #include "catalogue/frame_groups.h"
 #include "platform/files.h"
 
@@ -90,7 +90,7 @@ int DecodeImage(const Arguments& arguments) {
     if (extracted.image.Empty()) return Fail(archive::LastArchiveError().empty()
                                                  ? arguments[0] + " leaves no picture once its last column is dropped"
                                                  : archive::LastArchiveError());
-    auto saved = archive::SaveImage(extracted.image, out, archive::FindEncoder("image/png"), std::nullopt);
+    auto saved = imaging::SaveImage(extracted.image, out, imaging::FindEncoder("image/png"), std::nullopt);
     if (!saved) return Fail("cannot write " + out + ": " + saved.ErrorMessage());
     std::printf("%s: %d x %d\n", out.c_str(), extracted.image.Width(), extracted.image.Height());
     return 0;
@@ -220,7 +220,7 @@ struct Checker {
     }
 };
 
-bool HasTransparentPixel(const archive::Image& image) {
+bool HasTransparentPixel(const imaging::Image& image) {
     platform::PixelBuffer pixels = image.Pixels();
     for (int y = 0; y < pixels.height; ++y) {
         const std::uint8_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
@@ -276,7 +276,7 @@ void CheckGroup(Checker& checker, const std::string& group) {
     std::filesystem::path tag = checker.root / CatalogueFolder / group / "tag.bmp";
     if (!std::filesystem::is_regular_file(tag)) {
         checker.Problem(std::string(CatalogueFolder) + "/" + group + "/tag.bmp: missing");
-    } else if (auto picture = archive::Image::DecodeFile(tag.string()); !picture) {
+    } else if (auto picture = imaging::Image::DecodeFile(tag.string()); !picture) {
         checker.Problem(std::string(CatalogueFolder) + "/" + group + "/tag.bmp: " + picture.ErrorMessage());
     }
     std::map<std::string, NamesByKey> names;  // art folder -> its pack's entry names
@@ -351,7 +351,7 @@ int Index(const Arguments& arguments) {
     const std::string& group = folders[1];
     std::string installFolder = folders[0];
     if (installFolder.empty() || installFolder.back() != '/') installFolder += '/';
-    archive::Settings().installFolder = installFolder;
+    program::Settings().installFolder = installFolder;
 
     // Every frame decodes into fresh buffers of several megabytes. Served from the heap and
     // kept there, they are reused from frame to frame instead of being mapped, faulted in

@@ -13,18 +13,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/startup.h"
-#include "archive/encoder.h"
-#include "archive/image.h"
+#include "imaging/encoder.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
-#include "archive/program_settings.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 #include "catalogue/frame_groups.h"
-#include "catalogue/print_format.h"
+#include "model/print_format.h"
 #include "output/renderer.h"
 #include "platform/files.h"
 #include "projects/project_file.h"
 #include "projects/projects.h"
-#include "workspace/composition.h"
+#include "model/composition.h"
 
 namespace {
 
@@ -141,11 +141,11 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
 }
 
 // The frame art of the composition's format, or why there is none.
-platform::Result<archive::Image> LoadFormatFrame(const workspace::Composition& composition) {
-    const std::string artFolder(catalogue::FormatRow(composition.printFormat).artFolder);
-    archive::Image art = catalogue::LoadFrameImage(artFolder, composition.groupName, composition.frameName);
+platform::Result<imaging::Image> LoadFormatFrame(const model::Composition& composition) {
+    const std::string artFolder(model::FormatRow(composition.printFormat).artFolder);
+    imaging::Image art = catalogue::LoadFrameImage(artFolder, composition.groupName, composition.frameName);
     if (!art.Empty()) return art;
-    const std::string pack = archive::InstallPath(artFolder + "/" + composition.groupName + "/frame.pak");
+    const std::string pack = program::InstallPath(artFolder + "/" + composition.groupName + "/frame.pak");
     if (!platform::FileExists(pack)) {
         return platform::Fail("the frame pack \"" + pack + "\" of the project's frame group is missing");
     }
@@ -157,7 +157,7 @@ platform::Result<archive::Image> LoadFormatFrame(const workspace::Composition& c
 // The longest the photo can be on the output, whatever its proportions: a photo's long side
 // is at most the longer canvas side times photoScale, times the profile's scale. A decode
 // shrunk to no less than this gives the renderer as many pixels as it draws.
-int PhotoLongSideOnOutput(const workspace::Composition& composition, output::OutputProfile profile) {
+int PhotoLongSideOnOutput(const model::Composition& composition, output::OutputProfile profile) {
     const double canvasSide = std::max(composition.canvasWidth, composition.canvasHeight) * composition.photoScale;
     if (!(canvasSide > 0)) return 1;  // not drawn at all
     const double scale = output::ProfileFor(composition.printFormat, profile).scale;
@@ -170,19 +170,19 @@ int PhotoLongSideOnOutput(const workspace::Composition& composition, output::Out
 // picture. For a high-resolution output that lowers the peak memory by about a sixth (the
 // photo, frame and reduced copy, some 70 MB, are gone when the encoder's 25 MB arrive). The
 // bytes written are RenderToFile's; the tests compare the two.
-int WritePicture(workspace::Composition& composition, output::OutputProfile profile, const std::string& path) {
+int WritePicture(model::Composition& composition, output::OutputProfile profile, const std::string& path) {
     const output::ProfileValues values = output::ProfileFor(composition.printFormat, profile);
-    const int encoder = archive::FindEncoder(values.mimeType);
+    const int encoder = imaging::FindEncoder(values.mimeType);
     if (encoder < 0) return Fail("\"" + path + "\" could not be written: there is no " + values.mimeType + " encoder.");
-    archive::Image picture = output::RenderToImage(composition, profile);
+    imaging::Image picture = output::RenderToImage(composition, profile);
     if (picture.Empty()) {
         return Fail("\"" + path + "\" could not be written: there is not enough memory for a " +
                     std::to_string(values.width) + " x " + std::to_string(values.height) + " picture.");
     }
-    composition.photoImage = archive::Image();
-    workspace::FrameImage(composition, composition.printFormat) = archive::Image();
+    composition.photoImage = imaging::Image();
+    model::FrameImage(composition, composition.printFormat) = imaging::Image();
     output::ForgetRenderCaches();
-    platform::Result<void> written = archive::SaveImage(picture, path, encoder, values.quality);
+    platform::Result<void> written = imaging::SaveImage(picture, path, encoder, values.quality);
     if (!written) return Fail(written.ErrorMessage());
     return 0;
 }
@@ -191,28 +191,28 @@ int Render(const Options& options) {
     platform::Result<projects::ProjectFile> project = projects::ReadProjectAt(options.project);
     if (!project) return Fail(project.ErrorMessage());
 
-    workspace::Composition composition;
+    model::Composition composition;
     projects::ApplyProjectFields(project.Value(), composition);
-    workspace::PlaceCanvas(composition);
+    model::PlaceCanvas(composition);
 
     // The photo decodes on a thread of its own (when one can be had) while the frame art loads.
-    std::future<platform::Result<archive::Image>> photo;
+    std::future<platform::Result<imaging::Image>> photo;
     if (!composition.photoFile.empty()) {
         photo = std::async(std::launch::async | std::launch::deferred, projects::DecodeProjectPhoto, composition.photoFile,
                            composition.flipHorizontal, composition.flipVertical,
                            PhotoLongSideOnOutput(composition, options.profile));
     }
-    std::optional<platform::Result<archive::Image>> frame;
+    std::optional<platform::Result<imaging::Image>> frame;
     if (!composition.groupName.empty() && !composition.frameName.empty()) frame = LoadFormatFrame(composition);
     if (photo.valid()) {
-        platform::Result<archive::Image> decoded = photo.get();
+        platform::Result<imaging::Image> decoded = photo.get();
         if (!decoded) return Fail("the project's photo cannot be read: " + decoded.ErrorMessage());
         composition.photoImage = decoded.TakeValue();
     }
     if (frame) {
         if (!frame->Ok()) return Fail(frame->ErrorMessage());
         // Only the renderer's full-size art is wanted; the canvas copy is never drawn here.
-        workspace::FrameImage(composition, composition.printFormat) = frame->TakeValue();
+        model::FrameImage(composition, composition.printFormat) = frame->TakeValue();
     }
 
     return WritePicture(composition, options.profile, options.output);
@@ -226,11 +226,11 @@ int main(int argc, char** argv) {
         return *status;
     }
 
-    archive::ProgramSettings& settings = archive::Settings();
+    program::ProgramSettings& settings = program::Settings();
     settings.installFolder =
-        options.installFolder.empty() ? app::FindInstallFolder(platform::ExecutablePath()) : options.installFolder;
+        options.installFolder.empty() ? program::FindInstallFolder(platform::ExecutablePath()) : options.installFolder;
     // The quality the program would use, read but never written; --quality stands for it.
-    app::ReadStartupSettings();
+    program::ReadStartupSettings();
     if (options.quality) settings.jpegQuality = *options.quality;
     archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
 

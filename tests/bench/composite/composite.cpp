@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "archive/encoder.h"
-#include "archive/font.h"
-#include "archive/graphics.h"
-#include "archive/image.h"
-#include "archive/program_settings.h"
+#include "imaging/encoder.h"
+#include "imaging/font.h"
+#include "imaging/graphics.h"
+#include "imaging/image.h"
+#include "program/settings.h"
 #include "output/renderer.h"
 #include "platform/files.h"
-#include "workspace/composition.h"
-#include "workspace/composition_drawing.h"
+#include "model/composition.h"
+#include "model/composition_drawing.h"
 
 namespace {
 
@@ -43,19 +43,19 @@ constexpr int Quality = 90;
 
 // The creation without its pictures: format 11 x 8.5, the photo 370 canvas pixels wide
 // (about 2400 x 1600 of the output) at (70, 75), turned 7 degrees; one caption.
-void PlaceScene(workspace::Composition& composition) {
-    workspace::ApplyFormat(composition, catalogue::PrintFormat::Format11x8_5);
+void PlaceScene(model::Composition& composition) {
+    model::ApplyFormat(composition, model::PrintFormat::Format11x8_5);
     composition.photoScale = 0.7262;
     composition.photoOffsetX = 70;
     composition.photoOffsetY = 75;
     composition.photoAngle = 7.0f;
     composition.matteColor = Matte;
-    workspace::TextObject& caption = composition.captions[0];
-    caption.captionKind = workspace::CaptionText;
+    model::TextObject& caption = composition.captions[0];
+    caption.captionKind = model::CaptionText;
     std::snprintf(caption.captionText, sizeof caption.captionText, "%s", CaptionText);
     caption.captionFont.lfHeight = CaptionHeight;
     caption.captionFont.lfWeight = 700;
-    archive::SetFaceName(caption.captionFont, "Arial");
+    imaging::SetFaceName(caption.captionFont, "Arial");
     caption.captionColor = CaptionColour;
     // As a canvas paint measures it: wide enough for the text on one line.
     caption.captionBounds = {CaptionAt.x, CaptionAt.y, CaptionAt.x + 330, CaptionAt.y + CaptionHeight + 4};
@@ -64,15 +64,15 @@ void PlaceScene(workspace::Composition& composition) {
 
 // ----- Inputs -----
 
-bool Save(const archive::Image& image, const std::string& path, const char* mime, std::optional<int> quality) {
-    platform::Result<void> saved = archive::SaveImage(image, path, archive::FindEncoder(mime), quality);
+bool Save(const imaging::Image& image, const std::string& path, const char* mime, std::optional<int> quality) {
+    platform::Result<void> saved = imaging::SaveImage(image, path, imaging::FindEncoder(mime), quality);
     if (!saved) std::fprintf(stderr, "%s\n", saved.ErrorMessage().c_str());
     return saved.Ok();
 }
 
 // Smooth gradients with fine detail, as a camera picture has.
-archive::Image MakePhoto() {
-    archive::Image photo = archive::Image::Blank(PhotoWidth, PhotoHeight);
+imaging::Image MakePhoto() {
+    imaging::Image photo = imaging::Image::Blank(PhotoWidth, PhotoHeight);
     platform::PixelBuffer pixels = photo.Pixels();
     for (int y = 0; y < PhotoHeight; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
@@ -88,8 +88,8 @@ archive::Image MakePhoto() {
 }
 
 // A wooden moulding with grain around a transparent opening, bevelled towards it.
-archive::Image MakeFrame() {
-    archive::Image frame = archive::Image::Blank(FrameWidth, FrameHeight);
+imaging::Image MakeFrame() {
+    imaging::Image frame = imaging::Image::Blank(FrameWidth, FrameHeight);
     platform::PixelBuffer pixels = frame.Pixels();
     for (int y = 0; y < FrameHeight; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
@@ -122,12 +122,12 @@ int MakeInputs(const std::string& folder) {
 // Prints the output geometry of the scene for a photo of the input size: the photo's drawn
 // size and top-left corner, its turning centre, the caption's top-left corner and cell height.
 int PrintGeometry() {
-    workspace::Composition composition;
+    model::Composition composition;
     PlaceScene(composition);
-    composition.photoImage = archive::Image::Blank(3, 2);  // only its proportions count
+    composition.photoImage = imaging::Image::Blank(3, 2);  // only its proportions count
     const output::ProfileValues values = ProfileFor(composition.printFormat, output::OutputProfile::HighResJpeg);
-    const workspace::PhotoPlacement placement =
-        workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values));
+    const model::PhotoPlacement placement =
+        model::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values));
     std::printf("output %d %d\nphoto %d %d %d %d\ncentre %d %d\ncaption %d %d %d\nmatte %02x%02x%02x\nangle %g\n",
                 values.width, values.height, placement.rect.width, placement.rect.height, placement.rect.x,
                 placement.rect.y, placement.centre.x, placement.centre.y,
@@ -138,35 +138,35 @@ int PrintGeometry() {
 }
 
 // Lays the caption out once with its output font on this thread, the one that draws captions.
-void WarmUpCaptionFont(const workspace::Composition& composition, const output::ProfileValues& values) {
-    archive::LogFontA logFont = composition.captions[0].captionFont;
+void WarmUpCaptionFont(const model::Composition& composition, const output::ProfileValues& values) {
+    imaging::LogFontA logFont = composition.captions[0].captionFont;
     logFont.lfHeight = static_cast<int>(logFont.lfHeight * values.captionFactor);
-    archive::Image scratch = archive::Image::Blank(1, 1);
-    archive::Graphics graphics(scratch);
-    graphics.MeasureString(composition.captions[0].captionText, archive::Font::FromLogFont(logFont));
+    imaging::Image scratch = imaging::Image::Blank(1, 1);
+    imaging::Graphics graphics(scratch);
+    graphics.MeasureString(composition.captions[0].captionText, imaging::Font::FromLogFont(logFont));
 }
 
 int Composite(const std::string& photoPath, const std::string& framePath, const std::string& outputPath) {
-    archive::Settings().jpegQuality = Quality;
-    workspace::Composition composition;
+    program::Settings().jpegQuality = Quality;
+    model::Composition composition;
     PlaceScene(composition);
     const output::ProfileValues values = ProfileFor(composition.printFormat, output::OutputProfile::HighResJpeg);
 
     // The longest side the output can show of the photo: its display width for a wide photo,
     // its height for a tall one. The decoder shrinks the JPEG on load as far as that allows.
-    composition.photoImage = archive::Image::Blank(2, 1);
-    const int wideSide = workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect.width;
-    composition.photoImage = archive::Image::Blank(1, 2);
-    const int tallSide = workspace::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect.height;
-    composition.photoImage = archive::Image();
+    composition.photoImage = imaging::Image::Blank(2, 1);
+    const int wideSide = model::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect.width;
+    composition.photoImage = imaging::Image::Blank(1, 2);
+    const int tallSide = model::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values)).rect.height;
+    composition.photoImage = imaging::Image();
     const int longSide = std::max(wideSide, tallSide);
 
     // Photo and frame decode side by side while this thread loads the caption's font (the
     // program has it loaded from the canvas; here it would otherwise come after the decoding).
-    platform::Result<archive::Image> frame = platform::Fail("not decoded");
-    platform::Result<archive::Image> photo = platform::Fail("not decoded");
-    std::thread frameDecoder([&] { frame = archive::Image::DecodeFile(framePath); });
-    std::thread photoDecoder([&] { photo = archive::Image::DecodeFileShrunk(photoPath, longSide); });
+    platform::Result<imaging::Image> frame = platform::Fail("not decoded");
+    platform::Result<imaging::Image> photo = platform::Fail("not decoded");
+    std::thread frameDecoder([&] { frame = imaging::Image::DecodeFile(framePath); });
+    std::thread photoDecoder([&] { photo = imaging::Image::DecodeFileShrunk(photoPath, longSide); });
     WarmUpCaptionFont(composition, values);
     frameDecoder.join();
     photoDecoder.join();
@@ -174,26 +174,26 @@ int Composite(const std::string& photoPath, const std::string& framePath, const 
         std::fprintf(stderr, "%s\n", (!photo ? photo : frame).ErrorMessage().c_str());
         return 1;
     }
-    workspace::SetPhoto(composition, photo.TakeValue(), photoPath);
+    model::SetPhoto(composition, photo.TakeValue(), photoPath);
     PlaceScene(composition);  // SetPhoto starts the placement afresh
     // Stored as the frame of the format alone: the program makes the canvas-size copy when the
     // frame is chosen, not when the creation is saved.
-    workspace::FrameImage(composition, composition.printFormat) = frame.TakeValue();
+    model::FrameImage(composition, composition.printFormat) = frame.TakeValue();
 
-    archive::Image picture = output::RenderToImage(composition, values);
+    imaging::Image picture = output::RenderToImage(composition, values);
     // The pictures are not needed for the encoding: give their memory back first.
-    workspace::ReleaseImages(composition);
+    model::ReleaseImages(composition);
     output::ForgetRenderCaches();
     if (picture.Empty()) {
         std::fprintf(stderr, "There is not enough memory for the output.\n");
         return 1;
     }
-    platform::Result<platform::Bytes> encoded = archive::EncodeImage(picture, archive::FindEncoder(values.mimeType), values.quality);
+    platform::Result<platform::Bytes> encoded = imaging::EncodeImage(picture, imaging::FindEncoder(values.mimeType), values.quality);
     if (!encoded) {
         std::fprintf(stderr, "%s\n", encoded.ErrorMessage().c_str());
         return 1;
     }
-    picture = archive::Image();
+    picture = imaging::Image();
     platform::Result<void> written = platform::WriteFileReplacing(outputPath, encoded.Value());
     if (!written) {
         std::fprintf(stderr, "%s\n", written.ErrorMessage().c_str());

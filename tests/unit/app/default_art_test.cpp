@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/skin.h"
+#include "ui/skin.h"
 #include "archive/asset_image.h"
-#include "archive/image.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
-#include "archive/program_settings.h"
-#include "archive/project_state.h"
-#include "catalogue/print_format.h"
-#include "options/options_screen.h"
+#include "program/settings.h"
+#include "program/project_state.h"
+#include "model/print_format.h"
+#include "screens/options_screen.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -102,8 +102,8 @@ protected:
     void SetUp() override {
         if (!fs::is_directory(Output / "GameArt"))
             GTEST_SKIP() << "no default art in " << Output << ": this build does not generate it (QUILLORY_ART=OFF)";
-        archive::Settings().installFolder = Output.string() + "/";
-        archive::TheProjectState() = archive::ProjectState{};
+        program::Settings().installFolder = Output.string() + "/";
+        program::TheProjectState() = program::ProjectState{};
     }
     void TearDown() override { archive::CloseAllPackArchives(); }
 
@@ -118,7 +118,7 @@ TEST_F(DefaultArtTest, InstallFolderHoldsSkinSplashesClickCursorWebPagesAndFrame
         const fs::path path = Output / "GameArt" / name;
         Bytes bytes = ReadBytes(path);
         EXPECT_TRUE(bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) << name << " is no JPEG";
-        platform::Result<archive::Image> splash = archive::Image::DecodeFile(path.string());
+        platform::Result<imaging::Image> splash = imaging::Image::DecodeFile(path.string());
         ASSERT_TRUE(splash) << name << ": " << splash.ErrorMessage();
         EXPECT_EQ(splash.Value().Width(), 800) << name;
         EXPECT_EQ(splash.Value().Height(), 600) << name;
@@ -160,7 +160,7 @@ TEST_F(DefaultArtTest, InstallFolderHoldsSkinSplashesClickCursorWebPagesAndFrame
         const fs::path tag = Output / "6X4" / group / "tag.bmp";
         const Bytes bytes = ReadBytes(tag);
         EXPECT_TRUE(bytes.size() > 2 && bytes[0] == 'B' && bytes[1] == 'M') << group << "/tag.bmp is no BMP file";
-        platform::Result<archive::Image> picture = archive::Image::DecodeFile(tag.string());
+        platform::Result<imaging::Image> picture = imaging::Image::DecodeFile(tag.string());
         EXPECT_TRUE(picture && !picture.Value().Empty()) << group << "/tag.bmp: " << picture.ErrorMessage();
     }
 }
@@ -172,11 +172,11 @@ TEST_F(DefaultArtTest, LoadSkinFindsEveryImageOfTheSkinInTheSkinPack) {
     for (int row = 0; row < archive::EntryNameList().count; ++row) packed.insert(archive::EntryNameList().Row(row));
     archive::CloseAllPackArchives();
 
-    app::LoadSkin();
-    for (const app::SkinImageName& entry : app::SkinImageNames()) {
+    ui::LoadSkin();
+    for (const ui::SkinImageName& entry : ui::SkinImageNames()) {
         // Under its exact name: a loose file would otherwise stand in for a missing entry.
         EXPECT_TRUE(packed.count(std::string(entry.name))) << entry.name << " is not in the skin pack";
-        EXPECT_FALSE(app::FindSkinImage(entry.group, entry.name).Empty()) << entry.name << " did not load";
+        EXPECT_FALSE(ui::FindSkinImage(entry.group, entry.name).Empty()) << entry.name << " did not load";
     }
 }
 
@@ -192,7 +192,7 @@ void PrintTo(const ArtFolderCase& art, std::ostream* out) { *out << art.folder; 
 class FrameArtTest : public DefaultArtTest, public ::testing::WithParamInterface<ArtFolderCase> {};
 
 // The first pixel on the image's outermost rows and columns that is not fully opaque.
-std::optional<platform::Point> FirstTranslucentEdgePixel(const archive::Image& image) {
+std::optional<platform::Point> FirstTranslucentEdgePixel(const imaging::Image& image) {
     const int w = image.Width(), h = image.Height();
     auto opaque = [&](int x, int y) { return (image.PixelAt(x, y) >> 24) == 0xFF; };
     for (int x = 0; x < w; ++x) {
@@ -220,11 +220,11 @@ TEST_P(FrameArtTest, EveryFrameIsLargeEnoughWithATransparentOpeningAndAnOpaqueBo
         // The reader is for one thread: the entries are read in turn and decoded on all cores,
         // as ExtractEntryImage would decode them one by one.
         ASSERT_TRUE(archive::OpenPackArchive(art.folder, group + "//frame.pak")) << archive::LastArchiveError();
-        std::vector<std::future<archive::Image>> decoded;
+        std::vector<std::future<imaging::Image>> decoded;
         for (const std::string& name : names) {
             std::optional<Bytes> bytes = archive::ReadWholePackEntry(name);
             decoded.push_back(std::async(std::launch::async, [bytes = std::move(bytes), name] {
-                return bytes ? archive::DecodeEntryImage(*bytes, name) : archive::Image();
+                return bytes ? archive::DecodeEntryImage(*bytes, name) : imaging::Image();
             }));
         }
         archive::CloseAllPackArchives();
@@ -232,7 +232,7 @@ TEST_P(FrameArtTest, EveryFrameIsLargeEnoughWithATransparentOpeningAndAnOpaqueBo
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string where = std::string(art.folder) + "/" + group + ": " + names[i];
             EXPECT_TRUE(names[i].ends_with(".png")) << where;
-            const archive::Image frame = decoded[i].get();
+            const imaging::Image frame = decoded[i].get();
             ASSERT_FALSE(frame.Empty()) << where << " does not decode";
             // Archive art comes back one column narrower than stored.
             EXPECT_GE(frame.Width(), art.width - 1) << where;
@@ -267,46 +267,46 @@ Shortfall Uncovered(int width, int height, platform::Point at, platform::HitRect
 }
 
 TEST_F(DefaultArtTest, BackgroundsCoverTheirScreensAndButtonImagesTheirHitRectangles) {
-    app::LoadSkin();
+    ui::LoadSkin();
 
     struct Background {
-        app::SkinGroup group;
+        ui::SkinGroup group;
         const char* name;
         int width, height;  // of the window it is drawn on
     };
     const Background backgrounds[] = {
-        {app::SkinGroup::Shared, "main_bg.png", 800, 600},          {app::SkinGroup::Shared, "FramePhoto_bg.png", 800, 600},
-        {app::SkinGroup::Shared, "view_frames_bg.png", 800, 600},   {app::SkinGroup::Shared, "view_projects_bg.png", 800, 600},
-        {app::SkinGroup::Shared, "options_bg.png", 800, 600},       {app::SkinGroup::TextPopup, "pop_font_bg.png", 412, 413},
+        {ui::SkinGroup::Shared, "main_bg.png", 800, 600},          {ui::SkinGroup::Shared, "FramePhoto_bg.png", 800, 600},
+        {ui::SkinGroup::Shared, "view_frames_bg.png", 800, 600},   {ui::SkinGroup::Shared, "view_projects_bg.png", 800, 600},
+        {ui::SkinGroup::Shared, "options_bg.png", 800, 600},       {ui::SkinGroup::TextPopup, "pop_font_bg.png", 412, 413},
     };
     for (const Background& b : backgrounds) {
-        const app::SkinImage& image = app::FindSkinImage(b.group, b.name);
+        const ui::SkinImage& image = ui::FindSkinImage(b.group, b.name);
         EXPECT_GE(image.Width(), b.width) << b.name << ", " << image.Width() << " wide, leaves the window's right columns bare";
         EXPECT_GE(image.Height(), b.height) << b.name << ", " << image.Height() << " high, leaves the window's bottom rows bare";
     }
 
     struct Placed {
         const char* screen;
-        app::SkinGroup group;
+        ui::SkinGroup group;
         std::string_view image;
         platform::Point at;
         platform::HitRect hit;
         std::string_view sizedLike;  // the image whose size it is drawn in
     };
     std::vector<Placed> placed;
-    const app::ScreenLayout& options = options::OptionsLayout();
-    for (const app::SkinButton& b : options.buttons) {
+    const ui::ScreenLayout& options = screens::OptionsLayout();
+    for (const ui::SkinButton& b : options.buttons) {
         placed.push_back({"options", options.skin, b.normalImage, b.position, b.hitRect, b.normalImage});
-        const bool normalSize = (b.traits & app::PressedInNormalSize) != 0;
+        const bool normalSize = (b.traits & ui::PressedInNormalSize) != 0;
         placed.push_back({"options", options.skin, b.pressedImage, b.position, b.hitRect,
                           normalSize ? b.normalImage : b.pressedImage});
     }
-    for (catalogue::PrintFormat format : catalogue::ButtonOrder) {
-        const catalogue::PrintFormatInfo& row = catalogue::FormatRow(format);
-        const platform::Point at{row.buttonLeft, catalogue::FormatButtonTop};
-        const platform::HitRect hit = catalogue::FormatButtonHitRect(row);
-        placed.push_back({"workspace", app::SkinGroup::Workspace, row.buttonImage, at, hit, row.buttonImage});
-        placed.push_back({"workspace", app::SkinGroup::Workspace, row.buttonSelectedImage, at, hit,
+    for (model::PrintFormat format : model::ButtonOrder) {
+        const model::PrintFormatInfo& row = model::FormatRow(format);
+        const platform::Point at{row.buttonLeft, model::FormatButtonTop};
+        const platform::HitRect hit = model::FormatButtonHitRect(row);
+        placed.push_back({"workspace", ui::SkinGroup::Workspace, row.buttonImage, at, hit, row.buttonImage});
+        placed.push_back({"workspace", ui::SkinGroup::Workspace, row.buttonSelectedImage, at, hit,
                           row.buttonSelectedImage});
     }
 
@@ -319,8 +319,8 @@ TEST_F(DefaultArtTest, BackgroundsCoverTheirScreensAndButtonImagesTheirHitRectan
         {"updates.png", {0, 0, 1, 0}},    {"updates_over.png", {0, 0, 1, 0}},
     };
     for (const Placed& p : placed) {
-        const app::SkinImage& size = app::FindSkinImage(p.group, p.sizedLike);
-        ASSERT_FALSE(app::FindSkinImage(p.group, p.image).Empty()) << p.image << " on the " << p.screen << " screen";
+        const ui::SkinImage& size = ui::FindSkinImage(p.group, p.sizedLike);
+        ASSERT_FALSE(ui::FindSkinImage(p.group, p.image).Empty()) << p.image << " on the " << p.screen << " screen";
         const Shortfall bare = Uncovered(size.Width(), size.Height(), p.at, p.hit);
         const auto found = allowed.find(p.image);
         const Shortfall allowance = found == allowed.end() ? Shortfall{} : found->second;

@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "app/background_window.h"
 #include "app/startup.h"
-#include "archive/program_settings.h"
-#include "archive/program_windows.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
+#include "ui/screen_windows.h"
+#include "program/settings.h"
+#include "program/windows.h"
 #include "platform/headless/headless_gtest.h"
 #include "platform/services.h"
 
@@ -20,9 +24,11 @@ class StartupTest : public HeadlessTest {
 protected:
     void MakeWindows(platform::Size screen) {
         headless::SetScreenSize(screen);
-        app::RegisterWindowClasses(app::ClassProcedures{});
-        app::CreateScreenWindows();
-        app::CreateTextPopup();
+        ui::ClassProcedures procedures;
+        procedures.background = app::BackgroundProcedure;
+        ui::RegisterWindowClasses(procedures);
+        ui::CreateScreenWindows();
+        ui::CreateTextPopup();
         headless::RunUntilIdle();
     }
 };
@@ -43,8 +49,8 @@ TEST_F(StartupTest, QualityIsClampedToAtLeastThirty) {
     for (ClampCase c : {ClampCase{"CompValue", std::nullopt, 30}, ClampCase{"CompValue", 29, 30},
                         ClampCase{"CompValue", 30, 30}, ClampCase{"CompValue", 250, 250}}) {
         Store(c.name, c.stored);
-        app::ReadStartupSettings();
-        EXPECT_EQ(archive::Settings().jpegQuality, c.expected) << c.stored.value_or(-999);
+        program::ReadStartupSettings();
+        EXPECT_EQ(program::Settings().jpegQuality, c.expected) << c.stored.value_or(-999);
     }
 }
 
@@ -53,49 +59,49 @@ TEST_F(StartupTest, StepsBelowOneBecomeThree) {
         for (ClampCase c : {ClampCase{name, std::nullopt, 3}, ClampCase{name, 0, 3}, ClampCase{name, -4, 3},
                             ClampCase{name, 1, 1}, ClampCase{name, 5, 5}}) {
             Store(c.name, c.stored);
-            app::ReadStartupSettings();
-            const std::int32_t read = std::string(name) == "GrowStep" ? archive::Settings().growStep
-                                                                      : archive::Settings().rotationStep;
+            program::ReadStartupSettings();
+            const std::int32_t read = std::string(name) == "GrowStep" ? program::Settings().growStep
+                                                                      : program::Settings().rotationStep;
             EXPECT_EQ(read, c.expected) << name << " " << c.stored.value_or(-999);
         }
     }
 }
 
 TEST_F(StartupTest, WithoutSettingsTheProgramStartsWindowedWithDefaults) {
-    app::ReadStartupSettings();
-    EXPECT_EQ(archive::Settings().fullScreen, 0);
-    EXPECT_EQ(archive::Settings().jpegQuality, 30);
-    EXPECT_EQ(archive::Settings().growStep, 3);
-    EXPECT_EQ(archive::Settings().rotationStep, 3);
-    EXPECT_EQ(app::FindInstallFolder("/opt/quillory/quillory"), "/opt/quillory/");
+    program::ReadStartupSettings();
+    EXPECT_EQ(program::Settings().fullScreen, 0);
+    EXPECT_EQ(program::Settings().jpegQuality, 30);
+    EXPECT_EQ(program::Settings().growStep, 3);
+    EXPECT_EQ(program::Settings().rotationStep, 3);
+    EXPECT_EQ(program::FindInstallFolder("/opt/quillory/quillory"), "/opt/quillory/");
 }
 
 TEST_F(StartupTest, InstallPathSettingWinsOverTheExecutablesFolder) {
     ASSERT_TRUE(platform::WriteSettingText("InstallPath", "/srv/frames").Ok());
-    EXPECT_EQ(app::FindInstallFolder("/opt/quillory/quillory"), "/srv/frames/");
+    EXPECT_EQ(program::FindInstallFolder("/opt/quillory/quillory"), "/srv/frames/");
 }
 
 TEST_F(StartupTest, WindowedBackgroundIsCentredByTheFixedFormula) {
-    EXPECT_EQ(app::WindowedPosition({1024, 768}), (platform::Point{102, 34}));
-    archive::Settings().fullScreen = 0;
+    EXPECT_EQ(ui::WindowedPosition({1024, 768}), (platform::Point{102, 34}));
+    program::Settings().fullScreen = 0;
     MakeWindows({1024, 768});
-    const archive::ProgramWindows& w = archive::Windows();
+    const program::ProgramWindows& w = program::Windows();
     EXPECT_EQ(platform::WindowRect(w.background), (platform::Rect{102, 34, 800, 600}));
     EXPECT_EQ(platform::WindowTitle(w.background), "The Quillory 6.24");
 }
 
 TEST_F(StartupTest, FullScreenBackgroundCoversTheInterfaceAtTheOrigin) {
-    archive::Settings().fullScreen = 1;
+    program::Settings().fullScreen = 1;
     MakeWindows({1024, 768});
-    const archive::ProgramWindows& w = archive::Windows();
+    const program::ProgramWindows& w = program::Windows();
     EXPECT_EQ(platform::WindowRect(w.background), (platform::Rect{0, 0, 800, 600}));
     EXPECT_EQ(platform::WindowTitle(w.background), "Quillory 6.24");
 }
 
 TEST_F(StartupTest, EveryWindowHasItsClassTitlePlaceAndVisibility) {
-    archive::Settings().fullScreen = 0;
+    program::Settings().fullScreen = 0;
     MakeWindows({1024, 768});
-    const archive::ProgramWindows& w = archive::Windows();
+    const program::ProgramWindows& w = program::Windows();
     struct Row {
         platform::WindowId window;
         const char* className;
@@ -130,18 +136,18 @@ TEST_F(StartupTest, EveryWindowHasItsClassTitlePlaceAndVisibility) {
 }
 
 TEST_F(StartupTest, MaximisingLeavesTheWindowWhereAndAsLargeAsItWas) {
-    archive::Settings().fullScreen = 0;
+    program::Settings().fullScreen = 0;
     MakeWindows({1024, 768});
-    const platform::WindowId background = archive::Windows().background;
+    const platform::WindowId background = program::Windows().background;
     platform::ShowWindow(background);
     EXPECT_EQ(headless::Maximize(background), (platform::Rect{102, 34, 800, 600}));
 }
 
 TEST_F(StartupTest, ClosingTheBackgroundWindowEndsTheLoopWithCodeZero) {
-    archive::Settings().fullScreen = 0;
+    program::Settings().fullScreen = 0;
     MakeWindows({1024, 768});
-    platform::ShowWindow(archive::Windows().background);
-    headless::CloseBox(archive::Windows().background);
+    platform::ShowWindow(program::Windows().background);
+    headless::CloseBox(program::Windows().background);
     headless::RunUntilIdle();
     EXPECT_EQ(headless::QuitCode(), std::optional<int>(0));
 }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "archive/pack_archive.h"
-#include "archive/program_settings.h"
+#include "program/settings.h"
 #include "support/sandbox.h"
-#include "unit/archive/imaging_fixtures.h"
+#include "unit/imaging/imaging_fixtures.h"
 #include "unit/archive/zip_builder.h"
 
 namespace {
@@ -29,7 +29,7 @@ std::uint32_t FrameColour(int x, int y) {
 class AssetImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Settings().installFolder = sandbox.Root().string() + "/";
+        program::Settings().installFolder = sandbox.Root().string() + "/";
         std::filesystem::create_directories(sandbox.Root() / "GameArt");
         SetArchiveErrorReporting(ArchiveErrorReporting::Silent);
     }
@@ -64,9 +64,9 @@ TEST_F(AssetImageTest, EntriesComeBackOneColumnNarrowerAndLooseFilesWhole) {
 
     ExtractedImage extracted = ExtractEntryImage("main_bg.png", "tempframe.img");
     EXPECT_TRUE(extracted.entryFound);
-    Image fromArchive = LoadAssetImage("main_bg.png");  // in both places: the archive wins
+    imaging::Image fromArchive = LoadAssetImage("main_bg.png");  // in both places: the archive wins
     CloseAllPackArchives();
-    Image loose = LoadAssetImage("main_bg.png");        // no archive open: the loose file
+    imaging::Image loose = LoadAssetImage("main_bg.png");        // no archive open: the loose file
 
     EXPECT_EQ(extracted.image.Width(), 99);
     EXPECT_EQ(extracted.image.Height(), 40);
@@ -85,7 +85,7 @@ TEST_F(AssetImageTest, EntryLargerThanOneWritePieceDecodesWhole) {
     Bytes png = fixtures::EncodeWithPixbuf(300, 200, "png", false, noisy);
     ASSERT_GT(png.size(), 32768u * 2);
     OpenSkin({{.name = "noise.png", .data = png}});
-    Image image = LoadAssetImage("noise.png");
+    imaging::Image image = LoadAssetImage("noise.png");
     ASSERT_EQ(image.Width(), 299);
     ASSERT_EQ(image.Height(), 200);
     EXPECT_EQ(image.PixelAt(298, 199), noisy(298, 199));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/program_settings.h"
+#include "program/settings.h"
 #include "support/sandbox.h"
 #include "unit/archive/zip_builder.h"
 
@@ -25,7 +25,7 @@ using ziptest::ZipEntry;
 class PackArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Settings().installFolder = sandbox.Root().string() + "/";
+        program::Settings().installFolder = sandbox.Root().string() + "/";
         std::filesystem::create_directories(sandbox.Root() / "Packs");
         SetArchiveErrorReporting(ArchiveErrorReporting::Silent);
     }

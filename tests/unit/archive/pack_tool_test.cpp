@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "archive/image.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
 #include "support/sandbox.h"
-#include "unit/archive/imaging_fixtures.h"
+#include "unit/imaging/imaging_fixtures.h"
 #include "unit/archive/zip_builder.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST_F(PackToolTest, CreateListExtractAndImageGoThroughTheReader) {
 
     ToolRun imaged = Tool({"image", "birch.png", Path("pack.pak"), Path("birch-out.png")});
     ASSERT_EQ(imaged.status, 0) << imaged.err;
-    auto decoded = archive::Image::DecodeFile(Path("birch-out.png"));
+    auto decoded = imaging::Image::DecodeFile(Path("birch-out.png"));
     ASSERT_TRUE(decoded.Ok());
     EXPECT_EQ(decoded.Value().Width(), 99);
     EXPECT_EQ(decoded.Value().Height(), 40);

@@ -1,7 +1,6 @@
 // Frame libraries for catalogue tests, built in the test's own install folder: frame packs
 // of PNG art (a solid colour with a transparent opening, and a last column of its own colour
-// so the one-column-narrower copy shows), tag pictures as BMP files, the loose test skin and
-// the windows of the real start-up, with the frame browser's procedure registered.
+// so the one-column-narrower copy shows) and tag pictures as BMP files.
 #pragma once
 
 #include <algorithm>
@@ -10,50 +9,45 @@
 #include <string>
 #include <vector>
 
-#include "app/click_sound.h"
-#include "app/screen.h"
-#include "app/skin.h"
-#include "app/startup.h"
-#include "archive/encoder.h"
-#include "archive/graphics.h"
-#include "archive/image.h"
+#include "imaging/encoder.h"
+#include "imaging/graphics.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
-#include "archive/program_settings.h"
-#include "archive/program_windows.h"
-#include "catalogue/browser_state.h"
-#include "catalogue/frame_browser.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "program/browser_state.h"
 #include "catalogue/frame_groups.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gtest.h"
-#include "unit/app/skin_fixture.h"
 #include "unit/archive/zip_builder.h"
-#include "workspace/composition.h"
+#include "unit/imaging/imaging_fixtures.h"
+#include "model/composition.h"
 
 namespace cataloguetest {
 
 namespace fs = std::filesystem;
 using ziptest::Bytes;
-using skintest::WriteFile;
+using fixtures::WriteFile;
 
 constexpr std::uint32_t LastColumnRgb = 0xFF00FF;
 
-inline Bytes Encoded(const archive::Image& image, const char* mimeType) {
-    platform::Result<platform::Bytes> bytes = archive::EncodeImage(image, archive::FindEncoder(mimeType), std::nullopt);
+inline Bytes Encoded(const imaging::Image& image, const char* mimeType) {
+    platform::Result<platform::Bytes> bytes = imaging::EncodeImage(image, imaging::FindEncoder(mimeType), std::nullopt);
     return bytes ? bytes.TakeValue() : Bytes{};
 }
 
 // A frame's art: `rgb` all over but for a transparent opening in the middle half, and a
 // last column of LastColumnRgb.
-inline archive::Image FrameArt(int width, int height, std::uint32_t rgb) {
-    archive::Image image = archive::Image::Blank(width, height);
-    archive::Graphics graphics(image);
-    const platform::Colour colour = skintest::ProgramColour(rgb);
+inline imaging::Image FrameArt(int width, int height, std::uint32_t rgb) {
+    imaging::Image image = imaging::Image::Blank(width, height);
+    imaging::Graphics graphics(image);
+    const platform::Colour colour = fixtures::ProgramColour(rgb);
     graphics.FillRectangle(colour, {0, 0, width, height / 4});
     graphics.FillRectangle(colour, {0, height - height / 4, width, height / 4});
     graphics.FillRectangle(colour, {0, 0, width / 4, height});
     graphics.FillRectangle(colour, {width - width / 4, 0, width / 4, height});
-    graphics.FillRectangle(skintest::ProgramColour(LastColumnRgb), {width - 1, 0, 1, height});
+    graphics.FillRectangle(fixtures::ProgramColour(LastColumnRgb), {width - 1, 0, 1, height});
     return image;
 }
 
@@ -74,18 +68,18 @@ inline void WritePack(const fs::path& file, const std::vector<Frame>& frames) {
         entry.deflate = true;
         zip.entries.push_back(std::move(entry));
     }
-    skintest::WriteFile(file, ziptest::BuildZip(zip));
+    fixtures::WriteFile(file, ziptest::BuildZip(zip));
 }
 
 // A solid tag picture of any size as "6X4/<group>/tag.bmp".
 inline void WriteTag(const fs::path& install, const std::string& group, std::uint32_t rgb, int width = 300,
                      int height = 180) {
-    archive::Image tag = archive::Image::Blank(width, height);
+    imaging::Image tag = imaging::Image::Blank(width, height);
     {
-        archive::Graphics graphics(tag);
-        graphics.FillRectangle(skintest::ProgramColour(rgb), {0, 0, width, height});
+        imaging::Graphics graphics(tag);
+        graphics.FillRectangle(fixtures::ProgramColour(rgb), {0, 0, width, height});
     }
-    skintest::WriteFile(install / "6X4" / group / "tag.bmp", Encoded(tag, "image/bmp"));
+    fixtures::WriteFile(install / "6X4" / group / "tag.bmp", Encoded(tag, "image/bmp"));
 }
 
 // Just the header the animated-cursor loaders look at.
@@ -104,34 +98,22 @@ inline Bytes ReadBytes(const fs::path& path) {
     return bytes ? bytes.TakeValue() : Bytes{};
 }
 
-// A fresh install folder with the loose test skin, the program's windows and a clean
-// catalogue, composition and browser state.
+// A fresh install folder and a clean catalogue, composition and browser state.
 class CatalogueTest : public platform::headless::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         install = fs::path(TestFolder()) / "install";
-        skintest::WriteLooseSkin(install);
-        archive::Settings().installFolder = install.string() + "/";
-        archive::Settings().frameCounter = 0;
-        app::ForgetClickSound();
-        app::LoadSkin();
+        fs::create_directories(install);
+        program::Settings().installFolder = install.string() + "/";
+        program::Settings().frameCounter = 0;
 
-        archive::Windows() = {};
-        app::ClassProcedures procedures;
-        procedures.frameBrowser = catalogue::FrameBrowserProcedure;
-        app::RegisterWindowClasses(procedures);
-        app::CreateScreenWindows();
-        platform::ShowWindow(archive::Windows().background);
-        browser = archive::Windows().frameBrowser;
-
-        workspace::Composition& composition = workspace::TheComposition();
+        model::Composition& composition = model::TheComposition();
         composition.groupName.clear();
         composition.frameName.clear();
         composition.frameIndex = -1;
-        composition.canvasWindow = archive::Windows().canvas;
-        workspace::ReleaseImages(composition);
-        catalogue::TheBrowserState() = {};
+        model::ReleaseImages(composition);
+        program::TheBrowserState() = {};
         catalogue::ListFrameGroups("6X4");
         catalogue::OpenFrameGroup("6X4", "");  // no group: empty frame list and thumbnails
     }
@@ -141,15 +123,7 @@ protected:
         HeadlessTest::TearDown();
     }
 
-    // Shows the frame browser as the main menu does and paints it.
-    void ShowBrowser() {
-        platform::HideWindow(archive::Windows().mainMenu);
-        platform::ShowWindow(browser);
-        platform::headless::RunUntilIdle();
-    }
-
     fs::path install;
-    platform::WindowId browser = platform::NoWindow;
 };
 
 }  // namespace cataloguetest

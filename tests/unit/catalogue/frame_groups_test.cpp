@@ -1,6 +1,6 @@
 // Frame groups and the frame index on the headless backend, over small frame libraries built
 // in each test's install folder: the group listing, the index built on the first opening
-// (notice, progress, busy cursor, one file per frame) and only loaded afterwards, the frame
+// (progress reported, busy cursor, one file per frame) and only loaded afterwards, the frame
 // list's order and limits, index names kept inside TAGS, full-size art one column narrower,
 // and the parallel build giving the files of a one-by-one build.
 #include "catalogue/frame_groups.h"
@@ -24,26 +24,12 @@ using cataloguetest::ReadBytes;
 using ziptest::Bytes;
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t ProgressFillRgb = 0x1F6F78;
-
 class FrameGroupsTest : public cataloguetest::CatalogueTest {
 protected:
     void WriteGroup(const std::string& group, const std::vector<Frame>& frames) {
         cataloguetest::WritePack(install / "6X4" / group / "frame.pak", frames);
     }
     fs::path Tags(const std::string& group) const { return install / "6X4" / group / "TAGS"; }
-
-    // Pixels of the notice's text that have been presented: dark ones inside its layout box.
-    int PresentedNoticePixels() const {
-        int dark = 0;
-        for (int y = 70; y < 96; ++y) {
-            for (int x = 100; x < 800; ++x) {
-                std::uint32_t rgb = headless::PresentedPixel(archive::Windows().background, x, y);
-                if (((rgb >> 16) & 0xFF) < 90 && ((rgb >> 8) & 0xFF) < 90 && (rgb & 0xFF) < 90) ++dark;
-            }
-        }
-        return dark;
-    }
 
     std::vector<std::string> FrameList() const {
         std::vector<std::string> names;
@@ -53,19 +39,20 @@ protected:
     }
 };
 
-TEST_F(FrameGroupsTest, FirstOpeningBuildsTheIndexWhileShowingItLaterOpeningsOnlyLoadIt) {
+TEST_F(FrameGroupsTest, FirstOpeningBuildsTheIndexAndReportsItLaterOpeningsOnlyLoadIt) {
     WriteGroup("Woods", {{"birch.png", 0x30A050}, {"Ash.png", 0x2040C0}, {"cedar.png", 0xC04020}});
     cataloguetest::WriteFile(install / "GameArt" / "Wait3D.ani", cataloguetest::AnimatedCursorFile());
-    ShowBrowser();
-    const int presentsBefore = headless::PresentCount(archive::Windows().background);
+    std::vector<std::pair<int, int>> reported;  // (-1, total) for the start, then (done, total)
+    catalogue::IndexBuildReport report;
+    report.started = [&](int total) { reported.emplace_back(-1, total); };
+    report.progress = [&](int done, int total) { reported.emplace_back(done, total); };
 
-    catalogue::OpenFrameGroup("6X4", "Woods");
+    catalogue::OpenFrameGroup("6X4", "Woods", report);
 
-    EXPECT_EQ(workspace::TheComposition().groupName, "Woods");
     EXPECT_EQ(FrameList(), (std::vector<std::string>{"Ash.png", "birch.png", "cedar.png"}));
     EXPECT_EQ(FilesIn(Tags("Woods")), (std::vector<std::string>{"Ash.qy0", "birch.qy0", "cedar.qy0"}));
     for (const char* file : {"Ash.qy0", "birch.qy0", "cedar.qy0"}) {
-        platform::Result<archive::Image> thumbnail = archive::Image::DecodeFile((Tags("Woods") / file).string());
+        platform::Result<imaging::Image> thumbnail = imaging::Image::DecodeFile((Tags("Woods") / file).string());
         ASSERT_TRUE(thumbnail) << file;
         EXPECT_EQ(thumbnail.Value().Width(), 192);
         EXPECT_EQ(thumbnail.Value().Height(), 128);
@@ -74,10 +61,7 @@ TEST_F(FrameGroupsTest, FirstOpeningBuildsTheIndexWhileShowingItLaterOpeningsOnl
     EXPECT_EQ(catalogue::FrameThumbnails().rows[0].PixelAt(5, 5) & 0xFFFFFF, 0x2040C0u);
     EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
 
-    // On screen while it was built: the notice, and a bar that ended full after a step per frame.
-    EXPECT_GT(PresentedNoticePixels(), 100);
-    EXPECT_EQ(headless::PresentedPixel(archive::Windows().background, 597, 101), ProgressFillRgb);
-    EXPECT_GE(headless::PresentCount(archive::Windows().background) - presentsBefore, 1 + 3);
+    EXPECT_EQ(reported, (std::vector<std::pair<int, int>>{{-1, 3}, {1, 3}, {2, 3}, {3, 3}}));
     // The busy cursor from the art folder, then the cursor it replaced.
     ASSERT_EQ(headless::CursorOverrides().size(), 2u);
     EXPECT_EQ(fs::path(headless::AnimatedCursorFile(headless::CursorOverrides()[0])).filename(), "Wait3D.ani");
@@ -88,12 +72,11 @@ TEST_F(FrameGroupsTest, FirstOpeningBuildsTheIndexWhileShowingItLaterOpeningsOnl
     const Bytes replaced = cataloguetest::Encoded(cataloguetest::FrameArt(192, 128, 0x101010), "image/png");
     cataloguetest::WriteFile(Tags("Woods") / "Ash.qy0", replaced);
     const Bytes birch = ReadBytes(Tags("Woods") / "birch.qy0");
-    app::InvalidateScreen(app::ScreenId::FrameBrowser);
-    headless::RunUntilIdle();
+    reported.clear();
 
-    catalogue::OpenFrameGroup("6X4", "Woods");
+    catalogue::OpenFrameGroup("6X4", "Woods", report);
 
-    EXPECT_EQ(PresentedNoticePixels(), 0);
+    EXPECT_TRUE(reported.empty());
     EXPECT_EQ(ReadBytes(Tags("Woods") / "Ash.qy0"), replaced);
     EXPECT_EQ(ReadBytes(Tags("Woods") / "birch.qy0"), birch);
     EXPECT_EQ(FilesIn(Tags("Woods")).size(), 3u);
@@ -130,7 +113,6 @@ TEST_F(FrameGroupsTest, GroupsThatCannotBeOpenedListNoFramesAndReachNothingOutsi
     EXPECT_EQ(archive::EntryNameList().count, 0);
     EXPECT_TRUE(catalogue::FrameThumbnails().rows[0].Empty());
     EXPECT_TRUE(fs::is_directory(Tags("Empty")));
-    EXPECT_EQ(workspace::TheComposition().groupName, "Empty");
 
     // A group name from a damaged project file that points outside the art folder.
     cataloguetest::WritePack(install / "Outside" / "frame.pak", {{"Oak.png"}});
@@ -193,7 +175,7 @@ TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInListingOrder
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
               (std::set<std::string>{"Bare", "Stray.txt", "Walnut"}));
 
-    const archive::Image& tag = byName["Walnut"]->tag;
+    const imaging::Image& tag = byName["Walnut"]->tag;
     EXPECT_EQ(tag.Width(), 192);
     EXPECT_EQ(tag.Height(), 128);
     EXPECT_EQ(tag.PixelAt(100, 60) & 0xFFFFFF, 0x603010u);
@@ -229,7 +211,7 @@ TEST_F(FrameGroupsTest, TablesKeepTheirFirst512GroupsAndFirst1000SortedFrames) {
 TEST_F(FrameGroupsTest, FrameArtComesOneColumnNarrowerWithItsTransparency) {
     cataloguetest::WritePack(install / "8X10" / "Woods" / "frame.pak", {{"Oak.png", 0x2050A0, 1000, 800}});
 
-    archive::Image art = catalogue::LoadFrameImage("8X10", "Woods", "oak.PNG");
+    imaging::Image art = catalogue::LoadFrameImage("8X10", "Woods", "oak.PNG");
     ASSERT_FALSE(art.Empty());
     EXPECT_EQ(art.Width(), 999);
     EXPECT_EQ(art.Height(), 800);

@@ -9,15 +9,15 @@
 #include <set>
 #include <string>
 
-#include "archive/image.h"
-#include "archive/program_settings.h"
-#include "archive/program_windows.h"
+#include "imaging/image.h"
+#include "program/settings.h"
+#include "program/windows.h"
 #include "output/renderer.h"
 #include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
 #include "platform/services.h"
-#include "unit/workspace/drawing_fixtures.h"
-#include "workspace/composition.h"
+#include "unit/model/drawing_fixtures.h"
+#include "model/composition.h"
 
 namespace output {
 namespace {
@@ -34,28 +34,28 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         ForgetRenderCaches();
-        archive::Settings().installFolder = TestFolder() + "/install/";
+        program::Settings().installFolder = TestFolder() + "/install/";
         std::filesystem::create_directories(TestFolder() + "/install");
-        archive::Settings().jpegQuality = 90;
-        archive::Windows().mainMenu = MainMenuWindow;
-        workspace::TheComposition() = workspace::Composition{};
-        workspace::ApplyFormat(workspace::TheComposition(), catalogue::PrintFormat::Format6x4);  // 600 x 400 output
-        workspace::TheComposition().matteColor = Matte;
+        program::Settings().jpegQuality = 90;
+        program::Windows().mainMenu = MainMenuWindow;
+        model::TheComposition() = model::Composition{};
+        model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);  // 600 x 400 output
+        model::TheComposition().matteColor = Matte;
     }
     void TearDown() override {
-        workspace::TheComposition() = workspace::Composition{};
-        archive::Windows() = archive::ProgramWindows{};
-        archive::Settings() = archive::ProgramSettings{};
+        model::TheComposition() = model::Composition{};
+        program::Windows() = program::ProgramWindows{};
+        program::Settings() = program::ProgramSettings{};
         ForgetRenderCaches();
         HeadlessTest::TearDown();
     }
 
     std::string Install(const std::string& name) const { return TestFolder() + "/install/" + name; }
 
-    static archive::Image Decoded(const std::string& path) {
-        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(path);
+    static imaging::Image Decoded(const std::string& path) {
+        platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
         EXPECT_TRUE(decoded.Ok()) << decoded.ErrorMessage();
-        return decoded.Ok() ? decoded.TakeValue() : archive::Image();
+        return decoded.Ok() ? decoded.TakeValue() : imaging::Image();
     }
     static platform::Bytes Bytes(const std::string& path) {
         platform::Result<platform::Bytes> bytes = platform::ReadWholeFile(path);
@@ -87,7 +87,7 @@ TEST_F(ExportsTest, SaveDialogAsksWhereAndTheChosenFileGetsTheSettingsQuality) {
     EXPECT_EQ(dialog.filters[0].pattern, "*.jpg");
     EXPECT_EQ(dialog.defaultExtension, "jpg");
 
-    archive::Image saved = Decoded(chosen);
+    imaging::Image saved = Decoded(chosen);
     EXPECT_EQ(saved.Width(), 600);
     EXPECT_EQ(saved.Height(), 400);
     ASSERT_TRUE(RenderToFile(OutputProfile::SavedJpeg, TestFolder() + "/reference.jpg").Ok());
@@ -107,7 +107,7 @@ TEST_F(ExportsTest, HighResolutionSaveIsThreeTimesTheSize) {
     const std::string chosen = TestFolder() + "/big.jpg";
     headless::ExpectSaveFile(chosen);
     SaveHighResJpg();
-    archive::Image saved = Decoded(chosen);
+    imaging::Image saved = Decoded(chosen);
     EXPECT_EQ(saved.Width(), 1800);
     EXPECT_EQ(saved.Height(), 1200);
 }
@@ -135,7 +135,7 @@ TEST_F(ExportsTest, DismissedDialogSavesTheFirstFreeFallbackFileAtQualityThirty)
 TEST_F(ExportsTest, DismissedHighResolutionSaveWritesAStandardSizeFallback) {
     headless::ExpectSaveFile(headless::Cancel);
     SaveHighResJpg();
-    archive::Image saved = Decoded(Install("FRAME_0.jpg"));
+    imaging::Image saved = Decoded(Install("FRAME_0.jpg"));
     EXPECT_EQ(saved.Width(), 600);
     EXPECT_EQ(saved.Height(), 400);
     ASSERT_TRUE(RenderToFile(OutputProfile::QuickJpeg, TestFolder() + "/quick.jpg").Ok());
@@ -164,7 +164,7 @@ TEST_F(ExportsTest, WallpaperIsAStandardSizeBmpInTheUsersDataFolderAndIsSet) {
     const platform::Bytes bytes = Bytes(path);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 2), "BM");
-    archive::Image wallpaper = Decoded(path);
+    imaging::Image wallpaper = Decoded(path);
     EXPECT_EQ(wallpaper.Width(), 600);
     EXPECT_EQ(wallpaper.Height(), 400);
     EXPECT_EQ(RgbAt(wallpaper, 300, 200), Rgb(Matte));

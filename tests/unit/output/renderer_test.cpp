@@ -1,7 +1,6 @@
 // The full-resolution renderer: output sizes and caption factors of every format and
 // profile, what an empty creation and a placed or turned photo give, quality by profile,
-// renders that repeat exactly, bands that draw what one pass draws, writes that fail, and
-// the output at canvas scale against the canvas's own paint.
+// renders that repeat exactly, bands that draw what one pass draws, and writes that fail.
 #include "output/renderer.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "archive/graphics.h"
-#include "archive/image.h"
-#include "archive/program_settings.h"
+#include "imaging/graphics.h"
+#include "imaging/image.h"
+#include "program/settings.h"
 #include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
-#include "unit/workspace/drawing_fixtures.h"
-#include "workspace/canvas.h"
-#include "workspace/canvas_interaction.h"
-#include "workspace/composition.h"
-#include "workspace/composition_drawing.h"
+#include "unit/model/drawing_fixtures.h"
+#include "unit/imaging/imaging_fixtures.h"
+#include "model/composition.h"
+#include "model/composition_drawing.h"
 
 namespace output {
 namespace {
 
-using catalogue::PrintFormat;
+using model::PrintFormat;
 using drawing_fixtures::Rgb;
 using drawing_fixtures::RgbAt;
+using fixtures::ChannelDistance;
+using fixtures::SamePixels;
 
 constexpr platform::Colour Matte = platform::MakeColour(40, 90, 160);
 constexpr platform::Colour Green = platform::MakeColour(0, 200, 0);
@@ -42,27 +42,8 @@ constexpr PrintFormat AllFormats[] = {
 constexpr OutputProfile AllProfiles[] = {OutputProfile::QuickJpeg, OutputProfile::SavedJpeg,
                                          OutputProfile::HighResJpeg, OutputProfile::WallpaperBmp};
 
-// Largest difference of one channel between two colours 0xRRGGBB.
-int ChannelDistance(std::uint32_t a, std::uint32_t b) {
-    int most = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-    }
-    return most;
-}
-
-bool SamePixels(const archive::Image& a, const archive::Image& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y) {
-        for (int x = 0; x < a.Width(); ++x) {
-            if (a.PixelAt(x, y) != b.PixelAt(x, y)) return false;
-        }
-    }
-    return true;
-}
-
 // A patterned photo: every pixel differs from its neighbours, so any misplacement shows.
-archive::Image PatternPhoto(int width, int height) {
+imaging::Image PatternPhoto(int width, int height) {
     return drawing_fixtures::MakeImage(width, height, [](int x, int y) {
         return platform::MakeColour((x * 37 + y * 11) & 0xFF, (x * 5 + y * 29 + 60) & 0xFF, (x * y * 3 + 7) & 0xFF);
     });
@@ -73,24 +54,24 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         ForgetRenderCaches();
-        archive::Settings().jpegQuality = 30;
-        workspace::ApplyFormat(composition, PrintFormat::Format6x4);  // 500 x 332, output 600 x 400 at 1.2
+        program::Settings().jpegQuality = 30;
+        model::ApplyFormat(composition, PrintFormat::Format6x4);  // 500 x 332, output 600 x 400 at 1.2
         composition.matteColor = Matte;
     }
     void TearDown() override {
-        archive::Settings() = archive::ProgramSettings{};
+        program::Settings() = program::ProgramSettings{};
         ForgetRenderCaches();
         HeadlessTest::TearDown();
     }
 
     std::string Path(const std::string& name) const { return TestFolder() + "/" + name; }
 
-    archive::Image Written(OutputProfile profile, const std::string& name) {
+    imaging::Image Written(OutputProfile profile, const std::string& name) {
         platform::Result<void> written = RenderToFile(composition, profile, Path(name));
         EXPECT_TRUE(written.Ok()) << written.ErrorMessage();
-        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(Path(name));
+        platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(Path(name));
         EXPECT_TRUE(decoded.Ok()) << decoded.ErrorMessage();
-        return decoded.Ok() ? decoded.TakeValue() : archive::Image();
+        return decoded.Ok() ? decoded.TakeValue() : imaging::Image();
     }
 
     platform::Bytes FileBytes(const std::string& name) {
@@ -98,19 +79,19 @@ protected:
         return bytes.Ok() ? bytes.TakeValue() : platform::Bytes();
     }
 
-    workspace::Composition composition;
+    model::Composition composition;
 };
 
 TEST_F(RendererTest, EveryFormatAndProfileHasItsOutputSizeAndFileType) {
     for (PrintFormat format : AllFormats) {
-        workspace::ApplyFormat(composition, format);
-        const catalogue::PrintFormatInfo& info = catalogue::FormatRow(format);
+        model::ApplyFormat(composition, format);
+        const model::PrintFormatInfo& info = model::FormatRow(format);
         for (OutputProfile profile : AllProfiles) {
             const bool highRes = profile == OutputProfile::HighResJpeg;
             const bool bmp = profile == OutputProfile::WallpaperBmp;
-            SCOPED_TRACE("format " + std::to_string(catalogue::CodeOf(format)) + ", profile " +
+            SCOPED_TRACE("format " + std::to_string(model::CodeOf(format)) + ", profile " +
                          std::to_string(static_cast<int>(profile)));
-            archive::Image image = Written(profile, "out");
+            imaging::Image image = Written(profile, "out");
             EXPECT_EQ(image.Width(), highRes ? info.highResWidth : info.outputWidth);
             EXPECT_EQ(image.Height(), highRes ? info.highResHeight : info.outputHeight);
             platform::Bytes bytes = FileBytes("out");
@@ -145,32 +126,32 @@ TEST_F(RendererTest, CaptionFactorIsTheScaleLessATenthPlusTheFormatsCorrection) 
         for (OutputProfile profile : AllProfiles) {
             const double expected = profile == OutputProfile::HighResJpeg ? c.highRes : c.standard;
             EXPECT_NEAR(ProfileFor(c.format, profile).captionFactor, expected, 1e-9)
-                << "format " << catalogue::CodeOf(c.format) << ", profile " << static_cast<int>(profile);
+                << "format " << model::CodeOf(c.format) << ", profile " << static_cast<int>(profile);
         }
     }
     // An lfHeight of 20 in 4x6 is 30.2 at the standard factor, cut to 30.
-    const workspace::DrawingScale scale = OutputDrawingScale(ProfileFor(PrintFormat::Format4x6, OutputProfile::QuickJpeg));
+    const model::DrawingScale scale = OutputDrawingScale(ProfileFor(PrintFormat::Format4x6, OutputProfile::QuickJpeg));
     ASSERT_TRUE(scale.captionFontFactor.has_value());
     EXPECT_EQ(static_cast<int>(std::trunc(20 * *scale.captionFontFactor)), 30);
     EXPECT_FALSE(scale.layoutCaptions);
 }
 
 TEST_F(RendererTest, EmptyCreationIsThePlainMatteColour) {
-    archive::Image bmp = Written(OutputProfile::WallpaperBmp, "empty.bmp");
+    imaging::Image bmp = Written(OutputProfile::WallpaperBmp, "empty.bmp");
     for (int y = 0; y < bmp.Height(); ++y) {
         for (int x = 0; x < bmp.Width(); ++x) ASSERT_EQ(RgbAt(bmp, x, y), Rgb(Matte)) << x << ", " << y;
     }
-    archive::Image jpeg = Written(OutputProfile::SavedJpeg, "empty.jpg");
+    imaging::Image jpeg = Written(OutputProfile::SavedJpeg, "empty.jpg");
     for (auto [x, y] : {std::pair{0, 0}, std::pair{599, 399}, std::pair{300, 200}}) {
         EXPECT_LE(ChannelDistance(RgbAt(jpeg, x, y), Rgb(Matte)), 2) << x << ", " << y;
     }
 }
 
 TEST_F(RendererTest, PhotoOffsetAndSizeAreMultipliedByTheScale) {
-    workspace::SetPhoto(composition, drawing_fixtures::SolidImage(300, 200, Green), "/photo.png");
+    model::SetPhoto(composition, drawing_fixtures::SolidImage(300, 200, Green), "/photo.png");
     composition.photoScale = 0.5;            // 250 x 166 canvas pixels: 300 x 199 in the output
-    workspace::MovePhoto(composition, 10, 20);  // lands at (12, 24)
-    archive::Image image = RenderToImage(composition, OutputProfile::SavedJpeg);
+    model::MovePhoto(composition, 10, 20);  // lands at (12, 24)
+    imaging::Image image = RenderToImage(composition, OutputProfile::SavedJpeg);
     EXPECT_EQ(RgbAt(image, 12, 24), Rgb(Green));
     EXPECT_EQ(RgbAt(image, 11, 24), Rgb(Matte));
     EXPECT_EQ(RgbAt(image, 12, 23), Rgb(Matte));
@@ -181,14 +162,14 @@ TEST_F(RendererTest, PhotoOffsetAndSizeAreMultipliedByTheScale) {
 
 TEST_F(RendererTest, TurnedPhotoKeepsItsCentre) {
     // Green with a red square at its centre.
-    workspace::SetPhoto(composition, drawing_fixtures::MakeImage(300, 100, [](int x, int y) {
+    model::SetPhoto(composition, drawing_fixtures::MakeImage(300, 100, [](int x, int y) {
         return std::abs(x - 150) < 10 && std::abs(y - 50) < 10 ? Red : Green;
     }), "/photo.png");
-    workspace::MovePhoto(composition, 100, 120);  // 500 x 166 canvas pixels, centre (350, 203)
+    model::MovePhoto(composition, 100, 120);  // 500 x 166 canvas pixels, centre (350, 203)
     composition.photoScale = 1.0;
-    archive::Image straight = RenderToImage(composition, OutputProfile::SavedJpeg);
+    imaging::Image straight = RenderToImage(composition, OutputProfile::SavedJpeg);
     composition.photoAngle = 90;
-    archive::Image turned = RenderToImage(composition, OutputProfile::SavedJpeg);
+    imaging::Image turned = RenderToImage(composition, OutputProfile::SavedJpeg);
     // Output rectangle (120, 144, 600, 199): centre (420, 243).
     EXPECT_EQ(RgbAt(straight, 420, 243), Rgb(Red));
     EXPECT_EQ(RgbAt(turned, 420, 243), Rgb(Red));
@@ -202,17 +183,17 @@ TEST_F(RendererTest, TurnedPhotoKeepsItsCentre) {
 
 // A creation with every layer: a photo turned a little, a frame, two captions. Photo and
 // frame are larger than both the standard and the high-resolution output show them.
-void FillCreation(workspace::Composition& composition) {
-    workspace::SetPhoto(composition, PatternPhoto(2400, 1600), "/photo.png");
+void FillCreation(model::Composition& composition) {
+    model::SetPhoto(composition, PatternPhoto(2400, 1600), "/photo.png");
     composition.photoScale = 0.9;
-    workspace::MovePhoto(composition, 30, 25);
+    model::MovePhoto(composition, 30, 25);
     composition.photoAngle = 7;
-    workspace::SetFrameImage(composition, PrintFormat::Format6x4,
+    model::SetFrameImage(composition, PrintFormat::Format6x4,
                              drawing_fixtures::FrameImage(2000, 1330, 80, platform::MakeColour(120, 80, 30)));
     drawing_fixtures::PutCaption(composition, 0, "Summer by the lake", 60, 20, platform::MakeColour(250, 250, 250));
     drawing_fixtures::PutCaption(composition, 3, "2026", 380, 280, platform::MakeColour(10, 10, 10), 30);
-    for (workspace::TextObject& caption : composition.captions) {
-        if (caption.captionKind == workspace::CaptionText) {
+    for (model::TextObject& caption : composition.captions) {
+        if (caption.captionKind == model::CaptionText) {
             caption.captionBounds.right = caption.captionBounds.left + 220;
             caption.captionBounds.bottom = caption.captionBounds.top + 40;
         }
@@ -221,7 +202,7 @@ void FillCreation(workspace::Composition& composition) {
 
 TEST_F(RendererTest, TwoRendersInARowGiveIdenticalFilesAndLeaveTheCreationAsItWas) {
     FillCreation(composition);
-    const std::vector<workspace::TextObject> captionsBefore(composition.captions.begin(), composition.captions.end());
+    const std::vector<model::TextObject> captionsBefore(composition.captions.begin(), composition.captions.end());
     for (OutputProfile profile : {OutputProfile::SavedJpeg, OutputProfile::HighResJpeg}) {
         ASSERT_TRUE(RenderToFile(composition, profile, Path("first.jpg")).Ok());
         ASSERT_TRUE(RenderToFile(composition, profile, Path("second.jpg")).Ok());
@@ -232,7 +213,7 @@ TEST_F(RendererTest, TwoRendersInARowGiveIdenticalFilesAndLeaveTheCreationAsItWa
     }
     ASSERT_EQ(composition.captions.size(), captionsBefore.size());
     for (std::size_t i = 0; i < captionsBefore.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&composition.captions[i], &captionsBefore[i], sizeof(workspace::TextObject)), 0)
+        EXPECT_EQ(std::memcmp(&composition.captions[i], &captionsBefore[i], sizeof(model::TextObject)), 0)
             << "slot " << i;
     }
     EXPECT_EQ(composition.photoOffsetX, 30);
@@ -240,14 +221,14 @@ TEST_F(RendererTest, TwoRendersInARowGiveIdenticalFilesAndLeaveTheCreationAsItWa
 }
 
 TEST_F(RendererTest, ChangedPhotoOfTheSameSizeIsNotDrawnFromTheOldReducedCopy) {
-    workspace::SetPhoto(composition, drawing_fixtures::SolidImage(1200, 800, Green), "/photo.png");
-    archive::Image green = RenderToImage(composition, OutputProfile::SavedJpeg);
-    workspace::SetPhoto(composition, drawing_fixtures::SolidImage(1200, 800, Red), "/photo.png");
-    archive::Image red = RenderToImage(composition, OutputProfile::SavedJpeg);
+    model::SetPhoto(composition, drawing_fixtures::SolidImage(1200, 800, Green), "/photo.png");
+    imaging::Image green = RenderToImage(composition, OutputProfile::SavedJpeg);
+    model::SetPhoto(composition, drawing_fixtures::SolidImage(1200, 800, Red), "/photo.png");
+    imaging::Image red = RenderToImage(composition, OutputProfile::SavedJpeg);
     EXPECT_EQ(RgbAt(green, 100, 100), Rgb(Green));
     EXPECT_EQ(RgbAt(red, 100, 100), Rgb(Red));
     composition.photoImage.Pixels().data[0] ^= 0xFF;  // one byte changed in place
-    archive::Image touched = RenderToImage(composition, OutputProfile::SavedJpeg);
+    imaging::Image touched = RenderToImage(composition, OutputProfile::SavedJpeg);
     EXPECT_NE(touched.PixelAt(0, 0), red.PixelAt(0, 0));
 }
 
@@ -255,10 +236,10 @@ TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws)
     FillCreation(composition);
     const ProfileValues values = ProfileFor(composition.printFormat, OutputProfile::HighResJpeg);  // 1800 x 1200
     auto onePass = [&] {
-        archive::Image image = archive::Image::Blank(values.width, values.height);
-        archive::Graphics graphics(image);
-        workspace::DrawComposition(graphics, composition, composition.photoImage,
-                                   &workspace::FrameImage(composition, composition.printFormat),
+        imaging::Image image = imaging::Image::Blank(values.width, values.height);
+        imaging::Graphics graphics(image);
+        model::DrawComposition(graphics, composition, composition.photoImage,
+                                   &model::FrameImage(composition, composition.printFormat),
                                    OutputDrawingScale(values));
         return image;
     };
@@ -268,8 +249,8 @@ TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws)
     // Turned, the sampling positions of each band are rounded on their own (a small fraction
     // of a pixel): a few steps of a channel apart in a pattern whose neighbours differ by tens.
     composition.photoAngle = 7;
-    archive::Image banded = RenderToImage(composition, values);
-    archive::Image whole = onePass();
+    imaging::Image banded = RenderToImage(composition, values);
+    imaging::Image whole = onePass();
     int most = 0;
     for (int y = 0; y < values.height; y += 3) {
         for (int x = 0; x < values.width; x += 3) most = std::max(most, ChannelDistance(RgbAt(banded, x, y), RgbAt(whole, x, y)));
@@ -279,9 +260,9 @@ TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws)
 
 TEST_F(RendererTest, QuickJpegIsQualityThirtyWhateverTheSetting) {
     FillCreation(composition);
-    archive::Settings().jpegQuality = 30;
+    program::Settings().jpegQuality = 30;
     ASSERT_TRUE(RenderToFile(composition, OutputProfile::SavedJpeg, Path("saved30.jpg")).Ok());
-    archive::Settings().jpegQuality = 100;
+    program::Settings().jpegQuality = 100;
     ASSERT_TRUE(RenderToFile(composition, OutputProfile::QuickJpeg, Path("quick.jpg")).Ok());
     ASSERT_TRUE(RenderToFile(composition, OutputProfile::SavedJpeg, Path("saved100.jpg")).Ok());
     EXPECT_EQ(FileBytes("quick.jpg"), FileBytes("saved30.jpg"));
@@ -299,80 +280,6 @@ TEST_F(RendererTest, RenderIntoAFolderThatDoesNotExistSaysSoAndWritesNothing) {
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(TestFolder())) left.push_back(entry.path().filename());
     for (const std::string& name : left) EXPECT_TRUE(name == "config" || name == "data") << name;
-}
-
-// The canvas paints the program's one composition; the output drawn at canvas scale (factor
-// 1, captions in their own fonts) must show the same picture, up to the scaling noise of
-// their different photo copies.
-class CanvasAgreementTest : public platform::headless::HeadlessTest {
-protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        ForgetRenderCaches();
-        workspace::TheComposition() = workspace::Composition{};
-        workspace::TheCanvasInteraction() = workspace::CanvasInteraction{};
-    }
-    void TearDown() override {
-        workspace::TheComposition() = workspace::Composition{};
-        ForgetRenderCaches();
-        HeadlessTest::TearDown();
-    }
-};
-
-TEST_F(CanvasAgreementTest, OutputAtCanvasScaleMatchesTheCanvasPaint) {
-    workspace::Composition& composition = workspace::TheComposition();
-    workspace::ApplyFormat(composition, PrintFormat::Format6x4);  // 500 x 332
-    composition.matteColor = Matte;
-    // A smooth photo three times its display size, so both sides draw from reduced copies.
-    workspace::SetPhoto(composition, drawing_fixtures::MakeImage(1500, 1000, [](int x, int y) {
-        return platform::MakeColour(x * 255 / 1500, y * 255 / 1000, 128);
-    }), "/photo.png");
-    workspace::MovePhoto(composition, 40, 30);
-    composition.photoScale = 0.8;  // 400 x 266
-    composition.photoAngle = 7;
-    workspace::SetFrameImage(composition, PrintFormat::Format6x4,
-                             drawing_fixtures::FrameImage(1000, 664, 40, platform::MakeColour(120, 80, 30)));
-    drawing_fixtures::PutCaption(composition, 0, "Hello there", 260, 250, platform::MakeColour(10, 10, 10), 30);
-
-    archive::Image canvas = archive::Image::Blank(500, 332);
-    {
-        archive::Graphics graphics(canvas);
-        workspace::PaintCanvas(graphics);  // also lays the caption out
-    }
-    ProfileValues atCanvasScale;
-    atCanvasScale.width = 500;
-    atCanvasScale.height = 332;
-    atCanvasScale.scale = 1.0;
-    atCanvasScale.captionFactor = 1.0;
-    archive::Image output = RenderToImage(composition, atCanvasScale);
-
-    // Matte and frame are drawn alike; the photo within noise, the middle and near its corners.
-    for (auto [x, y] : {std::pair{5, 5}, std::pair{495, 200}, std::pair{100, 330}}) {
-        EXPECT_EQ(RgbAt(output, x, y), RgbAt(canvas, x, y)) << "frame at " << x << ", " << y;
-    }
-    EXPECT_EQ(RgbAt(output, 45, 300), Rgb(Matte));
-    EXPECT_EQ(RgbAt(canvas, 45, 300), Rgb(Matte));
-    for (auto [x, y] : {std::pair{240, 163}, std::pair{100, 90}, std::pair{380, 240}, std::pair{300, 100}}) {
-        EXPECT_LE(ChannelDistance(RgbAt(output, x, y), RgbAt(canvas, x, y)), 6) << "photo at " << x << ", " << y;
-        EXPECT_NE(RgbAt(output, x, y), Rgb(Matte)) << x << ", " << y;
-    }
-    // The caption's ink: the same pixels, counted over its measured rectangle.
-    const workspace::CaptionBounds& bounds = composition.captions[0].captionBounds;
-    ASSERT_GT(bounds.right, bounds.left + 20);
-    int canvasInk = 0;
-    int outputInk = 0;
-    int differing = 0;
-    for (int y = bounds.top; y < bounds.bottom; ++y) {
-        for (int x = bounds.left; x < bounds.right; ++x) {
-            const bool inkOnCanvas = ChannelDistance(RgbAt(canvas, x, y), 0x0A0A0A) < 40;
-            const bool inkInOutput = ChannelDistance(RgbAt(output, x, y), 0x0A0A0A) < 40;
-            canvasInk += inkOnCanvas;
-            outputInk += inkInOutput;
-            differing += inkOnCanvas != inkInOutput;
-        }
-    }
-    EXPECT_GT(canvasInk, 100);
-    EXPECT_LE(differing, canvasInk / 20) << canvasInk << " ink pixels on the canvas, " << outputInk << " in the output";
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace projects {
 namespace {
 
 using platform::Bytes;
-using workspace::CaptionText;
-using workspace::Composition;
-using workspace::TextObject;
+using model::CaptionText;
+using model::Composition;
+using model::TextObject;
 
 std::int32_t I32At(const Bytes& bytes, std::size_t offset) {
     archive::ByteReader reader(bytes.data() + offset, 4);
@@ -46,7 +46,7 @@ Composition SampleComposition() {
     Composition composition;
     composition.frameName = "Walnut.png";
     composition.photoFile = "/home/ann/Pictures/beach.jpg";
-    composition.printFormat = catalogue::PrintFormat::Format5x7;
+    composition.printFormat = model::PrintFormat::Format5x7;
     composition.photoOffsetX = -12;
     composition.photoOffsetY = 345;
     composition.photoScale = 1.1;
@@ -65,7 +65,7 @@ Composition SampleComposition() {
     caption.captionFont.lfWeight = 700;
     caption.captionFont.lfItalic = 1;
     caption.captionFont.lfOutPrecision = 4;
-    archive::SetFaceName(caption.captionFont, "DejaVu Serif");
+    imaging::SetFaceName(caption.captionFont, "DejaVu Serif");
     std::strcpy(caption.captionText, "Summer 2024");
     caption.captionText[600] = 'x';  // bytes after the terminator travel with the record
     caption.captionColor = 0x00112233;
@@ -126,7 +126,7 @@ TEST(ProjectFileTest, KeptFieldsComeBack) {
     ApplyProjectFields(read.Value(), loaded);
     EXPECT_EQ(loaded.frameName, saved.frameName);
     EXPECT_EQ(loaded.photoFile, saved.photoFile);
-    EXPECT_EQ(loaded.printFormat, catalogue::PrintFormat::Format5x7);
+    EXPECT_EQ(loaded.printFormat, model::PrintFormat::Format5x7);
     EXPECT_EQ(loaded.photoOffsetX, -12);
     EXPECT_EQ(loaded.photoOffsetY, 345);
     EXPECT_EQ(loaded.photoScale, 1.100000023841858);  // the float nearest to 1.1

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "archive/encoder.h"
-#include "archive/image.h"
+#include "imaging/encoder.h"
+#include "imaging/image.h"
 #include "archive/pack_archive.h"
-#include "archive/program_settings.h"
-#include "archive/project_state.h"
+#include "program/settings.h"
+#include "program/project_state.h"
 #include "catalogue/frame_groups.h"
 #include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
-#include "unit/archive/imaging_fixtures.h"
+#include "unit/imaging/imaging_fixtures.h"
 #include "unit/archive/zip_builder.h"
-#include "workspace/composition.h"
+#include "model/composition.h"
 
 namespace projecttest {
 
@@ -30,11 +30,11 @@ namespace fs = std::filesystem;
 using platform::Bytes;
 
 inline void ResetProgramRecords() {
-    workspace::TheComposition() = workspace::Composition();
-    archive::TheProjectState() = archive::ProjectState();
-    archive::Settings() = archive::ProgramSettings();
+    model::TheComposition() = model::Composition();
+    program::TheProjectState() = program::ProjectState();
+    program::Settings() = program::ProgramSettings();
     archive::EntryNameList() = archive::EntryNameTable();
-    for (archive::Image& image : catalogue::FrameThumbnails().rows) image = archive::Image();
+    for (imaging::Image& image : catalogue::FrameThumbnails().rows) image = imaging::Image();
 }
 
 inline Bytes ReadBytes(const std::string& path) {
@@ -42,14 +42,14 @@ inline Bytes ReadBytes(const std::string& path) {
     return bytes.Ok() ? bytes.TakeValue() : Bytes();
 }
 
-inline Bytes Png(const archive::Image& image) {
-    platform::Result<Bytes> png = archive::EncodeImage(image, archive::FindEncoder("image/png"), std::nullopt);
+inline Bytes Png(const imaging::Image& image) {
+    platform::Result<Bytes> png = imaging::EncodeImage(image, imaging::FindEncoder("image/png"), std::nullopt);
     EXPECT_TRUE(png.Ok()) << png.ErrorMessage();
     return png.Ok() ? png.TakeValue() : Bytes();
 }
 
 // Frame art: an opaque border in `argb` around a transparent opening.
-inline archive::Image FrameArt(int width, int height, std::uint32_t argb) {
+inline imaging::Image FrameArt(int width, int height, std::uint32_t argb) {
     return fixtures::MakeImage(width, height, [=](int x, int y) {
         bool opening = x > width / 5 && x < width * 4 / 5 && y > height / 5 && y < height * 4 / 5;
         return opening ? 0x00000000u : argb;
@@ -64,7 +64,7 @@ protected:
         archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
         install = TestFolder() + "/install/";
         fs::create_directories(install);
-        archive::Settings().installFolder = install;
+        program::Settings().installFolder = install;
     }
     void TearDown() override {
         archive::CloseAllPackArchives();
@@ -79,8 +79,8 @@ protected:
     // at every pixel, which shows any mirroring.
     std::string WritePhoto(const std::string& name = "photo.png", int width = 90, int height = 60) {
         const std::string path = TestFolder() + "/" + name;
-        platform::Result<void> saved = archive::SaveImage(fixtures::MakeImage(width, height), path,
-                                                          archive::FindEncoder("image/png"), std::nullopt);
+        platform::Result<void> saved = imaging::SaveImage(fixtures::MakeImage(width, height), path,
+                                                          imaging::FindEncoder("image/png"), std::nullopt);
         EXPECT_TRUE(saved.Ok()) << saved.ErrorMessage();
         return path;
     }
@@ -110,30 +110,30 @@ protected:
     }
 
     // A creation as the workspace leaves it: photo, Oak frame in every format, the given format.
-    void MakeCreation(catalogue::PrintFormat format, const std::string& photo) {
-        workspace::Composition& composition = workspace::TheComposition();
-        platform::Result<archive::Image> decoded = archive::Image::DecodeFile(photo);
+    void MakeCreation(model::PrintFormat format, const std::string& photo) {
+        model::Composition& composition = model::TheComposition();
+        platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(photo);
         ASSERT_TRUE(decoded.Ok()) << decoded.ErrorMessage();
-        ASSERT_EQ(workspace::SetPhoto(composition, decoded.TakeValue(), photo), workspace::SetPhotoResult::Taken);
+        ASSERT_EQ(model::SetPhoto(composition, decoded.TakeValue(), photo), model::SetPhotoResult::Taken);
         composition.groupName = "Oak";
         composition.frameName = "Oak.png";
         composition.frameIndex = 1;
-        for (catalogue::PrintFormat each : catalogue::FrameLoadingOrder) {
-            workspace::SetFrameImage(composition, each,
-                                     catalogue::LoadFrameImage(std::string(catalogue::FormatRow(each).artFolder),
+        for (model::PrintFormat each : model::FrameLoadingOrder) {
+            model::SetFrameImage(composition, each,
+                                     catalogue::LoadFrameImage(std::string(model::FormatRow(each).artFolder),
                                                                "Oak", "Oak.png"));
         }
-        workspace::ApplyFormat(composition, format);
-        workspace::MovePhoto(composition, 7, -3);
+        model::ApplyFormat(composition, format);
+        model::MovePhoto(composition, 7, -3);
         composition.photoScale = 1.1;
         composition.photoAngle = 12.0f;
         composition.matteColor = 0x00336699;
-        workspace::TextObject& caption = composition.captions[1];
-        caption.captionKind = workspace::CaptionText;
+        model::TextObject& caption = composition.captions[1];
+        caption.captionKind = model::CaptionText;
         caption.captionBounds = {20, 30, 140, 60};
         caption.captionFont.lfHeight = 24;
         caption.captionFont.lfWeight = 700;
-        archive::SetFaceName(caption.captionFont, "DejaVu Sans");
+        imaging::SetFaceName(caption.captionFont, "DejaVu Sans");
         std::snprintf(caption.captionText, sizeof caption.captionText, "%s", "Seaside");
         caption.captionColor = 0x00FFFFFF;
         composition.captionCount = 2;

@@ -16,11 +16,11 @@
 namespace projects {
 namespace {
 
-using catalogue::PrintFormat;
+using model::PrintFormat;
 using platform::Bytes;
 using projecttest::ReadBytes;
-using workspace::Composition;
-using workspace::TheComposition;
+using model::Composition;
+using model::TheComposition;
 
 std::optional<std::int32_t> Setting(const std::string& name) {
     std::int32_t value = 0;
@@ -28,7 +28,7 @@ std::optional<std::int32_t> Setting(const std::string& name) {
     return value;
 }
 
-std::vector<std::uint32_t> PixelsOf(const archive::Image& image) {
+std::vector<std::uint32_t> PixelsOf(const imaging::Image& image) {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < image.Height(); ++y)
         for (int x = 0; x < image.Width(); ++x) pixels.push_back(image.PixelAt(x, y));
@@ -45,7 +45,7 @@ protected:
         return names;
     }
     void SaveAs(std::int32_t number) {
-        archive::TheProjectState().currentProjectNumber = number;
+        program::TheProjectState().currentProjectNumber = number;
         SaveProject();
     }
 };
@@ -53,19 +53,19 @@ protected:
 TEST_F(ProjectsTest, ProjectSevenWritesItsFileItsPictureAndTheTwoSettings) {
     InstallOakGroup({"8X10", "10X8", "4X6", "6X4"});
     MakeCreation(PrintFormat::Format6x4, WritePhoto());
-    archive::Settings().frameCounter = 42;
+    program::Settings().frameCounter = 42;
     SaveAs(7);
 
     EXPECT_EQ(MyFramesListing(), (std::vector<std::string>{"frame_00007.jpg", "frame_00007.qlp"}));
     const Bytes file = ReadBytes(MyFrames("frame_00007.qlp"));
     EXPECT_EQ(file.size(), 29012u);
     EXPECT_EQ(file, CurrentProjectBytes());
-    platform::Result<archive::Image> picture = archive::Image::DecodeFile(MyFrames("frame_00007.jpg"));
+    platform::Result<imaging::Image> picture = imaging::Image::DecodeFile(MyFrames("frame_00007.jpg"));
     ASSERT_TRUE(picture.Ok()) << picture.ErrorMessage();
     EXPECT_EQ(picture.Value().Width(), 600);
     EXPECT_EQ(picture.Value().Height(), 400);
     // The new picture is the main menu's preview.
-    EXPECT_EQ(PixelsOf(archive::TheProjectState().projectPreview), PixelsOf(picture.Value()));
+    EXPECT_EQ(PixelsOf(program::TheProjectState().projectPreview), PixelsOf(picture.Value()));
     EXPECT_EQ(Setting("CurrentFrame"), 42);
     EXPECT_EQ(Setting("KVCurrentProject"), 7);
 }
@@ -74,7 +74,7 @@ TEST_F(ProjectsTest, SavesThatMustNotHappenWriteNothing) {
     InstallOakGroup({"6X4"});
     // A creation without a photo, and one whose number would read back as another project's.
     MakeCreation(PrintFormat::Format6x4, WritePhoto());
-    TheComposition().photoImage = archive::Image();
+    TheComposition().photoImage = imaging::Image();
     SaveAs(3);
     EXPECT_FALSE(platform::FileExists(install + "MyFrames"));
     EXPECT_FALSE(platform::FileExists(platform::SettingsFilePath()));
@@ -90,18 +90,18 @@ TEST_F(ProjectsTest, SavesThatMustNotHappenWriteNothing) {
 
 TEST_F(ProjectsTest, NewCreationsTakeNumbersThatOnlyGrow) {
     TakeNextProjectNumber();
-    EXPECT_EQ(archive::TheProjectState().currentProjectNumber, 0);
-    EXPECT_EQ(archive::TheProjectState().nextProjectNumber, 1);
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 0);
+    EXPECT_EQ(program::TheProjectState().nextProjectNumber, 1);
     EXPECT_EQ(Setting("KVNextProject"), 1);
     TakeNextProjectNumber();
-    EXPECT_EQ(archive::TheProjectState().currentProjectNumber, 1);
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 1);
     EXPECT_EQ(Setting("KVNextProject"), 2);
     // The first save of the new creation writes the current project, not the numbering.
     EXPECT_EQ(Setting("KVCurrentProject"), std::nullopt);
 
     ASSERT_TRUE(platform::WriteSettingNumber("KVNextProject", 41).Ok());
     TakeNextProjectNumber();
-    EXPECT_EQ(archive::TheProjectState().currentProjectNumber, 41);
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 41);
     EXPECT_EQ(Setting("KVNextProject"), 42);
 }
 
@@ -124,10 +124,6 @@ TEST_F(ProjectsTest, ProjectNumbersAreReadFromTheFiveCharactersAfterFrame) {
 
 TEST_F(ProjectsTest, AReopenedProjectIsTheCreationThatWasSaved) {
     InstallOakGroup({"8X10", "10X8", "4X6", "6X4"});
-    platform::RegisterWindowClass(
-        {"FRAME_DRAW_AREA", [](const platform::Message&) { return platform::Handling::Default; }});
-    TheComposition().canvasWindow = platform::CreateWindow(
-        {"FRAME_DRAW_AREA", "", platform::WindowStyle::Overlapped, platform::NoWindow, {219, 50, 400, 500}});
     MakeCreation(PrintFormat::Format5x7, WritePhoto());
     const std::vector<std::uint32_t> photoPixels = PixelsOf(TheComposition().photoImage);
     SaveAs(3);
@@ -135,15 +131,14 @@ TEST_F(ProjectsTest, AReopenedProjectIsTheCreationThatWasSaved) {
 
     // Something else is being edited when the project is reopened.
     Composition& composition = TheComposition();
-    workspace::ReleaseImages(composition);
-    workspace::ClearCaptions(composition);
-    workspace::ApplyFormat(composition, PrintFormat::Format6x4);
+    model::ReleaseImages(composition);
+    model::ClearCaptions(composition);
+    model::ApplyFormat(composition, PrintFormat::Format6x4);
     composition.matteColor = 0;
     composition.selectedCaption = 0;
     ASSERT_TRUE(LoadProject("frame_00003.qlp"));
 
     EXPECT_EQ(composition.printFormat, PrintFormat::Format5x7);
-    EXPECT_EQ(platform::WindowRect(composition.canvasWindow), (platform::Rect{247, 82, 286, 400}));
     EXPECT_EQ(composition.canvasWidth, 286);
     EXPECT_EQ(composition.canvasHeight, 400);
     EXPECT_EQ(composition.canvasFrame.Width(), 286);
@@ -159,7 +154,7 @@ TEST_F(ProjectsTest, AReopenedProjectIsTheCreationThatWasSaved) {
         {PrintFormat::Format6x4, 59},   {PrintFormat::Format7x5, 59},
     };
     for (auto [format, width] : widths) {
-        EXPECT_EQ(workspace::FrameImage(composition, format).Width(), width) << catalogue::CodeOf(format);
+        EXPECT_EQ(model::FrameImage(composition, format).Width(), width) << model::CodeOf(format);
     }
     // The 4x6 art loaded, so the group is open for the frame buttons.
     ASSERT_EQ(archive::EntryNameList().count, 2);
@@ -179,8 +174,8 @@ TEST_F(ProjectsTest, AFlippedPhotoIsStoredUnflippedAndReopensMirrored) {
     } cases[] = {{true, false}, {false, true}, {true, true}};
     for (const Case& test : cases) {
         MakeCreation(PrintFormat::Format6x4, photo);
-        if (test.horizontal) workspace::FlipPhoto(TheComposition(), workspace::FlipDirection::Horizontal);
-        if (test.vertical) workspace::FlipPhoto(TheComposition(), workspace::FlipDirection::Vertical);
+        if (test.horizontal) model::FlipPhoto(TheComposition(), model::FlipDirection::Horizontal);
+        if (test.vertical) model::FlipPhoto(TheComposition(), model::FlipDirection::Vertical);
         const std::vector<std::uint32_t> shown = PixelsOf(TheComposition().photoImage);
         SaveAs(1);
 
@@ -191,7 +186,7 @@ TEST_F(ProjectsTest, AFlippedPhotoIsStoredUnflippedAndReopensMirrored) {
         EXPECT_EQ(file.Value().header.flipVertical, test.vertical ? 1 : 0);
         EXPECT_EQ(ReadBytes(photo), photoFile);  // the photo itself is never rewritten
 
-        workspace::ReleaseImages(TheComposition());
+        model::ReleaseImages(TheComposition());
         ASSERT_TRUE(LoadProject("frame_00001.qlp"));
         EXPECT_EQ(PixelsOf(TheComposition().photoImage), shown) << test.horizontal << test.vertical;
     }
@@ -206,9 +201,9 @@ TEST_F(ProjectsTest, ARenamedProjectOpensUnderItsNewNumberAndSavesThere) {
     ASSERT_TRUE(platform::WriteSettingNumber("KVNextProject", 12).Ok());
 
     ASSERT_TRUE(LoadProject("frame_00009.qlp"));
-    EXPECT_EQ(archive::TheProjectState().currentProjectNumber, 9);
-    EXPECT_EQ(archive::TheProjectState().nextProjectNumber, 12);
-    EXPECT_EQ(archive::Settings().frameCounter, 9);
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 9);
+    EXPECT_EQ(program::TheProjectState().nextProjectNumber, 12);
+    EXPECT_EQ(program::Settings().frameCounter, 9);
     EXPECT_EQ(Setting("KVCurrentProject"), 9);
     SaveProject();
     EXPECT_EQ(MyFramesListing(), (std::vector<std::string>{"frame_00009.jpg", "frame_00009.qlp"}));
@@ -219,17 +214,17 @@ TEST_F(ProjectsTest, FramesThatDoNotLoadLeaveTheirFormatsWithoutAFrame) {
     InstallOakGroup({"8X10", "10X8", "6X4"});  // no 4X6 art for this group
     MakeCreation(PrintFormat::Format4x6, WritePhoto());
     SaveAs(2);
-    for (catalogue::PrintFormat format : catalogue::FrameLoadingOrder) {
-        workspace::SetFrameImage(TheComposition(), format, fixtures::SolidImage(5, 5, 0xFFFFFFFFu));
+    for (model::PrintFormat format : model::FrameLoadingOrder) {
+        model::SetFrameImage(TheComposition(), format, fixtures::SolidImage(5, 5, 0xFFFFFFFFu));
     }
 
     ASSERT_TRUE(LoadProject("frame_00002.qlp"));
     const Composition& composition = TheComposition();
-    EXPECT_TRUE(workspace::FrameImage(composition, PrintFormat::Format4x6).Empty());
-    EXPECT_TRUE(workspace::FrameImage(composition, PrintFormat::Format5x7).Empty());
+    EXPECT_TRUE(model::FrameImage(composition, PrintFormat::Format4x6).Empty());
+    EXPECT_TRUE(model::FrameImage(composition, PrintFormat::Format5x7).Empty());
     EXPECT_TRUE(composition.canvasFrame.Empty());
-    EXPECT_EQ(workspace::FrameImage(composition, PrintFormat::Format6x4).Width(), 59);
-    EXPECT_EQ(workspace::FrameImage(composition, PrintFormat::Format10x8).Width(), 99);
+    EXPECT_EQ(model::FrameImage(composition, PrintFormat::Format6x4).Width(), 59);
+    EXPECT_EQ(model::FrameImage(composition, PrintFormat::Format10x8).Width(), 99);
     // Without the 4x6 art the group is not opened: no frame list, no index built.
     EXPECT_EQ(archive::EntryNameList().count, 0);
     EXPECT_FALSE(platform::FileExists(install + "6X4/Oak/TAGS"));
@@ -240,9 +235,9 @@ TEST_F(ProjectsTest, AMissingProjectFailsQuietlyAfterTakingItsNumber) {
     const LoadReport report = OpenProject("frame_00044.qlp");
     EXPECT_EQ(report.outcome, LoadOutcome::Missing);
     EXPECT_TRUE(platform::headless::MessageBoxes().empty());
-    EXPECT_EQ(archive::TheProjectState().currentProjectNumber, 44);
-    EXPECT_EQ(archive::TheProjectState().nextProjectNumber, 50);
-    EXPECT_EQ(archive::Settings().frameCounter, 44);
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 44);
+    EXPECT_EQ(program::TheProjectState().nextProjectNumber, 50);
+    EXPECT_EQ(program::Settings().frameCounter, 44);
     EXPECT_EQ(Setting("KVCurrentProject"), 44);
 }
 
@@ -253,14 +248,14 @@ TEST_F(ProjectsTest, DamagedProjectsAreRefusedAndChangeNothing) {
     const Bytes intact = ReadBytes(MyFrames("frame_00005.qlp"));
     // The creation being edited differs from the file in every way that could show.
     Composition& composition = TheComposition();
-    workspace::ApplyFormat(composition, PrintFormat::Format6x4);
+    model::ApplyFormat(composition, PrintFormat::Format6x4);
     composition.matteColor = 0x00010203;
     composition.selectedCaption = 1;
     ASSERT_TRUE(platform::WriteSettingNumber("KVCurrentProject", 4).Ok());
-    archive::TheProjectState().currentProjectNumber = 8;
+    program::TheProjectState().currentProjectNumber = 8;
     const Bytes before = CurrentProjectBytes();
-    const archive::Image::Impl* photo = composition.photoImage.Internal();
-    const archive::Image::Impl* canvasFrame = composition.canvasFrame.Internal();
+    const imaging::Image::Impl* photo = composition.photoImage.Internal();
+    const imaging::Image::Impl* canvasFrame = composition.canvasFrame.Internal();
 
     auto put = [](Bytes& bytes, std::size_t offset, std::uint32_t value) {
         archive::ByteWriter writer;
@@ -299,10 +294,10 @@ TEST_F(ProjectsTest, DamagedProjectsAreRefusedAndChangeNothing) {
         EXPECT_EQ(composition.photoImage.Internal(), photo);
         EXPECT_EQ(composition.canvasFrame.Internal(), canvasFrame);
         // The number moved to the file's, as for any project that fails to open...
-        EXPECT_EQ(archive::TheProjectState().currentProjectNumber, 6);
+        EXPECT_EQ(program::TheProjectState().currentProjectNumber, 6);
         // ...and a caller that must not keep that puts it back.
         RestoreProjectNumbers(numbers);
-        EXPECT_EQ(archive::TheProjectState().currentProjectNumber, 8);
+        EXPECT_EQ(program::TheProjectState().currentProjectNumber, 8);
         EXPECT_EQ(Setting("KVCurrentProject"), 4);
     }
 }
@@ -316,7 +311,7 @@ TEST_F(ProjectsTest, ASaveThatFailsMidwayKeepsThePreviousVersionWhole) {
     ASSERT_EQ(oldProject.size(), 29012u);
 
     // The disk fills up during the next save: no file may grow past 4 KiB.
-    workspace::SetMatte(TheComposition(), 0x00FF0000);
+    model::SetMatte(TheComposition(), 0x00FF0000);
     TheComposition().photoOffsetX = 99;
     platform::headless::ExpectMessageBox(platform::MessageAnswer::Ok);
     rlimit saved{};

@@ -16,10 +16,10 @@
 namespace projects {
 namespace {
 
-using catalogue::PrintFormat;
+using model::PrintFormat;
 using platform::Bytes;
 using projecttest::ReadBytes;
-using workspace::TheComposition;
+using model::TheComposition;
 
 struct ToolRun {
     int status = -1;
@@ -70,14 +70,14 @@ TEST_F(RenderToolTest, RendersExactlyThePictureTheProgramSaves) {
     const std::string photo = WritePhoto("tall.png", 50, 80);
     for (PrintFormat format : {PrintFormat::Format6x4, PrintFormat::Format5x7, PrintFormat::Format11x8_5}) {
         MakeCreation(format, photo);
-        workspace::FlipPhoto(TheComposition(), workspace::FlipDirection::Horizontal);
-        archive::TheProjectState().currentProjectNumber = 7;
+        model::FlipPhoto(TheComposition(), model::FlipDirection::Horizontal);
+        program::TheProjectState().currentProjectNumber = 7;
         SaveProject();
 
         const std::string output = TestFolder() + "/rendered.jpg";
         ToolRun run = Render(MyFrames("frame_00007.qlp"), output);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadBytes(output), ReadBytes(MyFrames("frame_00007.jpg"))) << catalogue::CodeOf(format);
+        EXPECT_EQ(ReadBytes(output), ReadBytes(MyFrames("frame_00007.jpg"))) << model::CodeOf(format);
     }
 }
 
@@ -100,8 +100,8 @@ TEST_F(RenderToolTest, AJpegPhotoShrunkOnLoadLooksTheSame) {
     const std::string tool = TestFolder() + "/tool.bmp";
     ToolRun run = Render(WriteProject("camera.qlp"), tool, {"--profile", "wallpaper"});
     ASSERT_EQ(run.status, 0) << run.err;
-    platform::Result<archive::Image> rendered = archive::Image::DecodeFile(tool);
-    platform::Result<archive::Image> expected = archive::Image::DecodeFile(program);
+    platform::Result<imaging::Image> rendered = imaging::Image::DecodeFile(tool);
+    platform::Result<imaging::Image> expected = imaging::Image::DecodeFile(program);
     ASSERT_TRUE(rendered.Ok() && expected.Ok());
     ASSERT_EQ(rendered.Value().Width(), expected.Value().Width());
     ASSERT_EQ(rendered.Value().Height(), expected.Value().Height());
@@ -143,7 +143,7 @@ TEST_F(RenderToolTest, ProfilesAndQualityAreTheRenderersOwn) {
         const std::string output = TestFolder() + "/out-" + test.profile;
         ToolRun run = Render(project, output, {"--profile", test.profile, "--quality", test.quality});
         ASSERT_EQ(run.status, 0) << test.profile << ": " << run.err;
-        archive::Settings().jpegQuality = test.expectedQuality;
+        program::Settings().jpegQuality = test.expectedQuality;
         const std::string expected = TestFolder() + "/expected-" + test.profile;
         ASSERT_TRUE(output::RenderToFile(TheComposition(), test.expected, expected).Ok());
         EXPECT_EQ(ReadBytes(output), ReadBytes(expected)) << test.profile;
@@ -151,13 +151,13 @@ TEST_F(RenderToolTest, ProfilesAndQualityAreTheRenderersOwn) {
 }
 
 TEST_F(RenderToolTest, AProjectWithoutPhotoOrFrameRendersWithoutThem) {
-    workspace::ApplyFormat(TheComposition(), PrintFormat::Format4x6);
-    workspace::SetMatte(TheComposition(), 0x00204080);
+    model::ApplyFormat(TheComposition(), PrintFormat::Format4x6);
+    model::SetMatte(TheComposition(), 0x00204080);
     TheComposition().frameIndex = -1;
     const std::string output = TestFolder() + "/plain.bmp";
     ToolRun run = Render(WriteProject("plain.qlp"), output, {"--profile", "wallpaper"});
     ASSERT_EQ(run.status, 0) << run.err;
-    platform::Result<archive::Image> picture = archive::Image::DecodeFile(output);
+    platform::Result<imaging::Image> picture = imaging::Image::DecodeFile(output);
     ASSERT_TRUE(picture.Ok()) << picture.ErrorMessage();
     EXPECT_EQ(picture.Value().Width(), 400);
     EXPECT_EQ(picture.Value().Height(), 600);

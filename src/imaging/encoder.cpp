@@ -1,0 +1,119 @@
+// Encoders over gdk-pixbuf's savers. The premultiplied image is turned back into straight
+// RGB(A) once, encoded into memory, and only then written, through the replacing write, so
+// a failed encode or write never leaves a partial file under the real name.
+#include "imaging/encoder.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "imaging/imaging_internal.h"
+
+namespace imaging {
+
+namespace {
+
+struct Encoder {
+    const char* mimeType;
+    const char* saverName;  // gdk-pixbuf's name for the format
+    bool keepsAlpha;
+};
+
+constexpr Encoder Encoders[] = {
+    {"image/bmp", "bmp", false},
+    {"image/jpeg", "jpeg", false},
+    {"image/png", "png", true},
+};
+
+constexpr int DefaultJpegQuality = 75;
+
+GdkPixbuf* StraightPixbuf(const Image& image, bool withAlpha) {
+    cairo_surface_t* surface = imaging::SurfaceOf(image);
+    int width = image.Width();
+    int height = image.Height();
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, withAlpha, 8, width, height);
+    if (pixbuf == nullptr) return nullptr;
+    cairo_surface_flush(surface);
+    const std::uint8_t* in = cairo_image_surface_get_data(surface);
+    int inStride = cairo_image_surface_get_stride(surface);
+    guint8* out = gdk_pixbuf_get_pixels(pixbuf);
+    int outStride = gdk_pixbuf_get_rowstride(pixbuf);
+    int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    ForEachRowBand(height, width, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * inStride);
+            guint8* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
+            for (int x = 0; x < width; ++x, target += channels) {
+                // Without alpha the straight colour stands as it is, as when alpha is dropped.
+                std::uint32_t pixel = imaging::Unpremultiply(row[x]);
+                target[0] = static_cast<guint8>(pixel >> 16);
+                target[1] = static_cast<guint8>(pixel >> 8);
+                target[2] = static_cast<guint8>(pixel);
+                if (withAlpha) target[3] = static_cast<guint8>(pixel >> 24);
+            }
+        }
+    });
+    return pixbuf;
+}
+
+}  // namespace
+
+int FindEncoder(const std::string& mimeType) {
+    for (int i = 0; i < static_cast<int>(std::size(Encoders)); ++i) {
+        if (mimeType == Encoders[i].mimeType) return i;
+    }
+    return -1;
+}
+
+std::string EncoderMimeType(int encoder) {
+    if (encoder < 0 || encoder >= static_cast<int>(std::size(Encoders))) return "";
+    return Encoders[encoder].mimeType;
+}
+
+platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, std::optional<int> quality,
+                                              PngEffort effort) {
+    if (encoder < 0 || encoder >= static_cast<int>(std::size(Encoders))) {
+        return platform::Fail("There is no image encoder number " + std::to_string(encoder) + ".");
+    }
+    if (image.Empty()) return platform::Fail("There is no picture to encode.");
+    const Encoder& chosen = Encoders[encoder];
+    GdkPixbuf* pixbuf = StraightPixbuf(image, chosen.keepsAlpha);
+    if (pixbuf == nullptr) return platform::Fail("There is not enough memory to encode the picture.");
+
+    std::string qualityText = std::to_string(std::clamp(quality.value_or(DefaultJpegQuality), 0, 100));
+    char* keys[] = {nullptr, nullptr};
+    char* values[] = {nullptr, nullptr};
+    if (std::strcmp(chosen.saverName, "jpeg") == 0) {
+        keys[0] = const_cast<char*>("quality");
+        values[0] = qualityText.data();
+    } else if (std::strcmp(chosen.saverName, "png") == 0 && effort == PngEffort::Quick) {
+        keys[0] = const_cast<char*>("compression");
+        values[0] = const_cast<char*>("1");
+    }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    bool saved = gdk_pixbuf_save_to_bufferv(pixbuf, &buffer, &size, chosen.saverName, keys, values, &error);
+    g_object_unref(pixbuf);
+    if (!saved) {
+        std::string reason = error != nullptr ? error->message : "the encoder failed";
+        g_clear_error(&error);
+        g_free(buffer);
+        return platform::Fail(std::string("The picture could not be encoded as ") + chosen.mimeType + ": " + reason +
+                              ".");
+    }
+    platform::Bytes bytes(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
+    g_free(buffer);
+    return bytes;
+}
+
+platform::Result<void> SaveImage(const Image& image, const std::string& path, int encoder,
+                                 std::optional<int> quality) {
+    platform::Result<platform::Bytes> encoded = EncodeImage(image, encoder, quality);
+    if (!encoded) return platform::Fail(encoded.ErrorMessage());
+    return platform::WriteFileReplacing(path, encoded.Value());
+}
+
+}  // namespace imaging

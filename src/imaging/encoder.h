@@ -1,0 +1,32 @@
+// Image encoders by MIME type: "image/bmp", "image/jpeg" (quality 0-100) and "image/png".
+// Saving encodes into memory first and then replaces the file in one rename, so a failed
+// save never leaves a partly written file under the chosen name.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "imaging/image.h"
+#include "platform/files.h"
+#include "platform/result.h"
+
+namespace imaging {
+
+// Index of the first encoder whose MIME type equals `mimeType` exactly, or -1.
+int FindEncoder(const std::string& mimeType);
+// The MIME type of an encoder index, "" for an unknown index.
+std::string EncoderMimeType(int encoder);
+
+// How hard PNG is compressed: Smallest for files kept and shown (deflate level 6), Quick for
+// small pictures made in numbers, such as thumbnails (level 1: a third of the time for about
+// a fifth more bytes). The pixels are the same either way.
+enum class PngEffort { Smallest, Quick };
+
+// Quality applies to JPEG only; without one JPEG uses 75. BMP is written as 24 bits
+// without alpha, PNG with alpha.
+platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, std::optional<int> quality,
+                                              PngEffort effort = PngEffort::Smallest);
+platform::Result<void> SaveImage(const Image& image, const std::string& path, int encoder,
+                                 std::optional<int> quality);
+
+}  // namespace imaging

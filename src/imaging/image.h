@@ -1,0 +1,96 @@
+// Image: an owned bitmap of premultiplied 32-bit ARGB pixels, decoded once into memory.
+// Decodes JPEG, PNG, BMP and TIFF from a file or from bytes in memory (a decoded image never
+// keeps its file open), makes blank bitmaps, exact-size thumbnails, copies of an area and
+// mirrors in place. An empty image (failed decode, default-constructed) is 0 x 0 and draws
+// nothing. Image dimensions are bounded before pixels are allocated: a picture claiming more
+// than MaximumImagePixels is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/geometry.h"
+#include "platform/result.h"
+#include "platform/window.h"
+
+namespace imaging {
+
+constexpr std::int64_t MaximumImagePixels = 200'000'000;
+
+// The two mirrors the program uses, numbered as the flip types of the original design.
+enum class Flip {
+    LeftRight = 4,  // left to right (each row reversed)
+    TopBottom = 6,  // top to bottom (row order reversed)
+};
+
+// While one lives, the imaging operations called on this thread keep their work on it
+// instead of splitting large images into row bands for other threads: for callers that
+// already work on one image per core, where bands would only crowd the cores and make each
+// image wait for the slowest of its bands. The results are the same either way. Scopes nest.
+class ImagingOnThisThread {
+public:
+    ImagingOnThisThread();
+    ~ImagingOnThisThread();
+    ImagingOnThisThread(const ImagingOnThisThread&) = delete;
+    ImagingOnThisThread& operator=(const ImagingOnThisThread&) = delete;
+
+private:
+    bool previous_;
+};
+
+class Image {
+public:
+    Image();
+    ~Image();
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    static platform::Result<Image> DecodeFile(const std::string& path);
+    // As DecodeFile, but a JPEG is shrunk on load by 8, 4 or 2: the largest factor that divides
+    // both its sides and leaves its longer side at least minimumLongSide pixels. For a camera
+    // photo shown at a fraction of its size this is several times faster and smaller. The
+    // proportions are exactly the full picture's; other formats, and JPEGs that no factor
+    // fits, decode whole.
+    static platform::Result<Image> DecodeFileShrunk(const std::string& path, int minimumLongSide);
+    static platform::Result<Image> DecodeMemory(const std::uint8_t* data, std::size_t size);
+    // A transparent width x height bitmap; empty when either side is not positive or too large.
+    static Image Blank(int width, int height);
+
+    bool Empty() const;
+    int Width() const;   // 0 when empty
+    int Height() const;
+
+    // A copy stretched to exactly width x height (good-quality filtering when shrinking).
+    Image Thumbnail(int width, int height) const;
+    // The area x, y, areaWidth x areaHeight (clipped to the image) stretched the same way: the
+    // same pixels as CloneArea(...).Thumbnail(width, height), without the copy. Empty when
+    // the clipped area is.
+    Image ThumbnailOfArea(int x, int y, int areaWidth, int areaHeight, int width, int height) const;
+    // An independent copy of the area; the area is clipped to the image.
+    Image CloneArea(int x, int y, int width, int height) const;
+    Image Clone() const;
+    void RotateFlip(Flip flip);
+    // An image over rows [top, top + rows) of this one: the same pixels, not a copy, so
+    // drawing on it draws on this image. It must not outlive this image. Views of disjoint
+    // rows may be drawn on at the same time from different threads (drawing in bands).
+    // Empty when the rows are not all inside the image.
+    Image RowsView(int top, int rows);
+
+    // Straight (not premultiplied) 0xAARRGGBB at (x, y); 0 outside the image.
+    std::uint32_t PixelAt(int x, int y) const;
+    // The pixels themselves, for the drawing code and tools; empty buffer when empty.
+    platform::PixelBuffer Pixels() const;
+
+    struct Impl;
+    Impl* Internal() const { return impl_.get(); }
+
+private:
+    explicit Image(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace imaging

@@ -1,0 +1,97 @@
+// What the imaging files (image, font, graphics, encoder) share among themselves and nobody
+// else sees: the Cairo surface inside an Image, the Pango description inside a Font, the
+// area-averaging resampler and the straight/premultiplied pixel conversions. Only the
+// imaging .cpp files of src/archive include this header.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "imaging/font.h"
+#include "imaging/image.h"
+
+namespace imaging {
+
+// Owns one reference to a CAIRO_FORMAT_ARGB32 image surface; never null inside a non-empty Image.
+struct Image::Impl {
+    cairo_surface_t* surface = nullptr;
+
+    explicit Impl(cairo_surface_t* owned) : surface(owned) {}
+    ~Impl() { cairo_surface_destroy(surface); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // An Image around `owned` (taking over its reference); a member so it may reach the
+    // image's private constructor.
+    static Image Wrap(cairo_surface_t* owned);
+};
+
+struct Font::Impl {
+    PangoFontDescription* description = nullptr;  // family, weight, style, absolute size in pixels
+    std::string resolvedFamily;
+
+    ~Impl() {
+        if (description != nullptr) pango_font_description_free(description);
+    }
+};
+
+
+// The largest side Cairo accepts for an image surface.
+constexpr int MaximumSurfaceSide = 32767;
+
+// Whether a picture of this size can be an Image: both sides positive and at most
+// MaximumSurfaceSide, and no more than MaximumImagePixels in all. Wide enough for the
+// unsigned 32-bit sizes file headers hold.
+inline bool SizeAcceptable(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= MaximumSurfaceSide && height <= MaximumSurfaceSide &&
+           width * height <= MaximumImagePixels;
+}
+
+// The surface of a non-empty image, else null. The reference stays with the image.
+cairo_surface_t* SurfaceOf(const Image& image);
+// Wraps a surface (taking over its reference) as an Image; empty when it is null or failed.
+Image ImageFromSurface(cairo_surface_t* surface);
+// A new transparent ARGB32 surface, or null when the size is not positive, too large or
+// the memory cannot be had.
+cairo_surface_t* CreateSurface(int width, int height);
+
+// The `sourceX, sourceY, sourceWidth, sourceHeight` area of `source` (clipped to it by the
+// caller) resampled to exactly width x height: each output pixel is the area average of the
+// source pixels it covers when shrinking, a linear interpolation when enlarging. Works on
+// premultiplied pixels, so transparent pixels do not bleed colour. Null on failure.
+cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int sourceWidth,
+                          int sourceHeight, int width, int height);
+
+// Runs work(firstRow, endRow) over [0, rows) in bands on a few threads when the job is large
+// enough (`rowCost` is the work of one row in pixels); otherwise runs it once on this thread.
+void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int, int)>& work);
+
+// A Pango context on the default Cairo font map set up for exact layout: metrics unhinted
+// and glyph positions unrounded, so measured sizes are the fonts' own. The caller owns it.
+PangoContext* CreateTextContext();
+
+// True when the bytes begin with the PNG signature.
+bool HasPngSignature(const std::uint8_t* data, std::size_t size);
+// A PNG file's bytes decoded straight into a premultiplied ARGB32 surface (the caller's), with
+// the same pixels as the gdk-pixbuf path gives; null when it is declined: too large for an
+// Image (refused before any pixel memory is taken), broken, cut off or of a kind not handled
+// here. The caller then hands the bytes to gdk-pixbuf, which decides and words the failure.
+cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size);
+// The faster of DecodePng's two ways alone (8-bit RGB and RGBA, not interlaced, no palette or
+// transparent colour, nothing irregular); null where DecodePng would go on to libpng. For
+// the tests, which must see that the common kind takes it.
+cairo_surface_t* DecodePngInOnePiece(const std::uint8_t* data, std::size_t size);
+
+// Premultiplied 0xAARRGGBB to straight and back, rounding to nearest.
+std::uint32_t Unpremultiply(std::uint32_t pixel);
+inline std::uint8_t MultiplyByAlpha(unsigned value, unsigned alpha) {
+    unsigned t = value * alpha + 128;
+    return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+}
+
+}  // namespace imaging

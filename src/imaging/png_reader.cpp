@@ -1,0 +1,469 @@
+// PNG straight into a premultiplied ARGB32 surface, in two ways with the same pixels as
+// through gdk-pixbuf (no gamma, no colour profile, premultiplied with SurfaceFromPixbuf's
+// rounding):
+// - The common kind, 8-bit RGB or RGBA without interlacing or a transparent colour, in one
+//   piece: every chunk's checksum checked, the joined picture data inflated at once with
+//   libdeflate (about twice zlib's speed), then each row unfiltered and premultiplied into
+//   its place while it is still in the cache. Frames are all of this kind; the index of a
+//   group decodes each of them, so this is where its time goes.
+// - Everything else with libpng, row by row into the surface: the transformations are the
+//   ones the gdk-pixbuf loader asks libpng for.
+// The first declines anything it is not sure libpng would read the same way (and libpng then
+// reads it); whatever libpng declines or fails on goes back to gdk-pixbuf, which then decides
+// (and words the failure) as it always has.
+#include <libdeflate.h>
+#include <png.h>
+#include <sys/mman.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "imaging/imaging_internal.h"
+
+namespace imaging {
+
+namespace {
+
+struct ReadState {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t offset = 0;
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void OnPngRead(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    // A cut-off file ends here; gdk-pixbuf then reads it again and reports it.
+    if (length > state->size - state->offset) png_error(png, "the file ends early");
+    std::memcpy(data, state->data + state->offset, length);
+    state->offset += length;
+}
+
+// A row of RGBA bytes as premultiplied native-endian ARGB32; `in` may be `out` itself (each
+// pixel's four bytes are read before they are overwritten).
+void PremultiplyRow(const std::uint8_t* in, std::uint8_t* row, int width) {
+    auto* out = reinterpret_cast<std::uint32_t*>(row);
+    for (int x = 0; x < width; ++x, in += 4) {
+        unsigned red = in[0];
+        unsigned green = in[1];
+        unsigned blue = in[2];
+        unsigned alpha = in[3];
+        std::uint32_t pixel;
+        if (alpha == 255) {
+            pixel = 0xFF000000u | (red << 16) | (green << 8) | blue;  // MultiplyByAlpha(v, 255) == v
+        } else if (alpha == 0) {
+            pixel = 0;  // MultiplyByAlpha(v, 0) == 0
+        } else {
+            pixel = (alpha << 24) | (unsigned{MultiplyByAlpha(red, alpha)} << 16) |
+                    (unsigned{MultiplyByAlpha(green, alpha)} << 8) | MultiplyByAlpha(blue, alpha);
+        }
+        out[x] = pixel;
+    }
+}
+
+// Everything libpng may jump out of lives in this function, which holds no object with a
+// destructor; `surface` is volatile so its value survives the jump.
+cairo_surface_t* ReadPng(png_structp png, png_infop info, ReadState& state) {
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        if (surface != nullptr) cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    png_set_read_fn(png, &state, OnPngRead);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    // Too large: gdk-pixbuf refuses it, with its size, before allocating.
+    if (!SizeAcceptable(width, height)) return nullptr;
+
+    // The gdk-pixbuf loader's transformations, in its conditions.
+    if (colourType == PNG_COLOR_TYPE_PALETTE && bitDepth <= 8) png_set_expand(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_expand(png);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (bitDepth < 8) png_set_packing(png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    // Opaque pictures get their alpha byte from libpng, so every row reads as RGBA.
+    bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
+    png_read_update_info(png, info);
+    if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 4 ||
+        png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) {
+        return nullptr;
+    }
+
+    surface = CreateSurface(static_cast<int>(width), static_cast<int>(height));
+    if (surface == nullptr) return nullptr;
+    std::uint8_t* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    if (passes == 1) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            png_read_row(png, row, nullptr);
+            PremultiplyRow(row, row, static_cast<int>(width));
+        }
+    } else {
+        // Each pass fills in more of every row, so the rows are premultiplied after the last.
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, data + static_cast<std::ptrdiff_t>(y) * stride, nullptr);
+        }
+        for (png_uint_32 y = 0; y < height; ++y) {
+            std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+            PremultiplyRow(row, row, static_cast<int>(width));
+        }
+    }
+    // The chunks after the picture are read (and their checksums checked) as gdk-pixbuf does.
+    png_read_end(png, nullptr);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// ----- The common kind in one piece -----
+
+std::uint32_t BigEndian32(const std::uint8_t* at) {
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
+}
+
+constexpr std::uint32_t ChunkType(const char (&name)[5]) {
+    return (std::uint32_t{static_cast<std::uint8_t>(name[0])} << 24) |
+           (std::uint32_t{static_cast<std::uint8_t>(name[1])} << 16) |
+           (std::uint32_t{static_cast<std::uint8_t>(name[2])} << 8) | static_cast<std::uint8_t>(name[3]);
+}
+
+bool IsAsciiLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+struct FreeDeleter {
+    void operator()(std::uint8_t* memory) const { std::free(memory); }
+};
+using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+
+// Memory for a picture's pixels. Large pictures get memory the kernel may back with huge
+// pages: a fresh 30 MB buffer otherwise costs thousands of page faults, a sixth of a decode.
+PixelMemory AllocatePixels(std::size_t size) {
+    constexpr std::size_t HugePage = std::size_t{2} << 20;
+    if (size < 2 * HugePage) return PixelMemory(static_cast<std::uint8_t*>(std::malloc(size)));
+    const std::size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
+    auto* memory = static_cast<std::uint8_t*>(std::aligned_alloc(HugePage, rounded));
+    if (memory != nullptr) madvise(memory, rounded, MADV_HUGEPAGE);
+    return PixelMemory(memory);
+}
+
+const cairo_user_data_key_t PixelMemoryKey{};
+
+// An ARGB32 surface over `pixels`, which it frees when it is destroyed; null on failure
+// (the memory is then freed here).
+cairo_surface_t* SurfaceOwning(PixelMemory pixels, int width, int height, int stride) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &PixelMemoryKey, pixels.get(), std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    pixels.release();
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// What the chunks say, once every checksum has been checked: the picture's size and kind and
+// where its compressed data lies (one piece, or several to be joined).
+struct Layout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int channels = 0;  // 3 (RGB) or 4 (RGBA)
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> pieces;
+    std::size_t compressedSize = 0;
+};
+
+// False when the file is not one this path is sure of: any chunk libpng would refuse or use
+// to change the pixels, or a checksum libpng would only warn about, sends the file to libpng.
+// Other chunks beside the picture data (text, gamma, times) are skipped, as gdk-pixbuf's
+// reading ignores them too.
+bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& layout) {
+    constexpr std::uint32_t Header = ChunkType("IHDR");
+    constexpr std::uint32_t PictureData = ChunkType("IDAT");
+    constexpr std::uint32_t End = ChunkType("IEND");
+    constexpr std::uint32_t TransparentColour = ChunkType("tRNS");
+    constexpr std::uint32_t LargestSideChunk = 8'000'000;  // libpng refuses longer chunks beside the picture data
+    std::size_t at = 8;
+    bool first = true;
+    bool dataEnded = false;
+    for (;;) {
+        if (size - at < 12) return false;  // cut off
+        const std::uint32_t length = BigEndian32(data + at);
+        if (length > 0x7FFFFFFFu || length > size - at - 12) return false;
+        const std::uint8_t* type = data + at + 4;
+        const std::uint8_t* body = type + 4;
+        for (int i = 0; i < 4; ++i) {
+            if (!IsAsciiLetter(type[i])) return false;
+        }
+        if (libdeflate_crc32(0, type, std::size_t{length} + 4) != BigEndian32(body + length)) return false;
+        const std::uint32_t kind = BigEndian32(type);
+        if (first != (kind == Header)) return false;
+        first = false;
+        if (kind == Header) {
+            if (length != 13) return false;
+            layout.width = BigEndian32(body);
+            layout.height = BigEndian32(body + 4);
+            const std::uint8_t bitDepth = body[8];
+            const std::uint8_t colourType = body[9];
+            if (bitDepth != 8 || (colourType != PNG_COLOR_TYPE_RGB && colourType != PNG_COLOR_TYPE_RGB_ALPHA) ||
+                body[10] != 0 || body[11] != 0 || body[12] != 0) {
+                return false;
+            }
+            layout.channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+            if (!SizeAcceptable(layout.width, layout.height)) return false;
+        } else if (kind == PictureData) {
+            if (dataEnded) return false;
+            if (length > 0) layout.pieces.emplace_back(body, length);
+            layout.compressedSize += length;
+        } else if (kind == End) {
+            return length == 0 && !layout.pieces.empty();
+        } else if ((type[0] & 0x20) == 0 || kind == TransparentColour || length > LargestSideChunk) {
+            return false;  // a palette or an unknown critical chunk; a transparent colour; libpng's limit
+        }
+        if (kind != PictureData && !layout.pieces.empty()) dataEnded = true;
+        at += std::size_t{length} + 12;
+    }
+}
+
+inline std::uint8_t PaethPredictor(int left, int up, int upLeft) {
+    const int pa = std::abs(up - upLeft);
+    const int pb = std::abs(left - upLeft);
+    const int pc = std::abs(left + up - 2 * upLeft);
+    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(left);
+    return static_cast<std::uint8_t>(pb <= pc ? up : upLeft);
+}
+
+#if defined(__SSE2__)
+// The filters that depend on the pixel to the left, on four-byte pixels: one pixel's four
+// channels at a time in 16-bit lanes, so each pixel is one short chain of steps instead of
+// four byte-long ones.
+inline __m128i LoadPixel16(const std::uint8_t* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_setzero_si128());
+}
+
+inline void StorePixel16(std::uint8_t* at, __m128i value) {
+    const auto word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(value, value)));
+    std::memcpy(at, &word, 4);
+}
+
+inline __m128i Absolute16(__m128i value) { return _mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), value)); }
+
+void UnsubFourChannels(std::uint8_t* row, std::size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
+    for (std::size_t i = 0; i < length; i += 4) {
+        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), left), low);
+        StorePixel16(row + i, left);
+    }
+}
+
+void UnaverageFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
+    for (std::size_t i = 0; i < length; i += 4) {
+        const __m128i average = _mm_srli_epi16(_mm_add_epi16(left, LoadPixel16(previous + i)), 1);
+        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), average), low);
+        StorePixel16(row + i, left);
+    }
+}
+
+void UnpaethFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i left = _mm_setzero_si128();
+    __m128i upLeft = _mm_setzero_si128();
+    for (std::size_t i = 0; i < length; i += 4) {
+        const __m128i up = LoadPixel16(previous + i);
+        const __m128i p = _mm_sub_epi16(up, upLeft);
+        const __m128i q = _mm_sub_epi16(left, upLeft);
+        const __m128i pa = Absolute16(p);
+        const __m128i pb = Absolute16(q);
+        const __m128i pc = Absolute16(_mm_add_epi16(p, q));
+        const __m128i smallest = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
+        const __m128i takeLeft = _mm_cmpeq_epi16(pa, smallest);
+        const __m128i takeUp = _mm_cmpeq_epi16(pb, smallest);
+        const __m128i upOrUpLeft = _mm_or_si128(_mm_and_si128(takeUp, up), _mm_andnot_si128(takeUp, upLeft));
+        const __m128i predicted = _mm_or_si128(_mm_and_si128(takeLeft, left), _mm_andnot_si128(takeLeft, upOrUpLeft));
+        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), predicted), low);
+        StorePixel16(row + i, left);
+        upLeft = up;
+    }
+}
+#endif
+
+// Undoes one row's filter in place; `previous` is the row above, already unfiltered (zeros
+// above the first). False for a filter type PNG does not have.
+bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previous, std::size_t length,
+              int pixelBytes) {
+    const auto step = static_cast<std::size_t>(pixelBytes);
+    switch (filter) {
+        case PNG_FILTER_VALUE_NONE:
+            return true;
+        case PNG_FILTER_VALUE_SUB:
+#if defined(__SSE2__)
+            if (pixelBytes == 4) {
+                UnsubFourChannels(row, length);
+                return true;
+            }
+#endif
+            for (std::size_t i = step; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
+            return true;
+        case PNG_FILTER_VALUE_UP:
+            for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+            return true;
+        case PNG_FILTER_VALUE_AVG:
+#if defined(__SSE2__)
+            if (pixelBytes == 4) {
+                UnaverageFourChannels(row, previous, length);
+                return true;
+            }
+#endif
+            for (std::size_t i = 0; i < step; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (previous[i] >> 1));
+            for (std::size_t i = step; i < length; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - step] + previous[i]) >> 1));
+            }
+            return true;
+        case PNG_FILTER_VALUE_PAETH:
+#if defined(__SSE2__)
+            if (pixelBytes == 4) {
+                UnpaethFourChannels(row, previous, length);
+                return true;
+            }
+#endif
+            for (std::size_t i = 0; i < step; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+            for (std::size_t i = step; i < length; ++i) {
+                const std::uint8_t predicted = PaethPredictor(row[i - step], previous[i], previous[i - step]);
+                row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A row of RGB bytes as opaque native-endian ARGB32.
+void OpaqueRow(const std::uint8_t* in, std::uint8_t* row, int width) {
+    auto* out = reinterpret_cast<std::uint32_t*>(row);
+    for (int x = 0; x < width; ++x, in += 3) {
+        out[x] = 0xFF000000u | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+    }
+}
+
+cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
+    Layout layout;
+    if (!ReadLayout(data, size, layout)) return nullptr;
+
+    // The zlib header: deflate with the full 32 KiB window, as encoders write it for all but
+    // the smallest pictures. A smaller window limits how far back the data may reach, which
+    // zlib checks and libdeflate does not, so those are left to libpng.
+    const std::uint8_t* compressed = layout.pieces.front().first;
+    std::vector<std::uint8_t> joined;
+    if (layout.pieces.size() > 1) {
+        joined.reserve(layout.compressedSize);
+        for (const auto& [piece, length] : layout.pieces) joined.insert(joined.end(), piece, piece + length);
+        compressed = joined.data();
+    }
+    if (layout.compressedSize < 2 || compressed[0] != 0x78) return nullptr;
+
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.channels);
+    const std::size_t filteredSize = (rowBytes + 1) * layout.height;
+    const int stride = static_cast<int>(layout.width) * 4;
+    const std::size_t surfaceSize = static_cast<std::size_t>(stride) * layout.height;
+    // RGBA rows are inflated into the surface's own memory (each one byte longer than the
+    // surface's row, so the buffer is `height` bytes larger than the surface) and turned into
+    // surface rows in place, one row behind the unfiltering: a pixel row is only written
+    // once the row below no longer needs the straight row above it. RGB rows, shorter than
+    // the surface's, are inflated apart.
+    const bool inPlace = layout.channels == 4;
+    PixelMemory pixels = AllocatePixels(inPlace ? filteredSize : surfaceSize);
+    PixelMemory apart = inPlace ? nullptr : AllocatePixels(filteredSize);
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    if (pixels == nullptr || (!inPlace && apart == nullptr) || decompressor == nullptr) return nullptr;
+    std::uint8_t* filtered = inPlace ? pixels.get() : apart.get();
+    // Exactly the picture's bytes from exactly the data: a stream that ends early, runs on
+    // or is followed by more bytes is libpng's to judge.
+    std::size_t consumed = 0;
+    if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, layout.compressedSize, filtered, filteredSize,
+                                      &consumed, nullptr) != LIBDEFLATE_SUCCESS ||
+        consumed != layout.compressedSize) {
+        return nullptr;
+    }
+    decompressor.reset();
+    joined = {};
+
+    // Row y's bytes without its filter byte; the row above the first is zeros.
+    auto rowAt = [&](std::uint32_t y) { return filtered + static_cast<std::size_t>(y) * (rowBytes + 1) + 1; };
+    const std::vector<std::uint8_t> zeros(rowBytes, 0);
+    if (!Unfilter(rowAt(0)[-1], rowAt(0), zeros.data(), rowBytes, layout.channels)) return nullptr;
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        if (y + 1 < layout.height && !Unfilter(rowAt(y + 1)[-1], rowAt(y + 1), rowAt(y), rowBytes, layout.channels)) {
+            return nullptr;
+        }
+        // In place the pixel row starts y + 1 bytes before its straight bytes and ends before
+        // the next row's, and each pixel is read before it is written.
+        std::uint8_t* out = pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        if (inPlace) {
+            PremultiplyRow(rowAt(y), out, static_cast<int>(layout.width));
+        } else {
+            OpaqueRow(rowAt(y), out, static_cast<int>(layout.width));
+        }
+    }
+    return SurfaceOwning(std::move(pixels), static_cast<int>(layout.width), static_cast<int>(layout.height), stride);
+}
+
+cairo_surface_t* DecodeWithLibpng(const std::uint8_t* data, std::size_t size) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (png == nullptr) return nullptr;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    ReadState state;
+    state.data = data;
+    state.size = size;
+    cairo_surface_t* surface = ReadPng(png, info, state);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return surface;
+}
+
+}  // namespace
+
+bool HasPngSignature(const std::uint8_t* data, std::size_t size) {
+    return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
+}
+
+cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size) {
+    if (!HasPngSignature(data, size)) return nullptr;
+    if (cairo_surface_t* surface = DecodeInOnePiece(data, size)) return surface;
+    return DecodeWithLibpng(data, size);
+}
+
+cairo_surface_t* DecodePngInOnePiece(const std::uint8_t* data, std::size_t size) {
+    return HasPngSignature(data, size) ? DecodeInOnePiece(data, size) : nullptr;
+}
+
+}  // namespace imaging

@@ -1,0 +1,10 @@
+#include "program/project_state.h"
+
+namespace program {
+
+ProjectState& TheProjectState() {
+    static ProjectState state;
+    return state;
+}
+
+}  // namespace program

@@ -1,0 +1,248 @@
+#include "screens/frame_browser.h"
+
+#include <string>
+
+#include <cstdint>
+#include <utility>
+
+#include "archive/pack_archive.h"
+#include "catalogue/frame_groups.h"
+#include "imaging/font.h"
+#include "imaging/graphics.h"
+#include "model/composition.h"
+#include "model/print_format.h"
+#include "platform/services.h"
+#include "platform/window.h"
+#include "program/browser_state.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "ui/browser_cells.h"
+#include "ui/screen.h"
+#include "ui/skin.h"
+
+namespace screens {
+
+namespace {
+
+using ui::BrowserCell;
+using ui::BrowserCells;
+using ui::CellsPerPage;
+using ui::SkinButton;
+using platform::Point;
+
+constexpr float HighlightOpacity = 0.65f;
+
+// How many rows the current level's table holds.
+int RowCount() {
+    return program::TheBrowserState().browseLevel == program::BrowseLevel::GroupLevel ? catalogue::FrameGroupList().count
+                                                                    : archive::EntryNameList().count;
+}
+
+void NextPage(const SkinButton&) {
+    program::BrowserState& state = program::TheBrowserState();
+    const int count = RowCount();
+    state.firstShown += CellsPerPage;
+    // The last page is always a full one when there are enough rows for it.
+    if (state.firstShown + CellsPerPage > count) state.firstShown = count - CellsPerPage;
+    if (state.firstShown < 0) state.firstShown = 0;
+    ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
+}
+
+void PreviousPage(const SkinButton&) {
+    program::BrowserState& state = program::TheBrowserState();
+    state.firstShown -= CellsPerPage;
+    if (state.firstShown < 0) state.firstShown = 0;
+    ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
+}
+
+// Back leaves the frames for the groups first, wherever the browser was entered from.
+void GoBack(const SkinButton&) {
+    program::BrowserState& state = program::TheBrowserState();
+    if (state.browseLevel == program::BrowseLevel::FrameLevel) {
+        ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
+        state.browseLevel = program::BrowseLevel::GroupLevel;
+        state.firstShown = 0;
+    } else if (state.enteredFromWorkspace) {
+        ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
+        state.enteredFromWorkspace = false;
+    } else {
+        ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::MainMenu);
+    }
+}
+
+constexpr SkinButton Buttons[] = {
+    {"Back.png", "Back_over.png", {702, 544}, {702, 544, 745, 582}, GoBack},
+    {"view_frames_prev.png", "view_frames_prev_over.png", {317, 456}, {317, 456, 360, 490}, PreviousPage},
+    {"view_frames_next.png", "view_frames_next_over.png", {421, 456}, {421, 456, 460, 490}, NextPage},
+};
+
+constexpr ui::ScreenLayout Layout = {ui::SkinGroup::FrameBrowser, "view_frames_bg.png", Buttons,
+                                      ui::PressSound::AfterDrawing};
+
+// ----- Painting -----
+
+void DrawGroups(imaging::Graphics& graphics) {
+    const catalogue::FrameGroupTable& groups = catalogue::FrameGroupList();
+    const int first = program::TheBrowserState().firstShown;
+    for (int k = 0; k < CellsPerPage; ++k) {
+        const int row = first + k;
+        if (row < 0 || row >= groups.count) continue;
+        graphics.DrawImageAt(groups.rows[static_cast<std::size_t>(row)].tag, BrowserCells[k].image);
+    }
+}
+
+void DrawFrames(imaging::Graphics& graphics) {
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    const catalogue::FrameThumbnailTable& thumbnails = catalogue::FrameThumbnails();
+    const int first = program::TheBrowserState().firstShown;
+    graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
+    graphics.SetTextHint(imaging::TextHint::AntiAlias);
+    const imaging::Font font = imaging::Font::FromLogFont(program::DefaultTextFont());
+    for (int k = 0; k < CellsPerPage; ++k) {
+        const int row = first + k;
+        if (row < 0 || row >= names.count) continue;
+        const imaging::Image& thumbnail = thumbnails.rows[static_cast<std::size_t>(row)];
+        if (thumbnail.Empty()) continue;
+        graphics.DrawImageAt(thumbnail, BrowserCells[k].image);
+        graphics.DrawString(catalogue::FrameCaption(names.Row(row)), font, BrowserCells[k].caption,
+                            {imaging::TextAlignment::Centre}, platform::ColourBlack);
+    }
+}
+
+void Paint(platform::WindowId window) {
+    platform::DeviceContext context = platform::BeginPaint(window);
+    if (!context.Valid()) return;
+    imaging::Graphics graphics(context);
+    if (!ui::DrawScreen(graphics, Layout)) return;
+    if (program::TheBrowserState().browseLevel == program::BrowseLevel::GroupLevel) {
+        DrawGroups(graphics);
+    } else {
+        DrawFrames(graphics);
+    }
+}
+
+// ----- The notice while a group's index is built -----
+
+constexpr const char* NoticeText = "Please wait while we create our rapid response frame index for this group.";
+constexpr platform::RectF NoticeLayout{100, 70, 700, 32};
+// Under the notice's text, centred as the text is (on x = 450), above the first row of cells.
+constexpr platform::Rect ProgressFrame{300, 97, 300, 9};
+constexpr platform::Colour ProgressEdge = platform::MakeColour(0x8C, 0x85, 0x7A);
+constexpr platform::Colour ProgressTrack = platform::MakeColour(0xE6, 0xE0, 0xD4);
+constexpr platform::Colour ProgressFill = platform::MakeColour(0x1F, 0x6F, 0x78);
+
+// Drawn straight onto the window's current picture, so each step is on screen when the
+// call returns; the browser's repaint after the opening takes it away.
+template <typename Draw>
+void DrawOnWindow(platform::WindowId window, Draw draw) {
+    platform::DeviceContext context = platform::GetWindowContext(window);
+    if (!context.Valid()) return;
+    imaging::Graphics graphics(context);
+    draw(graphics);
+}
+
+void DrawProgress(imaging::Graphics& graphics, int done, int total) {
+    const platform::Rect frame = ProgressFrame;
+    const platform::Rect inside{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
+    graphics.FillRectangle(ProgressEdge, frame);
+    graphics.FillRectangle(ProgressTrack, inside);
+    const int filled = total > 0 ? static_cast<int>(static_cast<std::int64_t>(inside.width) * done / total) : 0;
+    graphics.FillRectangle(ProgressFill, {inside.x, inside.y, filled, inside.height});
+}
+
+void DrawNotice(platform::WindowId window, int total) {
+    DrawOnWindow(window, [&](imaging::Graphics& graphics) {
+        graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
+        graphics.SetTextHint(imaging::TextHint::AntiAlias);
+        const imaging::Font font = imaging::Font::FromLogFont(program::NoticeTextFont());
+        graphics.DrawString(NoticeText, font, NoticeLayout, {imaging::TextAlignment::Centre}, platform::ColourBlack);
+        DrawProgress(graphics, 0, total);
+    });
+}
+
+// ----- Choosing a cell -----
+
+// Straight onto the window, so the click shows while the group opens or the frame loads.
+void DrawHighlight(platform::WindowId window, const BrowserCell& cell) {
+    const ui::SkinImage& loading = ui::FindSkinImage(ui::SkinGroup::FrameBrowser, "loading.png");
+    platform::DeviceContext context = platform::GetWindowContext(window);
+    if (!context.Valid()) return;
+    imaging::Graphics graphics(context);
+    graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
+                                {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
+                                HighlightOpacity);
+}
+
+void ChooseCell(platform::WindowId window, Point point) {
+    program::BrowserState& state = program::TheBrowserState();
+    for (int k = 0; k < CellsPerPage; ++k) {
+        if (!BrowserCells[k].hitRect.Contains(point)) continue;
+        const int row = state.firstShown + k;
+        if (row >= RowCount()) return;
+        DrawHighlight(window, BrowserCells[k]);
+        if (state.browseLevel == program::BrowseLevel::GroupLevel) {
+            const std::string& group = catalogue::FrameGroupList().rows[static_cast<std::size_t>(row)].name;
+            model::TheComposition().groupName = group;
+            catalogue::OpenFrameGroup(std::string(catalogue::CatalogueFolder), group, IndexNoticeOn(window));
+            state.browseLevel = program::BrowseLevel::FrameLevel;
+            state.firstShown = 0;
+            ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
+        } else {
+            model::TheComposition().frameIndex = row;
+            ApplyChosenFrame();
+            ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
+        }
+        return;
+    }
+}
+
+void Release(platform::WindowId window, Point point) {
+    const bool onButton = ui::ButtonAt(Layout, point) != nullptr;
+    ui::ReleaseButton(window, Layout, point);
+    if (!onButton) ChooseCell(window, point);
+}
+
+}  // namespace
+
+catalogue::IndexBuildReport IndexNoticeOn(platform::WindowId window) {
+    catalogue::IndexBuildReport report;
+    report.started = [window](int total) { DrawNotice(window, total); };
+    report.progress = [window](int done, int total) {
+        DrawOnWindow(window, [&](imaging::Graphics& graphics) { DrawProgress(graphics, done, total); });
+    };
+    return report;
+}
+
+platform::Handling FrameBrowserProcedure(const platform::Message& message) {
+    switch (message.kind) {
+    case platform::MessageKind::Paint: Paint(message.window); return platform::Handling::Handled;
+    case platform::MessageKind::LeftButtonDown:
+        ui::PressButton(message.window, Layout, message.point);
+        return platform::Handling::Handled;
+    case platform::MessageKind::LeftButtonUp: Release(message.window, message.point); return platform::Handling::Handled;
+    default: return platform::Handling::Default;
+    }
+}
+
+void ApplyChosenFrame() {
+    model::Composition& composition = model::TheComposition();
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    if (composition.frameIndex < 0 || composition.frameIndex >= names.count) return;
+    model::PlaceCanvas(composition);
+    composition.frameName = names.Row(composition.frameIndex);
+    catalogue::FrameArt art = catalogue::LoadFrameArt(composition.groupName, composition.frameName);
+    bool loaded = false;
+    for (model::PrintFormat format : model::FrameLoadingOrder) {
+        imaging::Image& image = art[model::FormatRow(format).slot];
+        if (image.Empty()) continue;
+        model::SetFrameImage(composition, format, std::move(image));
+        loaded = true;
+    }
+    if (loaded) platform::InvalidateWindow(program::Windows().canvas, platform::Erase::Yes);
+    program::ProgramSettings& settings = program::Settings();
+    platform::ReadSettingNumber("FrameCount", settings.frameCounter);
+    ++settings.frameCounter;
+    (void)platform::WriteSettingNumber("FrameCount", settings.frameCounter);
+}
+
+}  // namespace screens

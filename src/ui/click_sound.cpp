@@ -1,0 +1,45 @@
+#include "ui/click_sound.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "program/install_folder.h"
+#include "program/settings.h"
+#include "platform/files.h"
+#include "platform/services.h"
+
+namespace ui {
+
+namespace {
+
+std::optional<platform::Bytes>& KeptWave() {
+    static std::optional<platform::Bytes> wave;
+    return wave;
+}
+
+std::optional<platform::Bytes> ReadClickFile() {
+    const std::string& installFolder = program::Settings().installFolder;
+    // The path as the program has always formed it, then the file as it lies on disk.
+    platform::Result<platform::Bytes> wave = platform::ReadWholeFile(installFolder + "//gameart//click.wav");
+    if (wave) return wave.TakeValue();
+    const std::string clickFile = program::FindArtFile("click.wav");
+    if (clickFile.empty()) return std::nullopt;
+    wave = platform::ReadWholeFile(clickFile);
+    if (!wave) return std::nullopt;
+    return wave.TakeValue();
+}
+
+}  // namespace
+
+void PlayClickSound() {
+    std::optional<platform::Bytes>& wave = KeptWave();
+    if (!wave) wave = ReadClickFile();
+    if (wave) platform::PlayWave(*wave);
+}
+
+void ForgetClickSound() { KeptWave().reset(); }
+
+}  // namespace ui
