@@ -30,7 +30,7 @@ constexpr Encoder Encoders[] = {
 constexpr int DefaultJpegQuality = 75;
 
 GdkPixbuf* StraightPixbuf(const Image& image, bool withAlpha) {
-    cairo_surface_t* surface = imaging::SurfaceOf(image);
+    cairo_surface_t* surface = SurfaceOf(image);
     int width = image.Width();
     int height = image.Height();
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, withAlpha, 8, width, height);
@@ -47,7 +47,7 @@ GdkPixbuf* StraightPixbuf(const Image& image, bool withAlpha) {
             guint8* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
             for (int x = 0; x < width; ++x, target += channels) {
                 // Without alpha the straight colour stands as it is, as when alpha is dropped.
-                std::uint32_t pixel = imaging::Unpremultiply(row[x]);
+                std::uint32_t pixel = Unpremultiply(row[x]);
                 target[0] = static_cast<guint8>(pixel >> 16);
                 target[1] = static_cast<guint8>(pixel >> 8);
                 target[2] = static_cast<guint8>(pixel);

@@ -137,7 +137,7 @@ Font Font::FromLogFont(const LogFontA& logFont) {
     bool cellHeight = height >= 0;
     double pixels = height == 0 ? DefaultCellHeight : static_cast<double>(std::llabs(height));
 
-    PangoContext* context = imaging::CreateTextContext();
+    PangoContext* context = CreateTextContext();
     PangoFontMap* fontMap = pango_context_get_font_map(context);
     pango_font_description_set_absolute_size(impl->description, 100.0 * PANGO_SCALE);
     PangoFont* font = pango_font_map_load_font(fontMap, context, impl->description);

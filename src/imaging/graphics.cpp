@@ -61,7 +61,7 @@ struct Graphics::Impl {
     }
 
     PangoLayout* MakeLayout(const std::string& utf8, const Font& font) {
-        if (text == nullptr) text = imaging::CreateTextContext();
+        if (text == nullptr) text = CreateTextContext();
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
@@ -131,7 +131,7 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
         // A turn alone can leave a step a rounding error below 1 (hypot(cos, sin) < 1 at 40
         // degrees): resampling to the same size would copy the picture unchanged, at full cost.
         if (shrunkWidth < source.width || shrunkHeight < source.height) {
-            shrunk = imaging::Resample(surface, source.x, source.y, source.width, source.height, shrunkWidth,
+            shrunk = Resample(surface, source.x, source.y, source.width, source.height, shrunkWidth,
                                        shrunkHeight);
         }
         if (shrunk != nullptr) {
@@ -187,7 +187,7 @@ Graphics::Graphics(platform::DeviceContext& context) {
 }
 
 Graphics::Graphics(Image& image) {
-    cairo_surface_t* surface = imaging::SurfaceOf(image);
+    cairo_surface_t* surface = SurfaceOf(image);
     if (surface == nullptr) return;
     impl_ = std::make_unique<Impl>(cairo_create(surface), nullptr);
 }
@@ -258,7 +258,7 @@ void Graphics::FillRectangle(platform::Colour colour, platform::Rect rect) {
 }
 
 void Graphics::DrawImage(const Image& image, platform::Rect destination) {
-    cairo_surface_t* surface = imaging::SurfaceOf(image);
+    cairo_surface_t* surface = SurfaceOf(image);
     if (!impl_ || surface == nullptr) return;
     impl_->DrawPart(surface, {0, 0, image.Width(), image.Height()}, destination.x, destination.y, destination.width,
                     destination.height, 1.0);
@@ -270,7 +270,7 @@ void Graphics::DrawImageAt(const Image& image, platform::Point at) {
 
 void Graphics::DrawImageWithAlpha(const Image& image, platform::Rect source, platform::Rect destination,
                                   float alpha) {
-    cairo_surface_t* surface = imaging::SurfaceOf(image);
+    cairo_surface_t* surface = SurfaceOf(image);
     if (!impl_ || surface == nullptr || source.width <= 0 || source.height <= 0) return;
     // A source reaching outside the image keeps only its inside part, mapped to the
     // matching part of the destination.

@@ -243,7 +243,7 @@ platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool pre
     bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
     int sourceStride = gdk_pixbuf_get_rowstride(pixbuf);
     const guint8* source = gdk_pixbuf_read_pixels(pixbuf);
-    cairo_surface_t* surface = imaging::CreateSurface(width, height);
+    cairo_surface_t* surface = CreateSurface(width, height);
     if (surface == nullptr) return platform::Fail("there is not enough memory for the picture");
     std::uint8_t* target = cairo_image_surface_get_data(surface);
     int targetStride = cairo_image_surface_get_stride(surface);
@@ -260,8 +260,8 @@ platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool pre
             } else if (hasAlpha) {
                 for (int x = 0; x < width; ++x, in += channels) {
                     unsigned alpha = in[3];
-                    out[x] = (alpha << 24) | (imaging::MultiplyByAlpha(in[0], alpha) << 16) |
-                             (imaging::MultiplyByAlpha(in[1], alpha) << 8) | imaging::MultiplyByAlpha(in[2], alpha);
+                    out[x] = (alpha << 24) | (MultiplyByAlpha(in[0], alpha) << 16) |
+                             (MultiplyByAlpha(in[1], alpha) << 8) | MultiplyByAlpha(in[2], alpha);
                 }
             } else {
                 for (int x = 0; x < width; ++x, in += channels) {
@@ -302,7 +302,7 @@ platform::Result<Image> Decode(const std::string& what, Feed feed, int minimumLo
     } else {
         platform::Result<cairo_surface_t*> surface = SurfaceFromPixbuf(pixbuf, PremultipliedByLoader(loader));
         if (surface.Ok()) {
-            result = imaging::ImageFromSurface(surface.Value());
+            result = ImageFromSurface(surface.Value());
         } else {
             result = platform::Fail(what + " could not be read: " + surface.ErrorMessage() + ".");
         }
@@ -432,10 +432,10 @@ cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int
 }
 
 
-ImagingOnThisThread::ImagingOnThisThread() : previous_(imaging::bandsKeptOnThisThread) {
-    imaging::bandsKeptOnThisThread = true;
+ImagingOnThisThread::ImagingOnThisThread() : previous_(bandsKeptOnThisThread) {
+    bandsKeptOnThisThread = true;
 }
-ImagingOnThisThread::~ImagingOnThisThread() { imaging::bandsKeptOnThisThread = previous_; }
+ImagingOnThisThread::~ImagingOnThisThread() { bandsKeptOnThisThread = previous_; }
 
 Image::Image() = default;
 Image::~Image() = default;
@@ -455,22 +455,22 @@ Image ImageFromSurface(cairo_surface_t* surface) {
 }
 
 platform::Result<Image> Image::DecodeFile(const std::string& path) {
-    if (Image png = imaging::TryPngFile(path); !png.Empty()) return png;
+    if (Image png = TryPngFile(path); !png.Empty()) return png;
     return Decode("The picture \"" + path + "\"", [&path](GdkPixbufLoader* loader, std::string& failure) {
         return FeedFile(loader, path, failure);
     });
 }
 
 platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int minimumLongSide) {
-    if (Image png = imaging::TryPngFile(path); !png.Empty()) return png;  // only JPEG shrinks on load
+    if (Image png = TryPngFile(path); !png.Empty()) return png;  // only JPEG shrinks on load
     return Decode(
         "The picture \"" + path + "\"",
-        [&path](GdkPixbufLoader* loader, std::string& failure) { return imaging::FeedFile(loader, path, failure); },
+        [&path](GdkPixbufLoader* loader, std::string& failure) { return FeedFile(loader, path, failure); },
         std::max(minimumLongSide, 1));
 }
 
 platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_t size) {
-    if (Image png = imaging::ImageFromSurface(imaging::DecodePng(data, size)); !png.Empty()) return png;
+    if (Image png = ImageFromSurface(DecodePng(data, size)); !png.Empty()) return png;
     return Decode("The picture", [data, size](GdkPixbufLoader* loader, std::string& failure) {
         if (size == 0) return true;  // closing the loader reports that nothing came
         GError* error = nullptr;
@@ -481,7 +481,7 @@ platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_
     });
 }
 
-Image Image::Blank(int width, int height) { return imaging::ImageFromSurface(imaging::CreateSurface(width, height)); }
+Image Image::Blank(int width, int height) { return ImageFromSurface(CreateSurface(width, height)); }
 
 bool Image::Empty() const { return impl_ == nullptr; }
 
@@ -491,7 +491,7 @@ int Image::Height() const { return impl_ ? cairo_image_surface_get_height(impl_-
 
 Image Image::Thumbnail(int width, int height) const {
     if (Empty()) return Image();
-    return ImageFromSurface(imaging::Resample(impl_->surface, 0, 0, Width(), Height(), width, height));
+    return ImageFromSurface(Resample(impl_->surface, 0, 0, Width(), Height(), width, height));
 }
 
 Image Image::ThumbnailOfArea(int x, int y, int areaWidth, int areaHeight, int width, int height) const {
@@ -501,7 +501,7 @@ Image Image::ThumbnailOfArea(int x, int y, int areaWidth, int areaHeight, int wi
     std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(x) + areaWidth, Width());
     std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + areaHeight, Height());
     if (right <= left || bottom <= top) return Image();
-    return ImageFromSurface(imaging::Resample(impl_->surface, static_cast<int>(left), static_cast<int>(top),
+    return ImageFromSurface(Resample(impl_->surface, static_cast<int>(left), static_cast<int>(top),
                                                        static_cast<int>(right - left),
                                                        static_cast<int>(bottom - top), width, height));
 }
@@ -513,7 +513,7 @@ Image Image::CloneArea(int x, int y, int width, int height) const {
     std::int64_t right = std::min<std::int64_t>(static_cast<std::int64_t>(x) + width, Width());
     std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + height, Height());
     if (right <= left || bottom <= top) return Image();
-    cairo_surface_t* copy = imaging::CreateSurface(static_cast<int>(right - left), static_cast<int>(bottom - top));
+    cairo_surface_t* copy = CreateSurface(static_cast<int>(right - left), static_cast<int>(bottom - top));
     if (copy == nullptr) return Image();
     cairo_surface_flush(impl_->surface);
     const std::uint8_t* in = cairo_image_surface_get_data(impl_->surface);

@@ -47,12 +47,12 @@ Composition& TheComposition() {
     return composition;
 }
 
-imaging::Image& FrameImage(Composition& composition, model::PrintFormat format) {
-    return composition.frameImages[model::FormatRow(format).slot];
+imaging::Image& FrameImage(Composition& composition, PrintFormat format) {
+    return composition.frameImages[FormatRow(format).slot];
 }
 
-const imaging::Image& FrameImage(const Composition& composition, model::PrintFormat format) {
-    return composition.frameImages[model::FormatRow(format).slot];
+const imaging::Image& FrameImage(const Composition& composition, PrintFormat format) {
+    return composition.frameImages[FormatRow(format).slot];
 }
 
 platform::Size PhotoDisplaySize(int photoWidth, int photoHeight, int canvasWidth, int canvasHeight,
@@ -91,19 +91,19 @@ void ClearCaptions(Composition& composition) {
 }
 
 void PlaceCanvas(Composition& composition) {
-    const model::PrintFormatInfo& info = model::FormatRow(composition.printFormat);
+    const PrintFormatInfo& info = FormatRow(composition.printFormat);
     composition.canvasWidth = info.canvasRect.width;
     composition.canvasHeight = info.canvasRect.height;
     composition.isLandscape = info.isLandscape;
 }
 
-void ApplyFormat(Composition& composition, model::PrintFormat format) {
-    composition.printFormat = model::FormatRow(format).code;
+void ApplyFormat(Composition& composition, PrintFormat format) {
+    composition.printFormat = FormatRow(format).code;
     PlaceCanvas(composition);
     RebuildCanvasFrame(composition);
 }
 
-void SetFrameImage(Composition& composition, model::PrintFormat format, imaging::Image image) {
+void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image) {
     FrameImage(composition, format) = std::move(image);
     if (format == composition.printFormat) RebuildCanvasFrame(composition);
 }

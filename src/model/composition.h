@@ -83,7 +83,7 @@ static_assert(offsetof(TextObject, reserved1125) == 1125);
 static_assert(offsetof(TextObject, reserved1126) == 1126);
 
 struct Composition {
-    model::PrintFormat printFormat = model::PrintFormat::Format6x4;
+    PrintFormat printFormat = PrintFormat::Format6x4;
     // The canvas size of the current format. The start values are those of the record before
     // the first ApplyFormat, not the 6x4 row's; every creation begins with ApplyFormat.
     std::int32_t canvasWidth = 500;
@@ -111,7 +111,7 @@ struct Composition {
 
     // The current frame's full-size art, one per format, indexed by the format's slot
     // (use FrameImage()); canvasFrame is the current format's entry at the canvas size.
-    std::array<imaging::Image, model::PrintFormatCount> frameImages;
+    std::array<imaging::Image, PrintFormatCount> frameImages;
     imaging::Image canvasFrame;
 
     std::array<TextObject, CaptionSlots> captions;
@@ -122,8 +122,8 @@ struct Composition {
 // The one composition of the program.
 Composition& TheComposition();
 
-imaging::Image& FrameImage(Composition& composition, model::PrintFormat format);
-const imaging::Image& FrameImage(const Composition& composition, model::PrintFormat format);
+imaging::Image& FrameImage(Composition& composition, PrintFormat format);
+const imaging::Image& FrameImage(const Composition& composition, PrintFormat format);
 
 // Floating positions and sizes become pixels by truncation toward zero. Values from project
 // files may lie far outside any screen, so the conversion saturates at the 32-bit range; NaN
@@ -155,7 +155,7 @@ void ClearCaptions(Composition& composition);
 
 // Makes `format` current: places the canvas for it and remakes canvasFrame from its frame
 // image at the new canvas size (absent when that image is absent).
-void ApplyFormat(Composition& composition, model::PrintFormat format);
+void ApplyFormat(Composition& composition, PrintFormat format);
 // The placement half of ApplyFormat, for the current printFormat: takes canvasWidth,
 // canvasHeight and isLandscape from the format's canvas rectangle. The window itself is the
 // screens' to move (ui::PlaceCanvasWindow).
@@ -163,7 +163,7 @@ void PlaceCanvas(Composition& composition);
 
 // Stores `image` (empty = none) as the format's frame image, releasing the old one; for the
 // current format canvasFrame is remade from it.
-void SetFrameImage(Composition& composition, model::PrintFormat format, imaging::Image image);
+void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image);
 
 // Removes the frame from every format and places the canvas for the current format. The
 // frame browser's place belonged to the old frame's group: the caller resets it

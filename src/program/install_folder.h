@@ -1,5 +1,5 @@
 // The install folder, where every program file is found: "GameArt", the art folders and
-// "MyFrames". Start-up finds it once and keeps it in program::Settings().installFolder.
+// "MyFrames". Start-up finds it once and keeps it in Settings().installFolder.
 #pragma once
 
 #include <string>
