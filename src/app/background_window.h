@@ -9,8 +9,8 @@ namespace app {
 
 platform::Handling BackgroundProcedure(const platform::Message& message);
 
-// The size a maximised background window takes: its own outer size on the original system
-// (800 x 600 client plus borders and caption), so maximising changes nothing.
+// The size a maximised background window takes: its own outer size (the 800 x 600 client
+// plus borders and caption), so maximising neither moves nor enlarges the fixed screens.
 constexpr platform::Size MaximizedBackgroundSize{802, 627};
 
 }  // namespace app

@@ -33,7 +33,8 @@ public:
 
     void SetSmoothing(Smoothing smoothing);
     void SetTextHint(TextHint hint);
-    // Units are always device pixels; kept so that printing code reads as it is described.
+    // Units are always device pixels, so this changes nothing; printing calls it to say that
+    // its page measures are in the device's pixels.
     void SetPageUnitPixels();
     void SetClip(platform::Rect clip);  // replaces any clip
     void ResetClip();

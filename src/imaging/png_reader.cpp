@@ -10,7 +10,7 @@
 //   ones the gdk-pixbuf loader asks libpng for.
 // The first declines anything it is not sure libpng would read the same way (and libpng then
 // reads it); whatever libpng declines or fails on goes back to gdk-pixbuf, which then decides
-// (and words the failure) as it always has.
+// whether the file is a picture and words the failure, so every PNG path fails alike.
 #include <libdeflate.h>
 #include <png.h>
 #include <sys/mman.h>

@@ -172,9 +172,10 @@ bool TakeQueued(Message& message, bool includeQuit) {
     return false;
 }
 
-// Posted messages first, then the quit request, then paints, as the original system
-// orders them. Before a paint is handed out the backend may deliver input it holds, so
-// that input waiting at the same moment comes first.
+// Posted messages first, then the quit request, then paints: a paint always shows the state
+// left by every message queued before it, and many invalidations cost one paint. Before a
+// paint is handed out the backend may deliver input it holds, so that input waiting at the
+// same moment comes first.
 bool TakeMessage(Message& message, bool includeQuit) {
     if (TakeQueued(message, includeQuit)) return true;
     if (!AnyPaintOwed()) return false;
@@ -321,8 +322,8 @@ WindowId CreateWindow(const WindowSpec& request) {
     record.info.cursor = windowClass.cursor;
     record.procedure = std::make_shared<const WindowProcedure>(windowClass.procedure);
     record.background = windowClass.background;
-    // A new window owes its first paint; it is made visible only after Create, as the
-    // original system applies the visible style after the creation message.
+    // A new window owes its first paint; it is made visible only after Create, so that its
+    // procedure has set up whatever the first paint draws before it can be shown.
     record.invalid = true;
     record.erase = true;
     WindowId id = AddWindow(std::move(record));

@@ -13,8 +13,8 @@ std::string FindInstallFolder(const std::string& executablePath);
 // already ends with a separator, and a doubled one is harmless.
 std::string InstallPath(const std::string& relative);
 
-// The file `name` in the install folder's art folder "GameArt". The program has always named
-// the folder and some of its files in other cases ("gameart"), and names are case-sensitive
+// The file `name` in the install folder's art folder "GameArt". The program names the folder
+// and some of its files in other cases ("gameart", "Wait3D.ani") and names are case-sensitive
 // here, so when the plain path is missing both parts are looked up without regard to ASCII
 // case. "" when there is no such file.
 std::string FindArtFile(const std::string& name);

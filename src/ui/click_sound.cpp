@@ -22,7 +22,8 @@ std::optional<platform::Bytes>& KeptWave() {
 
 std::optional<platform::Bytes> ReadClickFile() {
     const std::string& installFolder = program::Settings().installFolder;
-    // The path as the program has always formed it, then the file as it lies on disk.
+    // The path with the folder in lower case first (what installs that keep it so have), then
+    // the file found in any mix of case.
     platform::Result<platform::Bytes> wave = platform::ReadWholeFile(installFolder + "//gameart//click.wav");
     if (wave) return wave.TakeValue();
     const std::string clickFile = program::FindArtFile("click.wav");
