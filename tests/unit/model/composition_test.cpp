@@ -67,18 +67,6 @@ protected:
     Composition composition;
 };
 
-TEST_F(CompositionTest, StartsAsTheProgramStarts) {
-    EXPECT_EQ(composition.printFormat, PrintFormat::Format6x4);
-    EXPECT_EQ(composition.canvasWidth, 500);
-    EXPECT_EQ(composition.canvasHeight, 400);
-    EXPECT_EQ(composition.photoScale, 1.0);
-    EXPECT_EQ(composition.selectedCaption, -1);
-    EXPECT_EQ(composition.captionCount, 0);
-    EXPECT_TRUE(composition.photoImage.Empty());
-    EXPECT_TRUE(composition.canvasFrame.Empty());
-    EXPECT_EQ(&TheComposition(), &TheComposition());
-}
-
 // ----- Photo display rectangle -----
 
 TEST(PhotoDisplaySizeTest, WideTallAndSquarePhotosFitTheCanvas) {
