@@ -28,6 +28,9 @@ Result<void> OpenWebPage(const std::string& address);
 Result<void> SetDesktopWallpaper(const std::string& path);
 // $XDG_DATA_HOME/quillory (default ~/.local/share/quillory); created when missing.
 std::string UserDataFolder();
+// The user's pictures folder ($XDG_PICTURES_DIR, usually ~/Pictures); the home folder when
+// the desktop names none.
+std::string UserPicturesFolder();
 
 // ----- Sound -----
 // Plays a RIFF WAVE held in memory and returns when it has played (for the sound's own

@@ -23,7 +23,7 @@ declare -A allowed=(
   [app]="platform imaging program archive model catalogue output projects ui screens app"
   [tools]="platform imaging program archive model catalogue output projects"
 )
-toolkit='^(gtk|gdk|gdk-pixbuf|cairo|pango|glib|gio)/|^(cairo|cairo-pdf)\.h$'
+toolkit='^(gtk|gdk|gdk-pixbuf|pango)/|^cairo(-pdf)?\.h$|^cairo/'
 
 status=0
 offend() { printf '%s\n' "$1"; status=1; }

@@ -94,18 +94,4 @@ Result<void> SetDesktopWallpaper(const std::string& path) {
     return Result<void>::Success();
 }
 
-std::string UserDataFolder() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        base = dataHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : g_get_home_dir()) + "/.local/share";
-    }
-    std::string folder = base + "/quillory";
-    g_mkdir_with_parents(folder.c_str(), 0700);
-    return folder;
-}
-
 }  // namespace platform

@@ -27,15 +27,6 @@ Result<void> SetDesktopWallpaper(const std::string& path) {
     return Result<void>::Success();
 }
 
-std::string UserDataFolder() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string folder = (dataHome && dataHome[0] == '/') ? std::string(dataHome)
-                                                           : std::string(g_get_home_dir()) + "/.local/share";
-    folder += "/quillory";
-    g_mkdir_with_parents(folder.c_str(), 0700);
-    return folder;
-}
-
 void PlayWave(const std::vector<std::uint8_t>& wave) {
     auto& state = GetState();
     state.sounds.push_back(headless::SoundRecord{wave.size(), state.presentsTotal});
