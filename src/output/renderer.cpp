@@ -305,6 +305,40 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
     return "\"" + path + "\" could not be written: " + reason;
 }
 
+// Renders into the kept output bitmap and writes it at `path`. `givenUp` is null, or the
+// composition itself when it is given up: then the picture is taken out of what is kept, and
+// the composition's images and everything else kept are let go before the encoder's copy is
+// made.
+platform::Result<void> WriteRender(const model::Composition& composition, model::Composition* givenUp,
+                                   OutputProfile profile, const std::string& path) {
+    const ProfileValues values = ProfileFor(composition.printFormat, profile);
+    const int encoder = imaging::FindEncoder(values.mimeType);
+    if (encoder < 0) return platform::Fail(CannotWrite(path, "there is no " + values.mimeType + " encoder."));
+    RenderMemory& memory = Memory();
+    imaging::Image& output = memory.output;
+    if (output.Width() != values.width || output.Height() != values.height) {
+        output = imaging::Image();  // released before the new one is made
+        output = imaging::Image::Blank(values.width, values.height);
+    }
+    if (output.Empty()) {
+        return platform::Fail(CannotWrite(path, "there is not enough memory for a " + std::to_string(values.width) +
+                                                    " x " + std::to_string(values.height) + " picture."));
+    }
+    Draw(output, composition, OutputDrawingScale(values), memory);
+    imaging::Image taken;
+    const imaging::Image* picture = &output;
+    if (givenUp != nullptr) {
+        taken = std::move(output);
+        picture = &taken;
+        model::ReleaseImages(*givenUp);
+        ForgetRenderCaches();
+    }
+    platform::Result<platform::Bytes> encoded = imaging::EncodeImage(*picture, encoder, values.quality);
+    if (!encoded) return platform::Fail(CannotWrite(path, encoded.ErrorMessage()));
+    // Written beside the file and renamed over it: a failed write leaves nothing under its name.
+    return platform::WriteFileReplacing(path, encoded.Value());
+}
+
 }  // namespace
 
 imaging::Image RenderToImage(const model::Composition& composition, OutputProfile profile) {
@@ -323,24 +357,11 @@ platform::Result<void> RenderToFile(OutputProfile profile, const std::string& pa
 
 platform::Result<void> RenderToFile(const model::Composition& composition, OutputProfile profile,
                                     const std::string& path) {
-    const ProfileValues values = ProfileFor(composition.printFormat, profile);
-    const int encoder = imaging::FindEncoder(values.mimeType);
-    if (encoder < 0) return platform::Fail(CannotWrite(path, "there is no " + values.mimeType + " encoder."));
-    RenderMemory& memory = Memory();
-    imaging::Image& output = memory.output;
-    if (output.Width() != values.width || output.Height() != values.height) {
-        output = imaging::Image();  // released before the new one is made
-        output = imaging::Image::Blank(values.width, values.height);
-    }
-    if (output.Empty()) {
-        return platform::Fail(CannotWrite(path, "there is not enough memory for a " + std::to_string(values.width) +
-                                                    " x " + std::to_string(values.height) + " picture."));
-    }
-    Draw(output, composition, OutputDrawingScale(values), memory);
-    platform::Result<platform::Bytes> encoded = imaging::EncodeImage(output, encoder, values.quality);
-    if (!encoded) return platform::Fail(CannotWrite(path, encoded.ErrorMessage()));
-    // Written beside the file and renamed over it: a failed write leaves nothing under its name.
-    return platform::WriteFileReplacing(path, encoded.Value());
+    return WriteRender(composition, nullptr, profile, path);
+}
+
+platform::Result<void> RenderToFile(model::Composition&& composition, OutputProfile profile, const std::string& path) {
+    return WriteRender(composition, &composition, profile, path);
 }
 
 void ForgetRenderCaches() {

@@ -1,8 +1,9 @@
 // The full-resolution renderer: draws a composition again at the output size of its print
 // format, through the same drawing code as the canvas, and writes it as a JPEG or BMP file.
 // Four output profiles differ only in size, scale, caption correction, encoder and quality.
-// The renderer reads the composition and never writes into it; what it keeps between calls
-// (a reduced copy of a large photo or frame, the output bitmap) never changes a result.
+// The renderer reads the composition and never writes into it, but for one given up to a
+// render, whose images it releases; what it keeps between calls (a reduced copy of a large
+// photo or frame, the output bitmap) never changes a result.
 // A render that cannot be written leaves no file, whole or partial, under the path and says
 // why; the callers decide what the user is told. Renders run on one thread at a time (the
 // interface thread), which waits while a render uses all cores.
@@ -53,6 +54,12 @@ imaging::Image RenderToImage(const model::Composition& composition, const Profil
 platform::Result<void> RenderToFile(OutputProfile profile, const std::string& path);
 platform::Result<void> RenderToFile(const model::Composition& composition, OutputProfile profile,
                                     const std::string& path);
+// The same for a composition given up to the render (a one-shot render, as quillory-render
+// makes): once the picture is drawn, the composition's images are released
+// (model::ReleaseImages) and what the renderer keeps is forgotten, before the encoder makes
+// its own copy of the picture. At high resolution that lowers the peak memory by about a
+// sixth. The file is byte for byte the one the overloads above write.
+platform::Result<void> RenderToFile(model::Composition&& composition, OutputProfile profile, const std::string& path);
 
 // Drops the reduced copies and the output bitmap kept between renders (memory only; no
 // result depends on them).

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "artgen.h"
+#include "art_files.h"
 #include "frame_catalogue.h"
 #include "frame_raster.h"
 #include "frame_tags.h"
-#include "pack_writer.h"
 
 namespace artgen {
 
@@ -129,7 +129,7 @@ bool WritePacksAndTags(const std::string& outputFolder, std::vector<std::vector<
                 for (std::size_t f = 0; f < group.frames.size(); ++f)
                     entries.push_back({group.frames[f].name + ".png", std::move(results[g][f][k].png)});
                 const std::string pack = outputFolder + "/" + folders[k].name + "/" + group.folder + "/frame.pak";
-                if (!WritePack(pack, entries)) continue;
+                if (!WriteArtPack(pack, entries)) continue;
                 std::error_code error;
                 bytesWritten[j] = std::filesystem::file_size(pack, error);
             } else {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "artgen.h"
-#include "pack_writer.h"
+#include "art_files.h"
 #include "skin_art.h"
 #include "skin_backgrounds.h"
 
@@ -325,7 +325,7 @@ bool GenerateSkin(const std::string& outputFolder) {
     }
     std::vector<PackEntryData> entries;
     for (const SkinImageArt& image : art.images) entries.push_back({image.name, EncodeForPack(image.canvas)});
-    return WritePack(outputFolder + "/GameArt/qy_00.qy8", entries);
+    return WriteArtPack(outputFolder + "/GameArt/qy_00.qy8", entries);
 }
 
 }  // namespace artgen

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "artgen.h"
-#include "pack_writer.h"
+#include "art_files.h"
 #include "skin_art.h"
 #include "splash_art.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "artgen.h"
+#include "art_files.h"
 #include "draw_kit.h"
-#include "pack_writer.h"
 
 namespace artgen::ui {
 namespace {

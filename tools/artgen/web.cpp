@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "artgen.h"
-#include "pack_writer.h"
+#include "art_files.h"
 
 namespace artgen::ui {
 namespace {

@@ -4,13 +4,12 @@
 // 2 the command line was wrong.
 #include <malloc.h>
 #include <sys/stat.h>
-#include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +23,7 @@
 #include "program/settings.h"
 #include "catalogue/frame_groups.h"
 #include "platform/files.h"
+#include "pack_writer/pack_writer.h"
 
 namespace {
 
@@ -105,21 +105,6 @@ bool ReadFile(const std::string& path, Bytes* bytes) {
     return !in.bad();
 }
 
-// The raw deflate size at the level libzip is asked for; deflate "helps" when it is smaller.
-std::size_t DeflatedSize(const Bytes& data) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return SIZE_MAX;
-    Bytes out(deflateBound(&z, data.size()));
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    int status = deflate(&z, Z_FINISH);
-    std::size_t size = status == Z_STREAM_END ? z.total_out : SIZE_MAX;
-    deflateEnd(&z);
-    return size;
-}
-
 struct PackFile {
     std::string path;
     std::string entryName;  // the file's base name
@@ -133,31 +118,18 @@ std::string LookupKey(const std::string& name) {
     return key;
 }
 
-int WriteZip(const std::string& pack, std::vector<PackFile>& files) {
-    int error = 0;
-    zip_t* zip = zip_open(pack.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (zip == nullptr) return Fail("cannot create " + pack + " (libzip error " + std::to_string(error) + ")");
-    for (PackFile& file : files) {
-        zip_source_t* source = zip_source_buffer(zip, file.bytes.data(), file.bytes.size(), 0);
-        zip_int64_t index = source ? zip_file_add(zip, file.entryName.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0) {
-            zip_source_free(source);
-            std::string reason = zip_strerror(zip);
-            zip_discard(zip);
-            return Fail("cannot add " + file.path + ": " + reason);
-        }
-        bool helps = DeflatedSize(file.bytes) < file.bytes.size();
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), helps ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                                 helps ? 9 : 0);
+// Each file becomes an entry under its base name, deflated where that makes it smaller and
+// dated as the file was last changed.
+int WriteZip(const std::string& pack, const std::vector<PackFile>& files) {
+    std::vector<pack_writer::PackEntry> entries;
+    entries.reserve(files.size());
+    for (const PackFile& file : files) {
         struct stat info {};
-        if (stat(file.path.c_str(), &info) == 0) zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), info.st_mtime, 0);
+        const std::time_t modified = stat(file.path.c_str(), &info) == 0 ? info.st_mtime : std::time(nullptr);
+        entries.push_back({file.entryName, file.bytes, pack_writer::EntryCompression::DeflateWhereSmaller, modified});
     }
-    if (zip_close(zip) != 0) {
-        std::string reason = zip_strerror(zip);
-        zip_discard(zip);
-        return Fail("cannot write " + pack + ": " + reason);
-    }
-    return 0;
+    const pack_writer::PackWriteResult written = pack_writer::WritePack(pack, entries);
+    return written.Ok() ? 0 : Fail(written.failure);
 }
 
 // Reads the new pack back with the program's reader: every entry must come back as its file.

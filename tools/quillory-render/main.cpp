@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "imaging/encoder.h"
 #include "imaging/image.h"
 #include "archive/pack_archive.h"
 #include "program/install_folder.h"
@@ -165,28 +165,6 @@ int PhotoLongSideOnOutput(const model::Composition& composition, output::OutputP
     return static_cast<int>(std::min(std::ceil(outputSide), 1e9));
 }
 
-// What RenderToFile does, in two steps: the picture is rendered, then the photo, the frame
-// and what the renderer keeps are let go before the encoder makes its own copy of the
-// picture. For a high-resolution output that lowers the peak memory by about a sixth (the
-// photo, frame and reduced copy, some 70 MB, are gone when the encoder's 25 MB arrive). The
-// bytes written are RenderToFile's; the tests compare the two.
-int WritePicture(model::Composition& composition, output::OutputProfile profile, const std::string& path) {
-    const output::ProfileValues values = output::ProfileFor(composition.printFormat, profile);
-    const int encoder = imaging::FindEncoder(values.mimeType);
-    if (encoder < 0) return Fail("\"" + path + "\" could not be written: there is no " + values.mimeType + " encoder.");
-    imaging::Image picture = output::RenderToImage(composition, profile);
-    if (picture.Empty()) {
-        return Fail("\"" + path + "\" could not be written: there is not enough memory for a " +
-                    std::to_string(values.width) + " x " + std::to_string(values.height) + " picture.");
-    }
-    composition.photoImage = imaging::Image();
-    model::FrameImage(composition, composition.printFormat) = imaging::Image();
-    output::ForgetRenderCaches();
-    platform::Result<void> written = imaging::SaveImage(picture, path, encoder, values.quality);
-    if (!written) return Fail(written.ErrorMessage());
-    return 0;
-}
-
 int Render(const Options& options) {
     platform::Result<projects::ProjectFile> project = projects::ReadProjectAt(options.project);
     if (!project) return Fail(project.ErrorMessage());
@@ -215,7 +193,10 @@ int Render(const Options& options) {
         model::FrameImage(composition, composition.printFormat) = frame->TakeValue();
     }
 
-    return WritePicture(composition, options.profile, options.output);
+    // Given up to the render, which lets the photo and frame go before the picture is encoded.
+    platform::Result<void> written = output::RenderToFile(std::move(composition), options.profile, options.output);
+    if (!written) return Fail(written.ErrorMessage());
+    return 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The full-resolution renderer: output sizes and caption factors of every format and
 // profile, what an empty creation and a placed or turned photo give, quality by profile,
-// renders that repeat exactly, bands that draw what one pass draws, and writes that fail.
+// renders that repeat exactly, bands that draw what one pass draws, a creation given up to
+// its render, and writes that fail.
 #include "output/renderer.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/graphics.h"
@@ -269,14 +271,35 @@ TEST_F(RendererTest, QuickJpegIsQualityThirtyWhateverTheSetting) {
     EXPECT_GT(FileBytes("saved100.jpg").size(), FileBytes("saved30.jpg").size());
 }
 
+// What a one-shot render (quillory-render) gives up is let go, yet the file is the same.
+TEST_F(RendererTest, AGivenUpCreationIsWrittenAsTheSameFileAndItsImagesAreReleased) {
+    for (OutputProfile profile : AllProfiles) {
+        SCOPED_TRACE("profile " + std::to_string(static_cast<int>(profile)));
+        FillCreation(composition);
+        ASSERT_TRUE(RenderToFile(composition, profile, Path("kept")).Ok());
+        ASSERT_FALSE(composition.photoImage.Empty());
+        ForgetRenderCaches();  // the given-up render starts as a tool's does, with nothing kept
+        platform::Result<void> written = RenderToFile(std::move(composition), profile, Path("given-up"));
+        ASSERT_TRUE(written.Ok()) << written.ErrorMessage();
+        EXPECT_EQ(FileBytes("given-up"), FileBytes("kept"));
+        EXPECT_TRUE(composition.photoImage.Empty());
+        EXPECT_TRUE(model::FrameImage(composition, PrintFormat::Format6x4).Empty());
+        EXPECT_EQ(composition.photoOffsetX, 30);  // only the images go
+    }
+}
+
 TEST_F(RendererTest, RenderIntoAFolderThatDoesNotExistSaysSoAndWritesNothing) {
-    FillCreation(composition);
     const std::string path = Path("missing/creation.jpg");
-    platform::Result<void> written = RenderToFile(composition, OutputProfile::SavedJpeg, path);
-    ASSERT_FALSE(written.Ok());
-    EXPECT_NE(written.ErrorMessage().find(path), std::string::npos) << written.ErrorMessage();
-    EXPECT_NE(written.ErrorMessage().find("No such file or directory"), std::string::npos) << written.ErrorMessage();
-    EXPECT_FALSE(platform::FileExists(Path("missing")));
+    for (bool givenUp : {false, true}) {
+        SCOPED_TRACE(givenUp ? "given up" : "kept");
+        FillCreation(composition);
+        platform::Result<void> written = givenUp ? RenderToFile(std::move(composition), OutputProfile::SavedJpeg, path)
+                                                 : RenderToFile(composition, OutputProfile::SavedJpeg, path);
+        ASSERT_FALSE(written.Ok());
+        EXPECT_NE(written.ErrorMessage().find(path), std::string::npos) << written.ErrorMessage();
+        EXPECT_NE(written.ErrorMessage().find("No such file or directory"), std::string::npos) << written.ErrorMessage();
+        EXPECT_FALSE(platform::FileExists(Path("missing")));
+    }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(TestFolder())) left.push_back(entry.path().filename());
     for (const std::string& name : left) EXPECT_TRUE(name == "config" || name == "data") << name;

@@ -1,6 +1,7 @@
-// Writes pack archives (ZIP layout) for the generated art: deflated entries, stored where
-// deflate does not make them smaller. Deterministic: fixed entry times, entries in the
-// order given.
+// Writes the generated art's files: packs through the tools' one pack writer, with the art's
+// fixed choices (every entry deflated, every entry dated alike, entries in the order given),
+// so a build writes the same bytes as the last; and loose files. Both create the folders
+// they need.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ struct PackEntryData {
 
 // Writes the pack at `path`, replacing any file there; false (with a line on standard
 // error) when it cannot.
-bool WritePack(const std::string& path, const std::vector<PackEntryData>& entries);
+bool WriteArtPack(const std::string& path, const std::vector<PackEntryData>& entries);
 
 // Writes one loose file, creating its folders; false on failure.
 bool WriteLooseFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
