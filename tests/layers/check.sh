@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that no #include crosses a layer upward. Each source folder is one layer and may
 # include only itself and the folders its row names; unit tests follow the row of the folder
-# they test; the tools may use any layer below the screens. Only the platform backends and the
+# they test; the tools (and the tests of their own library) may use any layer below the screens. Only the platform backends and the
 # imaging layer include GTK, Cairo, Pango or gdk-pixbuf headers, and only tests and tools
 # include a backend's own headers.
 #   tests/layers/check.sh [ROOT]   (default: the repository this script is in)
@@ -55,6 +55,7 @@ while IFS= read -r -d '' file; do
   rel=${file#"$root"/}
   case $rel in
     src/*) layer=${rel#src/}; layer=${layer%%/*} ;;
+    tests/unit/pack_writer/*) layer=tools ;;  # the tools' own library
     tests/unit/*) layer=${rel#tests/unit/}; layer=${layer%%/*} ;;
     tools/*) layer=tools ;;
     *) continue ;;
