@@ -362,9 +362,9 @@ imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& g
     return std::move(extracted.image);
 }
 
-FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName) {
+FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
     FrameArt art;
-    for (model::PrintFormat format : model::FrameLoadingOrder) {
+    for (model::PrintFormat format : order) {
         const model::PrintFormatInfo& row = model::FormatRow(format);
         art[row.slot] = LoadFrameImage(std::string(row.artFolder), groupName, entryName);
     }

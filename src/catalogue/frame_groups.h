@@ -85,9 +85,10 @@ imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& g
                               const std::string& entryName);
 
 // A frame's art for all eight formats, indexed by each format's slot, loaded from the formats'
-// art folders in FrameLoadingOrder; a format whose art does not load has an empty image.
+// art folders in `order`; a format whose art does not load has an empty image.
 using FrameArt = std::array<imaging::Image, model::PrintFormatCount>;
-FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName);
+FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName,
+                      const model::FormatOrder& order = model::FrameLoadingOrder);
 
 // What the frame browser shows under a frame: its entry name without the last four
 // characters (Oak.png: Oak); a name of four characters or fewer shows as nothing.
