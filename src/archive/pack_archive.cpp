@@ -11,6 +11,7 @@
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "platform/result.h"
+#include "platform/text.h"
 
 namespace archive {
 
@@ -405,16 +406,7 @@ std::uint32_t PackNameHash(std::string_view name) {
 }
 
 std::string CutEntryName(std::string_view name) {
-    if (name.size() <= PackEntryNameLength) return std::string(name);
-    std::size_t cut = PackEntryNameLength;
-    // Back over continuation bytes to the character's first byte; cut there when that
-    // character does not end within the limit.
-    std::size_t start = cut;
-    while (start > 0 && cut - start < 3 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) --start;
-    auto lead = static_cast<unsigned char>(name[start]);
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (start < cut && length > 1 && start + length > cut) cut = start;
-    return std::string(name.substr(0, cut));
+    return std::string(name.substr(0, platform::Utf8CutPointByLeadByte(name, PackEntryNameLength)));
 }
 
 std::string LastArchiveError() {

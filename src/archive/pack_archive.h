@@ -149,7 +149,8 @@ void ListArchiveNames();
 std::uint32_t PackNameHash(std::string_view name);
 
 // `name` cut to 128 bytes, and further back to a character boundary when the cut would split a
-// UTF-8 character. Stored and requested names are cut alike, so lookups agree.
+// UTF-8 character (platform::Utf8CutPointByLeadByte). Stored and requested names are cut alike,
+// so lookups agree.
 std::string CutEntryName(std::string_view name);
 
 // Why the last failed call of this module (or of the asset loader) failed; empty after a

@@ -19,6 +19,7 @@
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 namespace catalogue {
@@ -116,28 +117,6 @@ bool IsPlainFolderName(std::string_view name) {
 }
 
 std::string PackFileOf(const std::string& groupName) { return groupName + "//frame.pak"; }
-
-// The byte position where the last `count` characters of a UTF-8 text begin, 0 when the
-// text has no more than `count` characters. A byte that is not part of a well-formed
-// sequence counts as a character of its own (older packs hold Windows-1252 names).
-std::size_t StartOfLastCharacters(std::string_view text, std::size_t count) {
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size();) {
-        starts.push_back(i);
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        if (i + length > text.size()) length = 1;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                length = 1;
-                break;
-            }
-        }
-        i += length;
-    }
-    if (count == 0) return text.size();
-    return starts.size() <= count ? 0 : starts[starts.size() - count];
-}
 
 // ----- The busy cursor -----
 
@@ -294,12 +273,12 @@ std::string IndexFolderPath(const std::string& groupName) {
 }
 
 std::string FrameCaption(std::string_view entryName) {
-    return std::string(entryName.substr(0, StartOfLastCharacters(entryName, 4)));
+    return std::string(entryName.substr(0, platform::StartOfLastCharacters(entryName, 4)));
 }
 
 std::optional<std::string> IndexFileName(std::string_view entryName) {
     if (entryName.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
-    const std::size_t extension = StartOfLastCharacters(entryName, 3);
+    const std::size_t extension = platform::StartOfLastCharacters(entryName, 3);
     // Four characters at least: something before the three that are replaced.
     if (extension == 0) return std::nullopt;
     return std::string(entryName.substr(0, extension)) + "qy0";
