@@ -39,29 +39,6 @@ bool ReadExactly(ArchiveFile& file, std::uint64_t position, std::span<std::uint8
     return file.ReadAt(position, buffer.data(), buffer.size()) == buffer.size();
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// Orders as lower-cased unsigned bytes; names equal but for case fall back to byte order so
-// the list is the same on every run.
-bool LessIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-        auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
-}
-
 platform::Error Refusal(const std::string& path, const std::string& why) {
     return platform::Fail("pack archive " + path + " is refused: " + why);
 }
@@ -177,7 +154,7 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
 const PackEntry* FindEntry(std::string_view name, PackArchive** holder) {
     for (PackArchive* archive = chain.newest.get(); archive != nullptr; archive = archive->next.get()) {
         for (const PackEntry& entry : archive->directory) {
-            if (EqualIgnoringAsciiCase(entry.name, name)) {
+            if (platform::EqualIgnoringAsciiCase(entry.name, name)) {
                 *holder = archive;
                 return &entry;
             }
@@ -387,7 +364,8 @@ void ListArchiveNames() {
     std::vector<std::string_view> names;
     names.reserve(archive->directory.size());
     for (const PackEntry& entry : archive->directory) names.push_back(entry.name);
-    std::sort(names.begin(), names.end(), LessIgnoringAsciiCase);
+    // Names equal but for case fall back to byte order, so the list is the same on every run.
+    std::sort(names.begin(), names.end(), platform::LessIgnoringAsciiCase);
     std::size_t kept = std::min<std::size_t>(names.size(), EntryNameTable::Rows);
     for (std::size_t i = 0; i < kept; ++i) {
         // Names are at most 128 bytes; the rows have room for them and their terminator.
