@@ -163,12 +163,11 @@ struct FrameJob {
 // short read leaving zeros (which then fail to decode, as they would from a file).
 FrameJob ReadFrameArt(const char* entryName) {
     FrameJob job;
-    archive::PackEntryOpening opening = archive::OpenPackEntry(entryName);
-    if (opening.stream == 0) return job;
+    archive::PackStream stream = archive::OpenPackEntry(entryName);
+    if (!stream.IsOpen()) return job;
     job.found = true;
-    job.art.resize(opening.size);
-    archive::ReadPackStream(opening.stream, job.art.data(), job.art.size());
-    archive::ClosePackStream(opening.stream);
+    job.art.resize(stream.Size());
+    stream.Read(job.art.data(), job.art.size());
     return job;
 }
 
