@@ -335,7 +335,7 @@ imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& g
                               const std::string& entryName) {
     if (!IsPlainFolderName(groupName)) return imaging::Image();
     archive::OpenPackArchive(artFolder, PackFileOf(groupName));
-    archive::ExtractedImage extracted = archive::ExtractEntryImage(entryName, "tempframe.img");
+    archive::ExtractedImage extracted = archive::ExtractEntryImage(entryName);
     archive::CloseAllPackArchives();
     return std::move(extracted.image);
 }

@@ -84,7 +84,7 @@ int Extract(const Arguments& arguments) {
 int DecodeImage(const Arguments& arguments) {
     const std::string& out = arguments.back();
     OpenPacks(arguments.begin() + 1, arguments.end() - 1);
-    archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0], "temp.img");
+    archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0]);
     archive::CloseAllPackArchives();
     if (!extracted.entryFound) return Fail(archive::LastArchiveError());
     if (extracted.image.Empty()) return Fail(archive::LastArchiveError().empty()
@@ -259,7 +259,7 @@ NamesByKey CheckPack(Checker& checker, const std::string& art, const std::string
         if (name.find_first_of("/\\") != std::string::npos) {
             checker.Problem(where + ": " + name + ": the name has a folder part");
         }
-        archive::ExtractedImage extracted = archive::ExtractEntryImage(name, "tempframe.img");
+        archive::ExtractedImage extracted = archive::ExtractEntryImage(name);
         ++checker.framesChecked;
         if (extracted.image.Empty()) {
             checker.Problem(where + ": " + name + ": not a decodable image (" + archive::LastArchiveError() + ")");
