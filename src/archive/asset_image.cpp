@@ -24,7 +24,7 @@ imaging::Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::str
     return picture.CloneArea(0, 0, picture.Width() - 1, picture.Height());
 }
 
-ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view temporaryFileName) {
+ExtractedImage ExtractEntryImage(std::string_view entryName) {
     ExtractedImage result;
     std::optional<std::vector<std::uint8_t>> bytes = ReadWholePackEntry(entryName);
     if (!bytes) return result;
@@ -34,7 +34,7 @@ ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view te
 }
 
 imaging::Image LoadAssetImage(const std::string& name) {
-    ExtractedImage extracted = ExtractEntryImage(name, "temp.img");
+    ExtractedImage extracted = ExtractEntryImage(name);
     if (extracted.entryFound) return std::move(extracted.image);
     auto loose = imaging::Image::DecodeFile(program::InstallPath("GameArt/" + name));
     if (!loose) {

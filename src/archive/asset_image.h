@@ -19,10 +19,9 @@ struct ExtractedImage {
     imaging::Image image;              // empty when not found, not decodable, or nothing was left to copy
 };
 
-// Looks `entryName` up in the open archives, reads it whole and decodes it. `temporaryFileName`
-// names the caller's scratch file ("temp.img", "tempframe.img"), kept so each caller still says
-// which it is; entries are decoded from memory, so nothing is ever written under it.
-ExtractedImage ExtractEntryImage(std::string_view entryName, std::string_view temporaryFileName);
+// Looks `entryName` up in the open archives, reads it whole and decodes it from memory; no
+// file is written.
+ExtractedImage ExtractEntryImage(std::string_view entryName);
 
 // An entry's bytes as ExtractEntryImage decodes them: the one-column-narrower copy, or an empty
 // image. Touches no archive, so a caller may read entries in turn (ReadWholePackEntry) and

@@ -1,5 +1,7 @@
 #include "archive/pack_archive.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "platform/result.h"
+#include "platform/text.h"
 
 namespace archive {
 
@@ -25,8 +28,26 @@ constexpr std::uint64_t EndRecordSearchSpan = 4095;
 // stdio's buffer: a deflated entry is read 1024 bytes at a time, the file 64 KiB at a time.
 constexpr std::size_t FileBufferSize = 64 * 1024;
 
+// One read slot. The file position is the stream's own (data start + consumed), sought before
+// every read, so several streams may be read in turns on one archive.
+struct StreamSlot {
+    std::uint64_t opening = 0;               // 0 free; otherwise the opening that holds it
+    std::uint64_t dataStart = 0;             // file position of the entry's first data byte
+    std::uint32_t consumed = 0;              // compressed bytes taken from the file so far
+    std::uint32_t compressedSize = 0;
+    ArchiveFile* file = nullptr;             // the archive's; a stream never closes it
+    std::uint32_t uncompressedSize = 0;
+    bool deflated = false;                   // the two sizes differ (equal sizes are copied)
+    z_stream inflater{};                     // valid while open and deflated
+    std::array<std::uint8_t, PackInputBufferSize> input{};  // compressed bytes for the inflater
+    std::string name;                        // the requested name, cut to 128 bytes
+};
+
 ArchiveChain chain;
-std::array<PackStream, PackStreamCount + 1> streams;
+// Slots 0 to 7; slot 0 is never handed out, so a stream's number is its index.
+std::array<StreamSlot, PackStreamCount + 1> slots;
+// Openings so far: each open slot holds a different one, and a stream names the one it got.
+std::uint64_t openings = 0;
 EntryNameTable entryNames;
 // Entry images may be decoded on several threads, and report through here.
 std::mutex lastErrorLock;
@@ -36,29 +57,6 @@ std::atomic<ArchiveErrorReporting> reporting = ArchiveErrorReporting::StandardEr
 // Reads exactly buffer.size() bytes at `position`.
 bool ReadExactly(ArchiveFile& file, std::uint64_t position, std::span<std::uint8_t> buffer) {
     return file.ReadAt(position, buffer.data(), buffer.size()) == buffer.size();
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// Orders as lower-cased unsigned bytes; names equal but for case fall back to byte order so
-// the list is the same on every run.
-bool LessIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-        auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
 }
 
 platform::Error Refusal(const std::string& path, const std::string& why) {
@@ -176,7 +174,7 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
 const PackEntry* FindEntry(std::string_view name, PackArchive** holder) {
     for (PackArchive* archive = chain.newest.get(); archive != nullptr; archive = archive->next.get()) {
         for (const PackEntry& entry : archive->directory) {
-            if (EqualIgnoringAsciiCase(entry.name, name)) {
+            if (platform::EqualIgnoringAsciiCase(entry.name, name)) {
                 *holder = archive;
                 return &entry;
             }
@@ -185,8 +183,21 @@ const PackEntry* FindEntry(std::string_view name, PackArchive** holder) {
     return nullptr;
 }
 
+// The slot a stream opened, while that opening still holds it.
+StreamSlot* SlotOf(int number, std::uint64_t opening) {
+    if (number < 1 || number > PackStreamCount || opening == 0) return nullptr;
+    StreamSlot& slot = slots[static_cast<std::size_t>(number)];
+    return slot.opening == opening ? &slot : nullptr;
+}
+
+// Ends the inflater if one was started and frees the slot.
+void FreeSlot(StreamSlot& slot) {
+    if (slot.opening != 0 && slot.deflated) inflateEnd(&slot.inflater);
+    slot = StreamSlot{};
+}
+
 // Hands the inflater the next compressed bytes, at most 1024 of them; returns how many.
-std::size_t FillInput(PackStream& stream) {
+std::size_t FillInput(StreamSlot& stream) {
     std::size_t wanted = std::min<std::size_t>(PackInputBufferSize, stream.compressedSize - stream.consumed);
     std::size_t got = wanted > 0 ? stream.file->ReadAt(stream.dataStart + stream.consumed, stream.input.data(), wanted) : 0;
     stream.consumed += static_cast<std::uint32_t>(got);
@@ -195,7 +206,7 @@ std::size_t FillInput(PackStream& stream) {
     return got;
 }
 
-std::size_t ReadStored(PackStream& stream, std::uint8_t* destination, std::size_t count) {
+std::size_t ReadStored(StreamSlot& stream, std::uint8_t* destination, std::size_t count) {
     if (std::uint64_t{stream.consumed} + count > stream.compressedSize) {
         NoteArchiveFailure("a read of " + std::to_string(count) + " bytes would pass the end of entry " +
                                stream.name + "; nothing was read",
@@ -212,7 +223,7 @@ std::size_t ReadStored(PackStream& stream, std::uint8_t* destination, std::size_
     return got;
 }
 
-std::size_t ReadDeflated(PackStream& stream, std::uint8_t* destination, std::size_t count) {
+std::size_t ReadDeflated(StreamSlot& stream, std::uint8_t* destination, std::size_t count) {
     z_stream& z = stream.inflater;
     std::size_t delivered = 0;
     int status = Z_OK;
@@ -269,7 +280,9 @@ int ArchiveChain::Count() const {
 
 const ArchiveChain& OpenArchiveChain() { return chain; }
 
-const PackStream& PackStreamSlot(int number) { return streams.at(static_cast<std::size_t>(number)); }
+bool PackStreamSlotInUse(int number) {
+    return number >= 1 && number <= PackStreamCount && slots[static_cast<std::size_t>(number)].opening != 0;
+}
 
 EntryNameTable& EntryNameList() { return entryNames; }
 
@@ -292,21 +305,21 @@ bool OpenPackArchiveFile(const std::string& path) {
 }
 
 void CloseAllPackArchives() {
-    for (int number = 1; number <= PackStreamCount; ++number) ClosePackStream(number);
+    for (int number = 1; number <= PackStreamCount; ++number) FreeSlot(slots[static_cast<std::size_t>(number)]);
     while (chain.newest) chain.newest = std::move(chain.newest->next);
 }
 
-PackEntryOpening OpenPackEntry(std::string_view entryName) {
+PackStream OpenPackEntry(std::string_view entryName) {
     int number = 1;
-    while (number <= PackStreamCount && streams[static_cast<std::size_t>(number)].state != 0) ++number;
+    while (number <= PackStreamCount && slots[static_cast<std::size_t>(number)].opening != 0) ++number;
     std::string name = CutEntryName(entryName.substr(0, std::min(entryName.find('\0'), entryName.size())));
     if (number > PackStreamCount) {
         NoteArchiveFailure("entry " + name + " cannot be opened: all seven pack streams are in use",
                            FailureKind::Fault);
         return {};
     }
-    PackStream& stream = streams[static_cast<std::size_t>(number)];
-    stream = PackStream{};
+    StreamSlot& stream = slots[static_cast<std::size_t>(number)];
+    stream = StreamSlot{};
     stream.name = name;
 
     PackArchive* archive = nullptr;
@@ -345,36 +358,53 @@ PackEntryOpening OpenPackEntry(std::string_view entryName) {
         FillInput(stream);
         if (inflateInit2(&stream.inflater, -MAX_WBITS) != Z_OK) {
             NoteArchiveFailure("entry " + stream.name + ": the inflater cannot be started", FailureKind::Fault);
-            stream = PackStream{};
+            stream = StreamSlot{};
             return {};
         }
     }
-    stream.state = 1;
-    return {entry->uncompressedSize, number};
+    stream.opening = ++openings;
+    return PackStream(number, stream.opening, entry->uncompressedSize);
 }
 
-std::size_t ReadPackStream(int number, void* destination, std::size_t count) {
-    if (count == 0 || number < 1 || number > PackStreamCount) return 0;
-    PackStream& stream = streams[static_cast<std::size_t>(number)];
-    if (stream.state != 1) return 0;
+PackStream::~PackStream() { Close(); }
+
+PackStream::PackStream(PackStream&& other) noexcept
+    : number_(std::exchange(other.number_, 0)),
+      opening_(std::exchange(other.opening_, 0)),
+      size_(std::exchange(other.size_, 0)) {}
+
+PackStream& PackStream::operator=(PackStream&& other) noexcept {
+    if (this != &other) {
+        Close();
+        number_ = std::exchange(other.number_, 0);
+        opening_ = std::exchange(other.opening_, 0);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+bool PackStream::IsOpen() const { return SlotOf(number_, opening_) != nullptr; }
+
+std::size_t PackStream::Read(void* destination, std::size_t count) {
+    StreamSlot* stream = SlotOf(number_, opening_);
+    if (count == 0 || stream == nullptr) return 0;
     auto* bytes = static_cast<std::uint8_t*>(destination);
-    return stream.deflated ? ReadDeflated(stream, bytes, count) : ReadStored(stream, bytes, count);
+    return stream->deflated ? ReadDeflated(*stream, bytes, count) : ReadStored(*stream, bytes, count);
 }
 
-void ClosePackStream(int number) {
-    if (number < 1 || number > PackStreamCount) return;
-    PackStream& stream = streams[static_cast<std::size_t>(number)];
-    if (stream.state == 1 && stream.deflated) inflateEnd(&stream.inflater);
-    stream = PackStream{};
+void PackStream::Close() {
+    if (StreamSlot* stream = SlotOf(number_, opening_)) FreeSlot(*stream);
+    number_ = 0;
+    opening_ = 0;
+    size_ = 0;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholePackEntry(std::string_view entryName) {
-    PackEntryOpening opening = OpenPackEntry(entryName);
-    if (opening.stream == 0) return std::nullopt;
+    PackStream stream = OpenPackEntry(entryName);
+    if (!stream.IsOpen()) return std::nullopt;
     // The size was bounded when the entry was opened.
-    std::vector<std::uint8_t> bytes(opening.size);
-    ReadPackStream(opening.stream, bytes.data(), bytes.size());
-    ClosePackStream(opening.stream);
+    std::vector<std::uint8_t> bytes(stream.Size());
+    stream.Read(bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -386,7 +416,8 @@ void ListArchiveNames() {
     std::vector<std::string_view> names;
     names.reserve(archive->directory.size());
     for (const PackEntry& entry : archive->directory) names.push_back(entry.name);
-    std::sort(names.begin(), names.end(), LessIgnoringAsciiCase);
+    // Names equal but for case fall back to byte order, so the list is the same on every run.
+    std::sort(names.begin(), names.end(), platform::LessIgnoringAsciiCase);
     std::size_t kept = std::min<std::size_t>(names.size(), EntryNameTable::Rows);
     for (std::size_t i = 0; i < kept; ++i) {
         // Names are at most 128 bytes; the rows have room for them and their terminator.
@@ -405,16 +436,7 @@ std::uint32_t PackNameHash(std::string_view name) {
 }
 
 std::string CutEntryName(std::string_view name) {
-    if (name.size() <= PackEntryNameLength) return std::string(name);
-    std::size_t cut = PackEntryNameLength;
-    // Back over continuation bytes to the character's first byte; cut there when that
-    // character does not end within the limit.
-    std::size_t start = cut;
-    while (start > 0 && cut - start < 3 && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) --start;
-    auto lead = static_cast<unsigned char>(name[start]);
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (start < cut && length > 1 && start + length > cut) cut = start;
-    return std::string(name.substr(0, cut));
+    return std::string(name.substr(0, platform::Utf8CutPointByLeadByte(name, PackEntryNameLength)));
 }
 
 std::string LastArchiveError() {

@@ -4,8 +4,9 @@
 // (newest archive first, ASCII case ignored, the first 128 characters compared) and streamed
 // through one of seven read slots, stored bytes copied and raw deflate inflated with zlib.
 //
-// Use it as: OpenPackArchive, OpenPackEntry, ReadPackStream (all of it), ClosePackStream, and
-// CloseAllPackArchives at the end of the operation. It never writes archives.
+// Use it as: OpenPackArchive, OpenPackEntry (a PackStream, which frees its slot when it goes),
+// its Read (all of it), and CloseAllPackArchives at the end of the operation. It never writes
+// archives.
 //
 // Refused, as a whole archive: a file that does not begin with a local file header, has no
 // end record in its last 4095 bytes, lists more entries than its size can hold, an entry with
@@ -16,8 +17,6 @@
 // reason of the last one is kept (LastArchiveError) and, for damaged or refused archives,
 // written as one line on standard error.
 #pragma once
-
-#include <zlib.h>
 
 #include <array>
 #include <cstddef>
@@ -82,22 +81,9 @@ struct ArchiveChain {
 };
 const ArchiveChain& OpenArchiveChain();
 
-// One read slot. The file position is the stream's own (data start + consumed), sought before
-// every read, so several streams may be read in turns on one archive.
-struct PackStream {
-    std::int32_t state = 0;                  // 0 free, 1 open
-    std::uint64_t dataStart = 0;             // file position of the entry's first data byte
-    std::uint32_t consumed = 0;              // compressed bytes taken from the file so far
-    std::uint32_t compressedSize = 0;
-    ArchiveFile* file = nullptr;             // the archive's; a stream never closes it
-    std::uint32_t uncompressedSize = 0;
-    bool deflated = false;                   // the two sizes differ (equal sizes are copied)
-    z_stream inflater{};                     // valid while open and deflated
-    std::array<std::uint8_t, PackInputBufferSize> input{};  // compressed bytes for the inflater
-    std::string name;                        // the requested name, cut to 128 bytes
-};
-// Slots 0 to 7; slot 0 is never handed out. For inspection by tests and tools.
-const PackStream& PackStreamSlot(int number);
+// Whether read slot `number` (1 to 7) holds an open entry; false for any other number. For
+// inspection by tests and tools.
+bool PackStreamSlotInUse(int number);
 
 // Entry names of the newest archive, sorted without regard to ASCII case (ListArchiveNames).
 // A pack of more than 1000 entries keeps the first 1000 names in that order.
@@ -121,21 +107,47 @@ bool OpenPackArchiveFile(const std::string& path);
 // pointing at a closed file.
 void CloseAllPackArchives();
 
-struct PackEntryOpening {
-    std::uint32_t size = 0;  // the entry's uncompressed size; 0 on failure
-    int stream = 0;          // 1 to 7; 0 on failure
+// An entry opened on one of the seven read slots. It owns its slot: destroying it, closing it
+// or assigning another stream to it frees the slot (ending the inflater if one was started),
+// so a slot cannot be left taken by mistake. It moves and does not copy; a moved-from stream is
+// empty. An empty stream (the opening failed, or it was closed or moved from) reads nothing.
+// CloseAllPackArchives frees every slot; a stream whose slot it freed reads nothing from then
+// on and never frees a slot that a later opening took.
+class PackStream {
+public:
+    PackStream() = default;
+    ~PackStream();
+    PackStream(PackStream&& other) noexcept;
+    PackStream& operator=(PackStream&& other) noexcept;
+    PackStream(const PackStream&) = delete;
+    PackStream& operator=(const PackStream&) = delete;
+
+    bool IsOpen() const;                          // its slot is still its own
+    int Number() const { return number_; }        // its slot, 1 to 7; 0 when empty
+    std::uint32_t Size() const { return size_; }  // the entry's uncompressed size; 0 when empty
+
+    // Copies the next `count` uncompressed bytes of the entry to `destination` and returns how
+    // many were delivered; nothing for a count of 0 or a stream not open. A stored entry read
+    // that would pass its end reads nothing; a deflated read stops early at the end of the
+    // deflate data or at its first error, leaving the rest of `destination` as it was.
+    std::size_t Read(void* destination, std::size_t count);
+
+    // Frees the slot now and leaves the stream empty.
+    void Close();
+
+private:
+    friend PackStream OpenPackEntry(std::string_view entryName);
+    PackStream(int number, std::uint64_t opening, std::uint32_t size)
+        : number_(number), opening_(opening), size_(size) {}
+
+    int number_ = 0;
+    std::uint64_t opening_ = 0;  // which opening of the slot this is, so a later one is not freed
+    std::uint32_t size_ = 0;
 };
-// Finds `entryName` and opens it on the lowest free stream.
-PackEntryOpening OpenPackEntry(std::string_view entryName);
 
-// Copies the next `count` uncompressed bytes of the stream's entry to `destination` and returns
-// how many were delivered. Nothing for a count of 0, a stream outside 1 to 7 or one not open.
-// A stored entry read that would pass its end reads nothing; a deflated read stops early at
-// the end of the deflate data or at its first error, leaving the rest of `destination` as it was.
-std::size_t ReadPackStream(int stream, void* destination, std::size_t count);
-
-// Ends the inflater if one was started and frees the stream; numbers outside 1 to 7 are ignored.
-void ClosePackStream(int stream);
+// Finds `entryName` and opens it on the lowest free slot; an empty stream when no open archive
+// holds it, it is refused, or all seven slots are taken.
+PackStream OpenPackEntry(std::string_view entryName);
 
 // The whole pattern for one entry: open it, read all of it in one read, close it. Nothing when
 // no open archive holds it; a damaged entry comes back at full size with the bytes the read
@@ -149,7 +161,8 @@ void ListArchiveNames();
 std::uint32_t PackNameHash(std::string_view name);
 
 // `name` cut to 128 bytes, and further back to a character boundary when the cut would split a
-// UTF-8 character. Stored and requested names are cut alike, so lookups agree.
+// UTF-8 character (platform::Utf8CutPointByLeadByte). Stored and requested names are cut alike,
+// so lookups agree.
 std::string CutEntryName(std::string_view name);
 
 // Why the last failed call of this module (or of the asset loader) failed; empty after a

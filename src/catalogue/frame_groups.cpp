@@ -19,6 +19,7 @@
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 namespace catalogue {
@@ -117,28 +118,6 @@ bool IsPlainFolderName(std::string_view name) {
 
 std::string PackFileOf(const std::string& groupName) { return groupName + "//frame.pak"; }
 
-// The byte position where the last `count` characters of a UTF-8 text begin, 0 when the
-// text has no more than `count` characters. A byte that is not part of a well-formed
-// sequence counts as a character of its own (older packs hold Windows-1252 names).
-std::size_t StartOfLastCharacters(std::string_view text, std::size_t count) {
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < text.size();) {
-        starts.push_back(i);
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        if (i + length > text.size()) length = 1;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                length = 1;
-                break;
-            }
-        }
-        i += length;
-    }
-    if (count == 0) return text.size();
-    return starts.size() <= count ? 0 : starts[starts.size() - count];
-}
-
 // ----- The busy cursor -----
 
 // "GameArt/wait3d.ani", wherever its case puts it; the stock busy cursor stands in without it.
@@ -184,12 +163,11 @@ struct FrameJob {
 // short read leaving zeros (which then fail to decode, as they would from a file).
 FrameJob ReadFrameArt(const char* entryName) {
     FrameJob job;
-    archive::PackEntryOpening opening = archive::OpenPackEntry(entryName);
-    if (opening.stream == 0) return job;
+    archive::PackStream stream = archive::OpenPackEntry(entryName);
+    if (!stream.IsOpen()) return job;
     job.found = true;
-    job.art.resize(opening.size);
-    archive::ReadPackStream(opening.stream, job.art.data(), job.art.size());
-    archive::ClosePackStream(opening.stream);
+    job.art.resize(stream.Size());
+    stream.Read(job.art.data(), job.art.size());
     return job;
 }
 
@@ -294,12 +272,12 @@ std::string IndexFolderPath(const std::string& groupName) {
 }
 
 std::string FrameCaption(std::string_view entryName) {
-    return std::string(entryName.substr(0, StartOfLastCharacters(entryName, 4)));
+    return std::string(entryName.substr(0, platform::StartOfLastCharacters(entryName, 4)));
 }
 
 std::optional<std::string> IndexFileName(std::string_view entryName) {
     if (entryName.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
-    const std::size_t extension = StartOfLastCharacters(entryName, 3);
+    const std::size_t extension = platform::StartOfLastCharacters(entryName, 3);
     // Four characters at least: something before the three that are replaced.
     if (extension == 0) return std::nullopt;
     return std::string(entryName.substr(0, extension)) + "qy0";
@@ -357,7 +335,7 @@ imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& g
                               const std::string& entryName) {
     if (!IsPlainFolderName(groupName)) return imaging::Image();
     archive::OpenPackArchive(artFolder, PackFileOf(groupName));
-    archive::ExtractedImage extracted = archive::ExtractEntryImage(entryName, "tempframe.img");
+    archive::ExtractedImage extracted = archive::ExtractEntryImage(entryName);
     archive::CloseAllPackArchives();
     return std::move(extracted.image);
 }

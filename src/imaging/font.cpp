@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "imaging/imaging_internal.h"
+#include "platform/text.h"
 
 namespace imaging {
 
@@ -90,11 +91,9 @@ PangoContext* CreateTextContext() {
 }
 
 void SetFaceName(LogFontA& font, const std::string& face) {
-    std::size_t length = std::min<std::size_t>({face.size(), sizeof(font.lfFaceName) - 1, std::strlen(face.c_str())});
-    // Cutting inside a UTF-8 sequence would leave a broken character: drop it whole.
-    while (length > 0 && length < face.size() && (static_cast<unsigned char>(face[length]) & 0xC0) == 0x80) {
-        --length;
-    }
+    // Up to the first zero byte, and never inside a UTF-8 sequence: a broken character is dropped whole.
+    const std::string_view text(face.c_str());
+    const std::size_t length = platform::Utf8CutPoint(text, sizeof(font.lfFaceName) - 1);
     std::memset(font.lfFaceName, 0, sizeof(font.lfFaceName));
     std::memcpy(font.lfFaceName, face.data(), length);
 }

@@ -5,12 +5,12 @@
 // scalable outline faces that every part of the program can draw.
 #include <fontconfig/fontconfig.h>
 
-#include <cctype>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "platform/services.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -39,7 +39,7 @@ bool IsTrueTypeOrOpenType(FcPattern* font) {
     FcChar8* file = nullptr;
     if (name != "CFF" || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
     std::string path = reinterpret_cast<const char*>(file);
-    for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : path) c = AsciiLower(c);
     return EndsWith(path, ".otf") || EndsWith(path, ".otc") || EndsWith(path, ".ttc");
 }
 

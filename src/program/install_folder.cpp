@@ -1,13 +1,12 @@
 #include "program/install_folder.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/services.h"
+#include "platform/text.h"
 #include "program/settings.h"
 
 namespace program {
@@ -33,18 +32,12 @@ std::string InstallPath(const std::string& relative) {
 
 namespace {
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// "folder/<name>", the name found in any mix of case; "" when the folder has no such entry.
+// "folder/<name>", the name found in any mix of ASCII case; "" when the folder has no such entry.
 std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
     std::optional<std::vector<std::string>> entries = platform::ListFolder(folder);
     if (!entries) return {};
     for (const std::string& entry : *entries) {
-        if (SameNameIgnoringCase(entry, name)) return folder + "/" + entry;
+        if (platform::EqualIgnoringAsciiCase(entry, name)) return folder + "/" + entry;
     }
     return {};
 }

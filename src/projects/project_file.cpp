@@ -7,6 +7,7 @@
 
 #include "archive/byte_reader.h"
 #include "model/print_format.h"
+#include "platform/text.h"
 
 namespace projects {
 
@@ -16,13 +17,11 @@ using archive::ByteReader;
 using archive::ByteWriter;
 using model::TextObject;
 
-// The longest prefix of `text` that fits `limit` bytes without splitting a UTF-8 character.
+// The longest prefix of `text`, up to its first zero byte, that fits `limit` bytes without
+// splitting a UTF-8 character (platform::Utf8CutPoint, the rule project files were written with).
 std::string_view CutToFit(std::string_view text, std::size_t limit) {
     text = text.substr(0, std::min(text.find('\0'), text.size()));
-    if (text.size() <= limit) return text;
-    std::size_t length = limit;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    return text.substr(0, length);
+    return text.substr(0, platform::Utf8CutPoint(text, limit));
 }
 
 void WriteText(ByteWriter& writer, std::string_view text, std::size_t width) {

@@ -1,5 +1,5 @@
 // Pack reader throughput: every entry of a 50 MB pack of PNG frame art read through
-// OpenPackEntry / ReadPackStream (1024-byte input buffers, a seek before every fill), against
+// OpenPackEntry / PackStream::Read (1024-byte input buffers, a seek before every fill), against
 // zlib inflating the same raw deflate data in one call from one buffer in memory. Prints both
 // figures and their ratio; the reader is meant to keep at least 0.8 of zlib's speed.
 #include <benchmark/benchmark.h>
@@ -107,10 +107,9 @@ void PackReader(benchmark::State& state) {
     for (auto _ : state) {
         archive::OpenPackArchiveFile(pack.path);
         for (const std::string& name : pack.names) {
-            archive::PackEntryOpening opening = archive::OpenPackEntry(name);
-            std::size_t got = archive::ReadPackStream(opening.stream, out.data(), opening.size);
-            archive::ClosePackStream(opening.stream);
-            if (got != opening.size || opening.stream == 0) state.SkipWithError("an entry did not read whole");
+            archive::PackStream stream = archive::OpenPackEntry(name);
+            std::size_t got = stream.Read(out.data(), stream.Size());
+            if (got != stream.Size() || !stream.IsOpen()) state.SkipWithError("an entry did not read whole");
         }
         archive::CloseAllPackArchives();
         benchmark::DoNotOptimize(out.data());

@@ -27,26 +27,24 @@ constexpr std::size_t ReadLimit = 1 << 20;
 constexpr std::size_t EntryLimit = 64;
 
 void ReadEntry(const std::string& name) {
-    archive::PackEntryOpening whole = archive::OpenPackEntry(name);
-    if (whole.stream == 0) return;
-    std::vector<std::uint8_t> buffer(std::min<std::size_t>(whole.size, ReadLimit) + 16);
-    archive::ReadPackStream(whole.stream, buffer.data(), buffer.size() - 16);
-    archive::ReadPackStream(whole.stream, buffer.data(), 16);  // past the end
+    archive::PackStream whole = archive::OpenPackEntry(name);
+    if (!whole.IsOpen()) return;
+    std::vector<std::uint8_t> buffer(std::min<std::size_t>(whole.Size(), ReadLimit) + 16);
+    whole.Read(buffer.data(), buffer.size() - 16);
+    whole.Read(buffer.data(), 16);  // past the end
 
-    // The same entry twice more, in turns, in pieces of 1 to 700 bytes.
-    archive::PackEntryOpening first = archive::OpenPackEntry(name);
-    archive::PackEntryOpening second = archive::OpenPackEntry(name);
+    // The same entry twice more, in turns, in pieces of 1 to 700 bytes; the three streams free
+    // their slots as they go.
+    archive::PackStream first = archive::OpenPackEntry(name);
+    archive::PackStream second = archive::OpenPackEntry(name);
     std::size_t done = 0;
     for (std::size_t piece = 1; done < buffer.size() - 16; piece = piece * 7 % 701 + 1) {
         std::size_t count = std::min(piece, buffer.size() - 16 - done);
-        std::size_t a = archive::ReadPackStream(first.stream, buffer.data(), count);
-        std::size_t b = archive::ReadPackStream(second.stream, buffer.data() + 8, count);
+        std::size_t a = first.Read(buffer.data(), count);
+        std::size_t b = second.Read(buffer.data() + 8, count);
         if (a == 0 && b == 0) break;
         done += count;
     }
-    archive::ClosePackStream(second.stream);
-    archive::ClosePackStream(first.stream);
-    archive::ClosePackStream(whole.stream);
 }
 
 }  // namespace

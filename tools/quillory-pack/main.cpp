@@ -68,11 +68,11 @@ int List(const Arguments& arguments) {
 
 int Extract(const Arguments& arguments) {
     OpenPacks(arguments.begin() + 1, arguments.end());
-    archive::PackEntryOpening opening = archive::OpenPackEntry(arguments[0]);
-    if (opening.stream == 0) return Fail(archive::LastArchiveError());
-    Bytes bytes(opening.size);
-    std::size_t delivered = archive::ReadPackStream(opening.stream, bytes.data(), bytes.size());
-    archive::ClosePackStream(opening.stream);
+    archive::PackStream stream = archive::OpenPackEntry(arguments[0]);
+    if (!stream.IsOpen()) return Fail(archive::LastArchiveError());
+    Bytes bytes(stream.Size());
+    std::size_t delivered = stream.Read(bytes.data(), bytes.size());
+    stream.Close();
     archive::CloseAllPackArchives();
     if (std::fwrite(bytes.data(), 1, delivered, stdout) != delivered || std::fflush(stdout) != 0) {
         return Fail("cannot write to standard output");
@@ -84,7 +84,7 @@ int Extract(const Arguments& arguments) {
 int DecodeImage(const Arguments& arguments) {
     const std::string& out = arguments.back();
     OpenPacks(arguments.begin() + 1, arguments.end() - 1);
-    archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0], "temp.img");
+    archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0]);
     archive::CloseAllPackArchives();
     if (!extracted.entryFound) return Fail(archive::LastArchiveError());
     if (extracted.image.Empty()) return Fail(archive::LastArchiveError().empty()
@@ -137,11 +137,10 @@ int VerifyPack(const std::string& pack, const std::vector<PackFile>& files) {
     if (!archive::OpenPackArchiveFile(pack)) return Fail("the written pack does not open: " + archive::LastArchiveError());
     int status = 0;
     for (const PackFile& file : files) {
-        archive::PackEntryOpening opening = archive::OpenPackEntry(file.entryName);
-        Bytes back(opening.size);
-        std::size_t delivered = opening.stream ? archive::ReadPackStream(opening.stream, back.data(), back.size()) : 0;
-        archive::ClosePackStream(opening.stream);
-        if (opening.stream == 0 || delivered != back.size() || back != file.bytes) {
+        archive::PackStream stream = archive::OpenPackEntry(file.entryName);
+        Bytes back(stream.Size());
+        std::size_t delivered = stream.Read(back.data(), back.size());
+        if (!stream.IsOpen() || delivered != back.size() || back != file.bytes) {
             status = Fail("entry " + file.entryName + " does not read back as " + file.path + " wrote it");
         }
     }
@@ -232,7 +231,7 @@ NamesByKey CheckPack(Checker& checker, const std::string& art, const std::string
         if (name.find_first_of("/\\") != std::string::npos) {
             checker.Problem(where + ": " + name + ": the name has a folder part");
         }
-        archive::ExtractedImage extracted = archive::ExtractEntryImage(name, "tempframe.img");
+        archive::ExtractedImage extracted = archive::ExtractEntryImage(name);
         ++checker.framesChecked;
         if (extracted.image.Empty()) {
             checker.Problem(where + ": " + name + ": not a decodable image (" + archive::LastArchiveError() + ")");

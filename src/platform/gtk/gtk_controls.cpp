@@ -4,7 +4,6 @@
 // A user's change of the list's selection posts a Command to the list's parent; changes
 // the program makes (filling, selecting) post nothing.
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace platform::gtk {
 namespace {
@@ -115,7 +115,7 @@ gboolean OnListKey(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     for (int step = 1; step <= count; ++step) {
         int index = (current + step) % count;
         const std::string& item = control->items[std::size_t(index)];
-        if (!item.empty() && g_ascii_tolower(item[0]) == g_ascii_tolower(char(character))) {
+        if (!item.empty() && AsciiLower(item[0]) == AsciiLower(char(character))) {
             GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
             gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget), path, nullptr, FALSE);
             gtk_tree_path_free(path);
@@ -359,12 +359,7 @@ int FindListItem(WindowId list, const std::string& prefix) {
     NativeControl* control = FindKind(list, ControlKind::SortedList);
     if (control == nullptr) return -1;
     for (std::size_t i = 0; i < control->items.size(); ++i) {
-        const std::string& item = control->items[i];
-        if (item.size() < prefix.size()) continue;
-        bool same = std::equal(prefix.begin(), prefix.end(), item.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-        if (same) return int(i);
+        if (StartsWithIgnoringAsciiCase(control->items[i], prefix)) return int(i);
     }
     return -1;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/gtk/gtk_backend.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -20,11 +21,11 @@ std::string CaseFreePattern(const std::string& pattern) {
     if (pattern == "*.*") return "*";
     std::string result;
     for (char c : pattern) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (g_ascii_isalpha(byte)) {
+        // The ASCII letters are exactly the bytes whose two cases differ.
+        if (AsciiLower(c) != AsciiUpper(c)) {
             result += '[';
-            result += char(g_ascii_tolower(byte));
-            result += char(g_ascii_toupper(byte));
+            result += AsciiLower(c);
+            result += AsciiUpper(c);
             result += ']';
         } else {
             result += c;

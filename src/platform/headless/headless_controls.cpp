@@ -4,6 +4,7 @@
 
 #include "platform/headless/headless_state.h"
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -24,16 +25,6 @@ ControlState* FindOfKind(WindowId control, ControlKind kind) {
 }
 
 bool HoldsText(const ControlState& state) { return state.kind != ControlKind::SortedList; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithIgnoringAsciiCase(const std::string& text, const std::string& prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiLower(text[i]) != AsciiLower(prefix[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

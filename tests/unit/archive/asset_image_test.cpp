@@ -62,7 +62,7 @@ TEST_F(AssetImageTest, EntriesComeBackOneColumnNarrowerAndLooseFilesWhole) {
     OpenSkin({{.name = "main_bg.png", .data = png, .deflate = true}});
     std::set<std::string> before = InstallFolderFiles();
 
-    ExtractedImage extracted = ExtractEntryImage("main_bg.png", "tempframe.img");
+    ExtractedImage extracted = ExtractEntryImage("main_bg.png");
     EXPECT_TRUE(extracted.entryFound);
     imaging::Image fromArchive = LoadAssetImage("main_bg.png");  // in both places: the archive wins
     CloseAllPackArchives();
@@ -108,7 +108,7 @@ TEST_F(AssetImageTest, AFoundEntryIsNeverReplacedByTheLooseFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExtractedImage extracted = ExtractEntryImage(c.name, "temp.img");
+        ExtractedImage extracted = ExtractEntryImage(c.name);
         EXPECT_EQ(extracted.entryFound, c.found);
         EXPECT_TRUE(extracted.image.Empty());
         EXPECT_TRUE(LoadAssetImage(c.name).Empty());

@@ -44,11 +44,10 @@ protected:
     }
     // The entry read whole in one call, as the program reads it; nothing when it does not open.
     std::optional<Bytes> ReadEntry(const std::string& name) {
-        PackEntryOpening opening = OpenPackEntry(name);
-        if (opening.stream == 0) return std::nullopt;
-        Bytes bytes(opening.size);
-        bytes.resize(ReadPackStream(opening.stream, bytes.data(), bytes.size()));
-        ClosePackStream(opening.stream);
+        PackStream stream = OpenPackEntry(name);
+        if (!stream.IsOpen()) return std::nullopt;
+        Bytes bytes(stream.Size());
+        bytes.resize(stream.Read(bytes.data(), bytes.size()));
         return bytes;
     }
 
@@ -124,7 +123,10 @@ TEST_F(PackArchiveTest, LookupIgnoresCaseAndTakesTheNewestArchiveFirst) {
     EXPECT_EQ(ReadEntry("MAIN_BG.PNG"), ToBytes("new new new new"));
     EXPECT_EQ(ReadEntry("Only_Old.png"), ToBytes("kept"));
     EXPECT_EQ(ReadEntry("missing.png"), std::nullopt);
-    EXPECT_EQ(OpenPackEntry("missing.png").size, 0u);
+    PackStream missing = OpenPackEntry("missing.png");
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.Number(), 0);
+    EXPECT_EQ(missing.Size(), 0u);
 }
 
 TEST_F(PackArchiveTest, WithinOneArchiveTheDirectoryIsWalkedInNameHashOrder) {
@@ -144,23 +146,71 @@ TEST(PackNameHash, FollowsTheSignedByteRecurrence) {
     EXPECT_EQ(PackNameHash("\xff" "a"), 807u);      // (0xFFFFFF00 + 97) mod 997 in 32 bits
 }
 
-TEST_F(PackArchiveTest, SevenStreamsAtMostAndAFreedSlotIsReused) {
+TEST_F(PackArchiveTest, SevenStreamsAtMostOnTheLowestFreeSlot) {
     ASSERT_TRUE(Open({.entries = {Stored("a.txt", "abc")}}));
-    for (int expected = 1; expected <= 7; ++expected) EXPECT_EQ(OpenPackEntry("a.txt").stream, expected);
-    PackEntryOpening eighth = OpenPackEntry("a.txt");
-    EXPECT_EQ(eighth.stream, 0);
-    EXPECT_EQ(eighth.size, 0u);
-    ClosePackStream(3);
-    EXPECT_EQ(OpenPackEntry("a.txt").stream, 3);
+    std::vector<PackStream> open;
+    for (int expected = 1; expected <= 7; ++expected) {
+        open.push_back(OpenPackEntry("a.txt"));
+        EXPECT_EQ(open.back().Number(), expected);
+        EXPECT_EQ(open.back().Size(), 3u);
+    }
+    PackStream eighth = OpenPackEntry("a.txt");
+    EXPECT_FALSE(eighth.IsOpen());
+    EXPECT_EQ(eighth.Number(), 0);
+    EXPECT_EQ(eighth.Size(), 0u);
+    EXPECT_NE(LastArchiveError().find("all seven pack streams are in use"), std::string::npos) << LastArchiveError();
+
+    open[4].Close();
+    open[2].Close();
+    EXPECT_FALSE(PackStreamSlotInUse(3));
+    EXPECT_EQ(OpenPackEntry("a.txt").Number(), 3);  // and freed again at once
+    PackStream reopened = OpenPackEntry("a.txt");
+    EXPECT_EQ(reopened.Number(), 3);
+    EXPECT_EQ(OpenPackEntry("a.txt").Number(), 5);
 
     std::uint8_t byte = 0;
-    EXPECT_EQ(ReadPackStream(0, &byte, 1), 0u);
-    EXPECT_EQ(ReadPackStream(8, &byte, 1), 0u);
-    ClosePackStream(0);
-    ClosePackStream(8);
-    ClosePackStream(5);
-    EXPECT_EQ(ReadPackStream(5, &byte, 1), 0u);  // closed
-    EXPECT_EQ(ReadPackStream(4, &byte, 0), 0u);  // nothing asked
+    EXPECT_EQ(open[2].Read(&byte, 1), 0u);  // closed
+    EXPECT_EQ(open[2].Number(), 0);
+    EXPECT_EQ(open[3].Read(&byte, 0), 0u);  // nothing asked
+    EXPECT_EQ(eighth.Read(&byte, 1), 0u);   // never opened
+    EXPECT_EQ(open[3].Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'a');
+    EXPECT_FALSE(PackStreamSlotInUse(0));
+    EXPECT_FALSE(PackStreamSlotInUse(8));
+}
+
+TEST_F(PackArchiveTest, AStreamFreesItsSlotWhenItGoesAndMovesWithoutFreeingIt) {
+    ASSERT_TRUE(Open({.entries = {Deflated("a.txt", Text(3000)), Stored("b.txt", "bcd")}}));
+    {
+        PackStream first = OpenPackEntry("a.txt");
+        PackStream second = OpenPackEntry("b.txt");
+        EXPECT_TRUE(PackStreamSlotInUse(1));
+        EXPECT_TRUE(PackStreamSlotInUse(2));
+    }
+    EXPECT_FALSE(PackStreamSlotInUse(1));
+    EXPECT_FALSE(PackStreamSlotInUse(2));
+
+    PackStream moved = OpenPackEntry("a.txt");
+    PackStream taker(std::move(moved));
+    EXPECT_FALSE(moved.IsOpen());
+    EXPECT_EQ(moved.Number(), 0);
+    moved = PackStream();  // assigning an empty stream over an empty one frees nothing
+    EXPECT_TRUE(PackStreamSlotInUse(1));
+    Bytes start(10);
+    EXPECT_EQ(taker.Read(start.data(), start.size()), 10u);
+    EXPECT_EQ(start, Text(10));
+
+    // Assigning over an open stream frees its slot; the stream assigned from keeps reading
+    // where it was.
+    PackStream other = OpenPackEntry("b.txt");
+    ASSERT_EQ(other.Number(), 2);
+    other = std::move(taker);
+    EXPECT_FALSE(PackStreamSlotInUse(2));
+    EXPECT_EQ(other.Number(), 1);
+    Bytes rest(2990);
+    EXPECT_EQ(other.Read(rest.data(), rest.size()), 2990u);
+    start.insert(start.end(), rest.begin(), rest.end());
+    EXPECT_EQ(start, Text(3000));
 }
 
 TEST_F(PackArchiveTest, EntriesComeBackWholeInOneRead) {
@@ -185,23 +235,23 @@ TEST_F(PackArchiveTest, EntriesComeBackWholeInOneRead) {
 
 TEST_F(PackArchiveTest, StoredReadPastTheEndReadsNothingAndDoesNotMove) {
     ASSERT_TRUE(Open({.entries = {Stored("digits.txt", "0123456789")}}));
-    int stream = OpenPackEntry("digits.txt").stream;
-    ASSERT_NE(stream, 0);
+    PackStream stream = OpenPackEntry("digits.txt");
+    ASSERT_TRUE(stream.IsOpen());
     std::string out(10, '.');
-    EXPECT_EQ(ReadPackStream(stream, out.data(), 4), 4u);
-    EXPECT_EQ(ReadPackStream(stream, out.data() + 4, 7), 0u);
+    EXPECT_EQ(stream.Read(out.data(), 4), 4u);
+    EXPECT_EQ(stream.Read(out.data() + 4, 7), 0u);
+    EXPECT_NE(LastArchiveError().find("would pass the end of entry digits.txt"), std::string::npos);
     EXPECT_EQ(out, "0123......");
-    EXPECT_EQ(ReadPackStream(stream, out.data() + 4, 6), 6u);
+    EXPECT_EQ(stream.Read(out.data() + 4, 6), 6u);
     EXPECT_EQ(out, "0123456789");
-    EXPECT_EQ(ReadPackStream(stream, out.data(), 1), 0u);
+    EXPECT_EQ(stream.Read(out.data(), 1), 0u);
 }
 
 TEST_F(PackArchiveTest, StreamsOnOneArchiveInterleave) {
     Bytes first = Text(20000), second = ziptest::NoiseBytes(9000, 7), third = Text(5000);
     ASSERT_TRUE(Open({.entries = {Deflated("first.txt", first), Deflated("second.bin", second),
                                   {.name = "third.txt", .data = third}}}));
-    int streams[] = {OpenPackEntry("first.txt").stream, OpenPackEntry("second.bin").stream,
-                     OpenPackEntry("third.txt").stream};
+    PackStream streams[] = {OpenPackEntry("first.txt"), OpenPackEntry("second.bin"), OpenPackEntry("third.txt")};
     const Bytes* expected[] = {&first, &second, &third};
     Bytes got[3];
     for (bool progress = true; progress;) {
@@ -210,12 +260,12 @@ TEST_F(PackArchiveTest, StreamsOnOneArchiveInterleave) {
             std::size_t piece = std::min<std::size_t>(700, expected[i]->size() - got[i].size());
             if (piece == 0) continue;
             std::vector<std::uint8_t> buffer(piece);
-            ASSERT_EQ(ReadPackStream(streams[i], buffer.data(), piece), piece);
+            ASSERT_EQ(streams[i].Read(buffer.data(), piece), piece);
             got[i].insert(got[i].end(), buffer.begin(), buffer.end());
             progress = true;
         }
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], *expected[i]) << "stream " << streams[i];
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], *expected[i]) << "stream " << streams[i].Number();
 }
 
 TEST_F(PackArchiveTest, DamagedDeflateDataEndsTheReadAtOnce) {
@@ -242,12 +292,12 @@ TEST_F(PackArchiveTest, DamagedDeflateDataEndsTheReadAtOnce) {
         SCOPED_TRACE(c.what);
         c.entry.method = 8;
         ASSERT_TRUE(Open({.entries = {c.entry}}));
-        PackEntryOpening opening = OpenPackEntry("e.txt");
-        ASSERT_NE(opening.stream, 0);
-        ASSERT_EQ(opening.size, data.size());
+        PackStream stream = OpenPackEntry("e.txt");
+        ASSERT_TRUE(stream.IsOpen());
+        ASSERT_EQ(stream.Size(), data.size());
         Bytes out(data.size(), 0xAB);
-        std::size_t delivered = ReadPackStream(opening.stream, out.data(), out.size());
-        ClosePackStream(opening.stream);
+        std::size_t delivered = stream.Read(out.data(), out.size());
+        stream.Close();
         EXPECT_LE(delivered, c.mostDelivered);
         if (c.exactPrefix) {
             EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(delivered), data.begin()));
@@ -288,12 +338,13 @@ TEST_F(PackArchiveTest, EntriesThatCannotBeTrueAreRefusedAtOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Open(c.zip));
-        PackEntryOpening opening = OpenPackEntry("big.bin");
-        EXPECT_EQ(opening.stream != 0, c.opens) << LastArchiveError();
+        PackStream stream = OpenPackEntry("big.bin");
+        EXPECT_EQ(stream.IsOpen(), c.opens) << LastArchiveError();
         if (!c.opens) {
-            EXPECT_EQ(opening.size, 0u);
+            EXPECT_EQ(stream.Size(), 0u);
+            EXPECT_FALSE(PackStreamSlotInUse(1));  // a refused entry leaves its slot free
         }
-        ClosePackStream(opening.stream);
+        stream.Close();
         CloseAllPackArchives();
     }
 }
@@ -350,13 +401,24 @@ TEST_F(PackArchiveTest, ListOfMoreThan1000EntriesKeepsTheFirst1000InOrder) {
 
 TEST_F(PackArchiveTest, ClosingAllArchivesClosesStreamsLeftOpen) {
     ASSERT_TRUE(Open({.entries = {Deflated("a.txt", Text(3000))}}));
-    int stream = OpenPackEntry("a.txt").stream;
-    ASSERT_NE(stream, 0);
+    PackStream stream = OpenPackEntry("a.txt");
+    ASSERT_EQ(stream.Number(), 1);
     CloseAllPackArchives();
-    EXPECT_EQ(PackStreamSlot(stream).state, 0);
+    EXPECT_FALSE(PackStreamSlotInUse(1));
+    EXPECT_FALSE(stream.IsOpen());
     std::uint8_t byte = 0;
-    EXPECT_EQ(ReadPackStream(stream, &byte, 1), 0u);
+    EXPECT_EQ(stream.Read(&byte, 1), 0u);
     EXPECT_EQ(OpenArchiveChain().Count(), 0);
+
+    // The slot's next opening is not the old stream's: reading or freeing the old one leaves it be.
+    ASSERT_TRUE(Open({.entries = {Stored("b.txt", "b")}}));
+    PackStream later = OpenPackEntry("b.txt");
+    ASSERT_EQ(later.Number(), 1);
+    EXPECT_EQ(stream.Read(&byte, 1), 0u);
+    stream.Close();
+    EXPECT_TRUE(later.IsOpen());
+    EXPECT_EQ(later.Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'b');
 }
 
 }  // namespace
