@@ -6,6 +6,7 @@
 // flushes, marks dirty or snapshots them) and write disjoint row views of the target, one band each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -27,13 +28,14 @@ struct RowBands {
     int threads = 0;                 // requested threads, as ThreadCount takes them; 0: one per core
 };
 
-// Runs work(firstRow, endRow) over bands that cover [0, rows) once each, on
-// ThreadCount(threads, bands) threads or fewer when the work is small. With rowsPerBand set,
-// the band limits depend on `rows` alone (the last band may be shorter), never on the number
-// of threads, so work whose pixels depend on where a band starts gives the same result on
-// every machine. With rowsPerBand 0 there is one band per thread: only for work in which a
-// row's result does not depend on its band. Row views of a target (Image::RowsView) belong
-// before the call, since making one flushes the whole image. Returns when every band is done.
+// Runs work(firstRow, endRow) over bands that cover [0, rows) once each, on ThreadCount(threads, n)
+// threads, n being the number of fixed bands or else of rows, or on fewer when the work is small;
+// nested in a band of a job spread over threads, every band runs on this thread. With rowsPerBand
+// set, the band limits depend on `rows` alone (the last band may be shorter), never on the number
+// of threads, so work whose pixels depend on where a band starts gives the same result on every
+// machine. With rowsPerBand 0 there is one band per thread: only for work in which a row's result
+// does not depend on its band. Row views of a target (Image::RowsView) belong before the call,
+// since making one flushes the whole image. Returns when every band is done.
 void ForEachRowBand(int rows, const RowBands& bands, const std::function<void(int firstRow, int endRow)>& work);
 
 // The untyped pipeline behind InRowOrder: prepare(row) and finish(row) on the calling thread
