@@ -4,18 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "archive/asset_image.h"
 #include "imaging/encoder.h"
+#include "imaging/parallel_bands.h"
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "platform/files.h"
@@ -25,88 +23,6 @@
 namespace catalogue {
 
 namespace {
-
-// ----- Work on all cores, results in row order -----
-
-int ThreadCount(int requested, int rows) {
-    int threads = requested > 0 ? requested : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(threads, 1, std::max(rows, 1));
-}
-
-// For each row in order: prepare(row) on the calling thread makes the row's job (reading
-// from the archives, which only this thread touches), work(job) runs on any thread, and
-// finish(row, job) runs on the calling thread in row order as soon as that row is done. With
-// one thread, or when no thread can be had, all three run here one row after the other.
-// At most two jobs per thread wait ahead, so memory stays bounded on long lists.
-template <typename Job, typename Prepare, typename Work, typename Finish>
-void InRowOrder(int rows, int threads, Prepare prepare, Work work, Finish finish) {
-    auto oneByOne = [&](int first) {
-        for (int row = first; row < rows; ++row) {
-            Job job = prepare(row);
-            work(job);
-            finish(row, job);
-        }
-    };
-    threads = ThreadCount(threads, rows);
-    if (threads <= 1) return oneByOne(0);
-
-    std::vector<Job> jobs(static_cast<std::size_t>(rows));
-    std::vector<char> done(static_cast<std::size_t>(rows), 0);
-    std::mutex mutex;
-    std::condition_variable jobReady;
-    std::condition_variable jobDone;
-    int prepared = 0;  // jobs[0 .. prepared) may be worked on
-    int taken = 0;     // jobs[0 .. taken) have been taken by a worker
-    bool stopping = false;
-
-    auto worker = [&] {
-        // One image per thread keeps every core busy already.
-        const imaging::ImagingOnThisThread unbanded;
-        std::unique_lock lock(mutex);
-        for (;;) {
-            jobReady.wait(lock, [&] { return stopping || taken < prepared; });
-            if (taken >= prepared) return;
-            const int row = taken++;
-            lock.unlock();
-            work(jobs[static_cast<std::size_t>(row)]);
-            lock.lock();
-            done[static_cast<std::size_t>(row)] = 1;
-            jobDone.notify_all();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) {
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    if (pool.empty()) return oneByOne(0);
-
-    const int ahead = 2 * static_cast<int>(pool.size());
-    for (int row = 0; row < rows; ++row) {
-        while (prepared < rows && prepared - row < ahead) {
-            Job job = prepare(prepared);
-            std::lock_guard lock(mutex);
-            jobs[static_cast<std::size_t>(prepared)] = std::move(job);
-            ++prepared;
-            jobReady.notify_one();
-        }
-        {
-            std::unique_lock lock(mutex);
-            jobDone.wait(lock, [&] { return done[static_cast<std::size_t>(row)] != 0; });
-        }
-        finish(row, jobs[static_cast<std::size_t>(row)]);
-        jobs[static_cast<std::size_t>(row)] = Job{};
-    }
-    {
-        std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    jobReady.notify_all();
-    for (std::thread& thread : pool) thread.join();
-}
 
 // ----- Names and paths -----
 
@@ -196,7 +112,7 @@ void LoadFrameIndex(const std::string& indexFolder) {
         std::string path;  // empty: the frame has no index file
         imaging::Image thumbnail;
     };
-    InRowOrder<LoadJob>(
+    imaging::InRowOrder<LoadJob>(
         names.count, 0,
         [&](int row) {
             std::optional<std::string> file = IndexFileName(names.Row(row));
@@ -252,7 +168,7 @@ void ListFrameGroups(const std::string& folder) {
         std::string path;
         imaging::Image tag;
     };
-    InRowOrder<TagJob>(
+    imaging::InRowOrder<TagJob>(
         groups.count, 0,
         [&](int row) {
             return TagJob{program::InstallPath(folder + "/" + groups.rows[static_cast<std::size_t>(row)].name +
@@ -288,7 +204,7 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
     const int pngEncoder = imaging::FindEncoder("image/png");
     IndexSummary summary;
     summary.frames = names.count;
-    InRowOrder<FrameJob>(
+    imaging::InRowOrder<FrameJob>(
         names.count, build.threads, [&](int row) { return ReadFrameArt(names.Row(row)); },
         [&](FrameJob& job) { MakeThumbnail(job, pngEncoder); },
         [&](int row, FrameJob& job) {

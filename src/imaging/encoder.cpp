@@ -41,7 +41,7 @@ GdkPixbuf* StraightPixbuf(const Image& image, bool withAlpha) {
     guint8* out = gdk_pixbuf_get_pixels(pixbuf);
     int outStride = gdk_pixbuf_get_rowstride(pixbuf);
     int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    ForEachRowBand(height, width, [&](int firstRow, int endRow) {
+    ForEachRowBand(height, PixelLoopBands(width), [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * inStride);
             guint8* target = out + static_cast<std::ptrdiff_t>(y) * outStride;

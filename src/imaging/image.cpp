@@ -14,8 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -49,39 +47,6 @@ std::uint32_t Unpremultiply(std::uint32_t pixel) {
     auto straight = [alpha](unsigned value) { return std::min(255u, (value * 255 + alpha / 2) / alpha); };
     return (alpha << 24) | (straight((pixel >> 16) & 0xFF) << 16) | (straight((pixel >> 8) & 0xFF) << 8) |
            straight(pixel & 0xFF);
-}
-
-namespace {
-thread_local bool bandsKeptOnThisThread = false;  // an ImagingOnThisThread scope is open
-}  // namespace
-
-void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int, int)>& work) {
-    if (bandsKeptOnThisThread) {
-        if (rows > 0) work(0, rows);
-        return;
-    }
-    // Below about half a megapixel of work per band the threads cost more than they save.
-    constexpr std::int64_t MinimumWorkPerBand = 1 << 19;
-    unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    std::int64_t total = static_cast<std::int64_t>(rows) * std::max<std::int64_t>(rowCost, 1);
-    int bands = static_cast<int>(std::min<std::int64_t>({hardware, 8, total / MinimumWorkPerBand, rows}));
-    if (bands <= 1) {
-        if (rows > 0) work(0, rows);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(bands - 1);
-    for (int band = 1; band < bands; ++band) {
-        int first = static_cast<int>(static_cast<std::int64_t>(rows) * band / bands);
-        int end = static_cast<int>(static_cast<std::int64_t>(rows) * (band + 1) / bands);
-        try {
-            threads.emplace_back(work, first, end);
-        } catch (const std::system_error&) {
-            work(first, end);  // no thread to be had: this one does the band
-        }
-    }
-    work(0, static_cast<int>(rows / bands));
-    for (std::thread& thread : threads) thread.join();
 }
 
 namespace {
@@ -247,7 +212,7 @@ platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool pre
     if (surface == nullptr) return platform::Fail("there is not enough memory for the picture");
     std::uint8_t* target = cairo_image_surface_get_data(surface);
     int targetStride = cairo_image_surface_get_stride(surface);
-    ForEachRowBand(height, width, [&](int firstRow, int endRow) {
+    ForEachRowBand(height, PixelLoopBands(width), [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const guint8* in = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
             auto* out = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride);
@@ -391,7 +356,7 @@ cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int
     Kernel rows = MakeKernel(sourceHeight, height);
     std::int64_t rowCost = static_cast<std::int64_t>(sourceWidth) * (sourceHeight / height + 1);
 
-    ForEachRowBand(height, rowCost, [&](int firstRow, int endRow) {
+    ForEachRowBand(height, PixelLoopBands(rowCost), [&](int firstRow, int endRow) {
         // One output row: the weighted sum of its source rows, then each output pixel's
         // weighted sum along that row.
         std::vector<Channels> sum(sourceWidth);
@@ -431,11 +396,6 @@ cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int
     return target;
 }
 
-
-ImagingOnThisThread::ImagingOnThisThread() : previous_(bandsKeptOnThisThread) {
-    bandsKeptOnThisThread = true;
-}
-ImagingOnThisThread::~ImagingOnThisThread() { bandsKeptOnThisThread = previous_; }
 
 Image::Image() = default;
 Image::~Image() = default;

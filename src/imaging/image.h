@@ -25,21 +25,6 @@ enum class Flip {
     TopBottom = 6,  // top to bottom (row order reversed)
 };
 
-// While one lives, the imaging operations called on this thread keep their work on it
-// instead of splitting large images into row bands for other threads: for callers that
-// already work on one image per core, where bands would only crowd the cores and make each
-// image wait for the slowest of its bands. The results are the same either way. Scopes nest.
-class ImagingOnThisThread {
-public:
-    ImagingOnThisThread();
-    ~ImagingOnThisThread();
-    ImagingOnThisThread(const ImagingOnThisThread&) = delete;
-    ImagingOnThisThread& operator=(const ImagingOnThisThread&) = delete;
-
-private:
-    bool previous_;
-};
-
 class Image {
 public:
     Image();

@@ -7,13 +7,14 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "imaging/font.h"
 #include "imaging/image.h"
+#include "imaging/parallel_bands.h"
 
 namespace imaging {
 
@@ -67,9 +68,14 @@ cairo_surface_t* CreateSurface(int width, int height);
 cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int sourceWidth,
                           int sourceHeight, int width, int height);
 
-// Runs work(firstRow, endRow) over [0, rows) in bands on a few threads when the job is large
-// enough (`rowCost` is the work of one row in pixels); otherwise runs it once on this thread.
-void ForEachRowBand(int rows, std::int64_t rowCost, const std::function<void(int, int)>& work);
+// The bands of the imaging files' loops over pixels (conversions, resampling), whose rows never
+// depend on their band: a thread for each half a megapixel of work, at most eight, since below
+// that a thread costs more than it saves. `rowCost` is the work of one row in pixels.
+inline RowBands PixelLoopBands(std::int64_t rowCost) {
+    constexpr std::int64_t MinimumWorkPerBand = 1 << 19;
+    return {.rowsPerBand = 0, .rowCost = rowCost, .workPerThread = MinimumWorkPerBand,
+            .threads = std::min(CoreCount(), 8)};
+}
 
 // A Pango context on the default Cairo font map set up for exact layout: metrics unhinted
 // and glyph positions unrounded, so measured sizes are the fonts' own. The caller owns it.

@@ -14,14 +14,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "imaging/encoder.h"
 #include "imaging/graphics.h"
+#include "imaging/parallel_bands.h"
 #include "program/settings.h"
 #include "platform/files.h"
 
@@ -101,28 +99,11 @@ namespace {
 
 // ----- Threads -----
 
-// Runs work(band) for bands 0 .. count - 1 on up to one thread per core and one per megabyte
-// of the job's `bytes` (below that a thread costs more than it saves), the calling thread
-// among them. Without threads to be had, the calling thread does every band.
-void ForEachBand(int count, std::int64_t bytes, const std::function<void(int band)>& work) {
+// Bands of `rowsPerBand` rows of a picture `width` pixels wide, on up to one thread per core
+// and one per megabyte of its pixels: below that a thread costs more than it saves.
+imaging::RowBands PixelBands(int rowsPerBand, int width) {
     constexpr std::int64_t BytesPerThread = 1 << 20;
-    std::atomic<int> next{0};
-    auto worker = [&] {
-        for (int band = next++; band < count; band = next++) work(band);
-    };
-    const std::int64_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = static_cast<int>(std::clamp<std::int64_t>(std::min(bytes / BytesPerThread, cores), 1, count));
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
-    for (int i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    worker();
-    for (std::thread& helper : helpers) helper.join();
+    return {.rowsPerBand = rowsPerBand, .rowCost = std::int64_t{width} * 4, .workPerThread = BytesPerThread};
 }
 
 // ----- Reduced copies -----
@@ -136,10 +117,10 @@ std::uint64_t PixelFingerprint(const imaging::Image& image) {
     const int parts = (pixels.height + RowsPerPart - 1) / RowsPerPart;
     std::vector<std::uint64_t> digests(static_cast<std::size_t>(parts));
     const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 4;
-    ForEachBand(parts, static_cast<std::int64_t>(rowBytes) * pixels.height, [&](int part) {
+    imaging::ForEachRowBand(pixels.height, PixelBands(RowsPerPart, pixels.width), [&](int first, int end) {
+        const int part = first / RowsPerPart;
         std::uint64_t digest = 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(part + 1);
-        const int end = std::min(pixels.height, (part + 1) * RowsPerPart);
-        for (int y = part * RowsPerPart; y < end; ++y) {
+        for (int y = first; y < end; ++y) {
             const std::uint8_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
             std::size_t i = 0;
             for (; i + 8 <= rowBytes; i += 8) {
@@ -265,21 +246,23 @@ model::Composition& Unchanged(const model::Composition& composition) {
     return const_cast<model::Composition&>(composition);
 }
 
-// Matte, photo and frame in bands of rows on all cores (the calling thread waits), then
+// Matte, photo and frame in bands of rows on all cores (the calling thread among them), then
 // the captions once over the whole picture, so a caption is laid out and drawn in one piece.
 void Draw(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
           RenderMemory& memory) {
     const Layers layers = ChooseLayers(composition, scale, memory);
     model::DrawingScale picture = scale;
     picture.layers = model::DrawingLayers::Picture;
-    const int bands = (target.Height() + BandRows - 1) / BandRows;
     std::atomic<bool> bandFailed{!layers.inBands};
     if (layers.inBands) {
-        const std::int64_t bytes = std::int64_t{target.Width()} * target.Height() * 4;
-        ForEachBand(bands, bytes, [&](int band) {
-            const int top = band * BandRows;
-            imaging::Image rows = target.RowsView(top, std::min(BandRows, target.Height() - top));
-            imaging::Graphics graphics(rows);
+        // Every band's view of the target is made before the bands start, since making one
+        // flushes the whole target and marks it dirty.
+        std::vector<imaging::Image> views;
+        for (int top = 0; top < target.Height(); top += BandRows) {
+            views.push_back(target.RowsView(top, std::min(BandRows, target.Height() - top)));
+        }
+        imaging::ForEachRowBand(target.Height(), PixelBands(BandRows, target.Width()), [&](int top, int) {
+            imaging::Graphics graphics(views[static_cast<std::size_t>(top / BandRows)]);
             if (!graphics.Valid()) {
                 bandFailed = true;
                 return;

@@ -1,7 +1,7 @@
 // The full-resolution renderer: output sizes and caption factors of every format and
 // profile, what an empty creation and a placed or turned photo give, quality by profile,
-// renders that repeat exactly, bands that draw what one pass draws, a creation given up to
-// its render, and writes that fail.
+// renders that repeat exactly, bands that draw what one pass draws and the same on one thread
+// as on all cores, a creation given up to its render, and writes that fail.
 #include "output/renderer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "imaging/graphics.h"
 #include "imaging/image.h"
+#include "imaging/parallel_bands.h"
 #include "program/settings.h"
 #include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
@@ -258,6 +259,21 @@ TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws)
         for (int x = 0; x < values.width; x += 3) most = std::max(most, ChannelDistance(RgbAt(banded, x, y), RgbAt(whole, x, y)));
     }
     EXPECT_LE(most, 4);
+}
+
+TEST_F(RendererTest, ARenderOnOneThreadGivesThePixelsOfARenderOnAllCores) {
+    FillCreation(composition);
+    composition.photoAngle = 7;  // turned, so pixels would show band limits that moved
+    const ProfileValues values = ProfileFor(composition.printFormat, OutputProfile::HighResJpeg);
+    const imaging::Image spread = RenderToImage(composition, values);
+    // Started from inside a band of another job, a render keeps all its work on that band's thread.
+    ForgetRenderCaches();
+    imaging::Image alone;
+    imaging::ForEachRowBand(2, {.rowsPerBand = 1, .threads = 2}, [&](int first, int) {
+        if (first == 0) alone = RenderToImage(composition, values);
+    });
+    ASSERT_FALSE(alone.Empty());
+    EXPECT_TRUE(SamePixels(alone, spread));
 }
 
 TEST_F(RendererTest, QuickJpegIsQualityThirtyWhateverTheSetting) {
