@@ -23,6 +23,7 @@
 #include "program/settings.h"
 #include "catalogue/frame_groups.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "pack_writer/pack_writer.h"
 
 namespace {
@@ -114,7 +115,7 @@ struct PackFile {
 // Entry names the reader could not tell apart (it ignores case and compares 128 bytes).
 std::string LookupKey(const std::string& name) {
     std::string key = archive::CutEntryName(name);
-    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (char& c : key) c = platform::AsciiLower(c);
     return key;
 }
 
