@@ -131,16 +131,6 @@ constexpr platform::Colour ProgressEdge = platform::MakeColour(0x8C, 0x85, 0x7A)
 constexpr platform::Colour ProgressTrack = platform::MakeColour(0xE6, 0xE0, 0xD4);
 constexpr platform::Colour ProgressFill = platform::MakeColour(0x1F, 0x6F, 0x78);
 
-// Drawn straight onto the window's current picture, so each step is on screen when the
-// call returns; the browser's repaint after the opening takes it away.
-template <typename Draw>
-void DrawOnWindow(platform::WindowId window, Draw draw) {
-    platform::DeviceContext context = platform::GetWindowContext(window);
-    if (!context.Valid()) return;
-    imaging::Graphics graphics(context);
-    draw(graphics);
-}
-
 void DrawProgress(imaging::Graphics& graphics, int done, int total) {
     const platform::Rect frame = ProgressFrame;
     const platform::Rect inside{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2};
@@ -151,7 +141,7 @@ void DrawProgress(imaging::Graphics& graphics, int done, int total) {
 }
 
 void DrawNotice(platform::WindowId window, int total) {
-    DrawOnWindow(window, [&](imaging::Graphics& graphics) {
+    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) {
         graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
         graphics.SetTextHint(imaging::TextHint::AntiAlias);
         const imaging::Font font = imaging::Font::FromLogFont(program::NoticeTextFont());
@@ -165,12 +155,11 @@ void DrawNotice(platform::WindowId window, int total) {
 // Straight onto the window, so the click shows while the group opens or the frame loads.
 void DrawHighlight(platform::WindowId window, const BrowserCell& cell) {
     const ui::SkinImage& loading = ui::FindSkinImage(ui::SkinGroup::FrameBrowser, "loading.png");
-    platform::DeviceContext context = platform::GetWindowContext(window);
-    if (!context.Valid()) return;
-    imaging::Graphics graphics(context);
-    graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
-                                {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
-                                HighlightOpacity);
+    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) {
+        graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
+                                    {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
+                                    HighlightOpacity);
+    });
 }
 
 void ChooseCell(platform::WindowId window, Point point) {
@@ -208,7 +197,7 @@ catalogue::IndexBuildReport IndexNoticeOn(platform::WindowId window) {
     catalogue::IndexBuildReport report;
     report.started = [window](int total) { DrawNotice(window, total); };
     report.progress = [window](int done, int total) {
-        DrawOnWindow(window, [&](imaging::Graphics& graphics) { DrawProgress(graphics, done, total); });
+        ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) { DrawProgress(graphics, done, total); });
     };
     return report;
 }

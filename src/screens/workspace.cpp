@@ -224,12 +224,8 @@ void HoldToRotate(int direction) {
     }
 }
 
-// Straight onto the window, visible when the call returns.
 void DrawButtonNow(platform::WindowId window, const SkinButton& button, ButtonLook look) {
-    platform::DeviceContext context = platform::GetWindowContext(window);
-    if (!context.Valid()) return;
-    imaging::Graphics graphics(context);
-    ui::DrawButton(graphics, Layout, button, look);
+    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) { ui::DrawButton(graphics, Layout, button, look); });
 }
 
 // ----- Messages -----

@@ -84,19 +84,15 @@ void RestoreBackground(imaging::Graphics& graphics, const ScreenLayout& layout, 
     graphics.ResetClip();
 }
 
-// Drawing straight onto the window: what was drawn is on screen once the context is released,
-// which happens before this returns.
-template <typename Draw>
-void DrawOnWindow(platform::WindowId window, Draw draw) {
+}  // namespace
+
+void DrawOnWindow(platform::WindowId window, const std::function<void(imaging::Graphics&)>& draw) {
     platform::DeviceContext context = platform::GetWindowContext(window);
     if (!context.Valid()) return;
-    {
-        imaging::Graphics graphics(context);
-        draw(graphics);
-    }
+    // The graphics end before the context is released, which shows what they drew.
+    imaging::Graphics graphics(context);
+    draw(graphics);
 }
-
-}  // namespace
 
 const SkinButton* ButtonAt(const ScreenLayout& layout, Point point) {
     for (const SkinButton& button : layout.buttons) {

@@ -8,6 +8,7 @@
 // mouse is never captured. Pressed images are drawn straight onto the window, not repainted.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -40,6 +41,11 @@ void PlaceCanvasWindow();
 // After a change of state the screen shows: invalidates without erasing, so the next paint
 // draws the new state over the old picture without a flash of the class background.
 void InvalidateScreen(ScreenId screen);
+
+// Draws straight onto the window's current picture: what `draw` drew is on screen when the
+// call returns (the pressed image before a blocking click, a notice before a long wait). A
+// window without a picture (hidden, or not made) draws nothing.
+void DrawOnWindow(platform::WindowId window, const std::function<void(imaging::Graphics&)>& draw);
 
 // ----- Buttons -----
 
