@@ -9,29 +9,25 @@ using platform::MessageKind;
 
 Handling BackgroundProcedure(const platform::Message& message) {
     switch (message.kind) {
-        case MessageKind::Create:
-            return Handling::Handled;
-        case MessageKind::Paint: {
-            // Nothing to draw: the black class background shows only where no screen covers it.
-            platform::DeviceContext context = platform::BeginPaint(message.window);
-            return Handling::Handled;
+    case MessageKind::Create: return Handling::Handled;
+    case MessageKind::Paint: {
+        // Nothing to draw: the black class background shows only where no screen covers it.
+        platform::DeviceContext context = platform::BeginPaint(message.window);
+        return Handling::Handled;
+    }
+    case MessageKind::Close:
+        projects::SaveProject();
+        platform::PostQuitMessage(0);
+        return Handling::Handled;
+    case MessageKind::Destroy: platform::PostQuitMessage(0); return Handling::Handled;
+    case MessageKind::GetMinMaxInfo:
+        if (message.minMax != nullptr) {
+            message.minMax->maximizedSize = MaximizedBackgroundSize;
+            platform::Rect rect = platform::WindowRect(message.window);
+            message.minMax->maximizedPosition = {rect.x, rect.y};
         }
-        case MessageKind::Close:
-            projects::SaveProject();
-            platform::PostQuitMessage(0);
-            return Handling::Handled;
-        case MessageKind::Destroy:
-            platform::PostQuitMessage(0);
-            return Handling::Handled;
-        case MessageKind::GetMinMaxInfo:
-            if (message.minMax != nullptr) {
-                message.minMax->maximizedSize = MaximizedBackgroundSize;
-                platform::Rect rect = platform::WindowRect(message.window);
-                message.minMax->maximizedPosition = {rect.x, rect.y};
-            }
-            return Handling::Handled;
-        default:
-            return Handling::Default;
+        return Handling::Handled;
+    default: return Handling::Default;
     }
 }
 

@@ -38,9 +38,9 @@ imaging::Image LoadAssetImage(const std::string& name) {
     if (extracted.entryFound) return std::move(extracted.image);
     auto loose = imaging::Image::DecodeFile(program::InstallPath("GameArt/" + name));
     if (!loose) {
-        NoteArchiveFailure("asset " + name + " is in no open archive and its loose file does not load: " +
-                               loose.ErrorMessage(),
-                           FailureKind::Fault);
+        NoteArchiveFailure(
+            "asset " + name + " is in no open archive and its loose file does not load: " + loose.ErrorMessage(),
+            FailureKind::Fault);
         return imaging::Image();
     }
     return loose.TakeValue();

@@ -16,7 +16,7 @@ namespace archive {
 
 struct ExtractedImage {
     bool entryFound = false;  // some open archive holds the entry (even if it did not decode)
-    imaging::Image image;              // empty when not found, not decodable, or nothing was left to copy
+    imaging::Image image;     // empty when not found, not decodable, or nothing was left to copy
 };
 
 // Looks `entryName` up in the open archives, reads it whole and decodes it from memory; no

@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "archive/byte_reader.h"
-#include "program/install_folder.h"
-#include "program/settings.h"
 #include "platform/result.h"
 #include "platform/text.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 
 namespace archive {
 
@@ -31,16 +31,16 @@ constexpr std::size_t FileBufferSize = 64 * 1024;
 // One read slot. The file position is the stream's own (data start + consumed), sought before
 // every read, so several streams may be read in turns on one archive.
 struct StreamSlot {
-    std::uint64_t opening = 0;               // 0 free; otherwise the opening that holds it
-    std::uint64_t dataStart = 0;             // file position of the entry's first data byte
-    std::uint32_t consumed = 0;              // compressed bytes taken from the file so far
+    std::uint64_t opening = 0;    // 0 free; otherwise the opening that holds it
+    std::uint64_t dataStart = 0;  // file position of the entry's first data byte
+    std::uint32_t consumed = 0;   // compressed bytes taken from the file so far
     std::uint32_t compressedSize = 0;
-    ArchiveFile* file = nullptr;             // the archive's; a stream never closes it
+    ArchiveFile* file = nullptr;  // the archive's; a stream never closes it
     std::uint32_t uncompressedSize = 0;
-    bool deflated = false;                   // the two sizes differ (equal sizes are copied)
-    z_stream inflater{};                     // valid while open and deflated
+    bool deflated = false;                                  // the two sizes differ (equal sizes are copied)
+    z_stream inflater{};                                    // valid while open and deflated
     std::array<std::uint8_t, PackInputBufferSize> input{};  // compressed bytes for the inflater
-    std::string name;                        // the requested name, cut to 128 bytes
+    std::string name;                                       // the requested name, cut to 128 bytes
 };
 
 ArchiveChain chain;
@@ -121,8 +121,7 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
     archive->entryCount = end.Value().entryCount;
     if (std::uint64_t{archive->entryCount} * CentralEntrySize > archive->fileSize) {
         return Refusal(path, "its end record claims " + std::to_string(archive->entryCount) +
-                                 " entries, more than its " + std::to_string(archive->fileSize) +
-                                 " bytes can hold");
+                                 " entries, more than its " + std::to_string(archive->fileSize) + " bytes can hold");
     }
     archive->directory.resize(archive->entryCount);
 
@@ -145,8 +144,8 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
         record.Skip(8);
         std::uint32_t localHeaderOffset = record.U32();
         if (method != 0 && method != 8) {
-            return Refusal(path, "directory entry " + std::to_string(i) + " uses compression method " +
-                                     std::to_string(method));
+            return Refusal(
+                path, "directory entry " + std::to_string(i) + " uses compression method " + std::to_string(method));
         }
         if (nameLength > MaximumStoredNameLength) {
             return Refusal(path, "directory entry " + std::to_string(i) + " has a name of " +
@@ -199,7 +198,8 @@ void FreeSlot(StreamSlot& slot) {
 // Hands the inflater the next compressed bytes, at most 1024 of them; returns how many.
 std::size_t FillInput(StreamSlot& stream) {
     std::size_t wanted = std::min<std::size_t>(PackInputBufferSize, stream.compressedSize - stream.consumed);
-    std::size_t got = wanted > 0 ? stream.file->ReadAt(stream.dataStart + stream.consumed, stream.input.data(), wanted) : 0;
+    std::size_t got =
+        wanted > 0 ? stream.file->ReadAt(stream.dataStart + stream.consumed, stream.input.data(), wanted) : 0;
     stream.consumed += static_cast<std::uint32_t>(got);
     stream.inflater.next_in = stream.input.data();
     stream.inflater.avail_in = static_cast<uInt>(got);
@@ -208,16 +208,16 @@ std::size_t FillInput(StreamSlot& stream) {
 
 std::size_t ReadStored(StreamSlot& stream, std::uint8_t* destination, std::size_t count) {
     if (std::uint64_t{stream.consumed} + count > stream.compressedSize) {
-        NoteArchiveFailure("a read of " + std::to_string(count) + " bytes would pass the end of entry " +
-                               stream.name + "; nothing was read",
+        NoteArchiveFailure("a read of " + std::to_string(count) + " bytes would pass the end of entry " + stream.name +
+                               "; nothing was read",
                            FailureKind::Expected);
         return 0;
     }
     std::size_t got = stream.file->ReadAt(stream.dataStart + stream.consumed, destination, count);
     stream.consumed += static_cast<std::uint32_t>(got);
     if (got < count) {
-        NoteArchiveFailure("entry " + stream.name + " ends early in its archive: " + std::to_string(got) +
-                               " of " + std::to_string(count) + " bytes read",
+        NoteArchiveFailure("entry " + stream.name + " ends early in its archive: " + std::to_string(got) + " of " +
+                               std::to_string(count) + " bytes read",
                            FailureKind::Fault);
     }
     return got;
@@ -246,8 +246,8 @@ std::size_t ReadDeflated(StreamSlot& stream, std::uint8_t* destination, std::siz
                                " of the " + std::to_string(count) + " bytes asked",
                            FailureKind::Fault);
     } else if (status != Z_OK && status != Z_STREAM_END) {
-        NoteArchiveFailure("entry " + stream.name + " has damaged deflate data: " + std::to_string(delivered) +
-                               " of " + std::to_string(count) + " bytes inflated" +
+        NoteArchiveFailure("entry " + stream.name + " has damaged deflate data: " + std::to_string(delivered) + " of " +
+                               std::to_string(count) + " bytes inflated" +
                                (z.msg != nullptr ? std::string(" (") + z.msg + ")" : std::string()),
                            FailureKind::Fault);
     }
@@ -429,7 +429,9 @@ void ListArchiveNames() {
 
 std::uint32_t PackNameHash(std::string_view name) {
     if (name.empty()) return 0;
-    auto value = [](char c) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c))); };
+    auto value = [](char c) {
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+    };
     std::uint32_t hash = value(name[0]);
     for (std::size_t i = 1; i < name.size(); ++i) hash = (hash * 256 + value(name[i])) % 997;
     return hash;

@@ -43,9 +43,9 @@ struct PackEntry {
     std::uint32_t localHeaderOffset = 0;  // from the start of the file
     std::uint32_t compressedSize = 0;
     std::uint32_t uncompressedSize = 0;
-    std::uint32_t method = 0;             // 0 or 8; kept, not consulted when reading
-    std::uint32_t nameHash = 0;           // PackNameHash of `name`
-    std::string name;                     // as stored, folder part and all, cut to 128 bytes
+    std::uint32_t method = 0;    // 0 or 8; kept, not consulted when reading
+    std::uint32_t nameHash = 0;  // PackNameHash of `name`
+    std::string name;            // as stored, folder part and all, cut to 128 bytes
 };
 
 struct FileCloser {
@@ -66,12 +66,12 @@ struct ArchiveFile {
 };
 
 struct PackArchive {
-    ArchiveFile file;                             // shared with its streams
+    ArchiveFile file;  // shared with its streams
     std::string path;
-    std::uint64_t fileSize = 0;                   // bytes
+    std::uint64_t fileSize = 0;  // bytes
     std::uint32_t entryCount = 0;
-    std::vector<PackEntry> directory;             // sorted by name hash, ascending
-    std::unique_ptr<PackArchive> next;            // the next older archive
+    std::vector<PackEntry> directory;   // sorted by name hash, ascending
+    std::unique_ptr<PackArchive> next;  // the next older archive
 };
 
 // The open archives, newest first.

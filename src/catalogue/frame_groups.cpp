@@ -14,11 +14,11 @@
 #include "archive/asset_image.h"
 #include "imaging/encoder.h"
 #include "imaging/parallel_bands.h"
-#include "program/install_folder.h"
-#include "program/settings.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 
 namespace catalogue {
 
@@ -68,11 +68,11 @@ private:
 // ----- Index building and loading -----
 
 struct FrameJob {
-    bool found = false;         // the entry is in the open archives
-    platform::Bytes art;        // its bytes, read on the calling thread
-    imaging::Image thumbnail;   // 192 x 128; empty when the art gave none
-    platform::Bytes png;        // the thumbnail encoded; empty when encoding failed
-    std::string failure;        // why the art did not decode
+    bool found = false;        // the entry is in the open archives
+    platform::Bytes art;       // its bytes, read on the calling thread
+    imaging::Image thumbnail;  // 192 x 128; empty when the art gave none
+    platform::Bytes png;       // the thumbnail encoded; empty when encoding failed
+    std::string failure;       // why the art did not decode
 };
 
 // The entry's bytes, read as the asset loader reads them: all of its uncompressed size, a
@@ -123,7 +123,9 @@ void LoadFrameIndex(const std::string& indexFolder) {
             platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(job.path);
             if (decoded) job.thumbnail = decoded.TakeValue();
         },
-        [](int row, LoadJob& job) { FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail); });
+        [](int row, LoadJob& job) {
+            FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail);
+        });
 }
 
 // QUILLORY_INDEX_THREADS=N builds the index on N threads (1: one frame after the other), for
@@ -171,9 +173,8 @@ void ListFrameGroups(const std::string& folder) {
     imaging::InRowOrder<TagJob>(
         groups.count, 0,
         [&](int row) {
-            return TagJob{program::InstallPath(folder + "/" + groups.rows[static_cast<std::size_t>(row)].name +
-                                               "/tag.bmp"),
-                          {}};
+            return TagJob{
+                program::InstallPath(folder + "/" + groups.rows[static_cast<std::size_t>(row)].name + "/tag.bmp"), {}};
         },
         [](TagJob& job) {
             if (!platform::FileExists(job.path)) return;
@@ -266,7 +267,8 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
 }
 
 platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, const IndexBuild& build) {
-    if (!IsPlainFolderName(groupName)) return platform::Fail("\"" + groupName + "\" is not a frame group's folder name.");
+    if (!IsPlainFolderName(groupName))
+        return platform::Fail("\"" + groupName + "\" is not a frame group's folder name.");
     archive::CloseAllPackArchives();
     if (!archive::OpenPackArchive(std::string(CatalogueFolder), PackFileOf(groupName))) {
         return platform::Fail("The group's pack does not open: " + archive::LastArchiveError());
@@ -277,8 +279,8 @@ platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, c
     // Built beside the old index, which is replaced only once the new one is complete.
     namespace fs = std::filesystem;
     const fs::path indexFolder = IndexFolderPath(groupName);
-    const fs::path building = indexFolder.parent_path() / ("." + std::string(IndexFolderName) + "-building-" +
-                                                           std::to_string(::getpid()));
+    const fs::path building =
+        indexFolder.parent_path() / ("." + std::string(IndexFolderName) + "-building-" + std::to_string(::getpid()));
     std::error_code error;
     fs::remove_all(building, error);
     if (platform::CreateFolder(building.string()) != platform::FolderCreation::Created) {

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/image.h"
 #include "archive/pack_archive.h"
+#include "imaging/image.h"
 #include "model/print_format.h"
 #include "platform/result.h"
 
@@ -34,7 +34,7 @@ namespace catalogue {
 // a group is opened from.
 constexpr std::string_view CatalogueFolder = "6X4";
 constexpr std::string_view IndexFolderName = "TAGS";
-constexpr int ThumbnailWidth = 192;   // tag pictures and index thumbnails, pixels
+constexpr int ThumbnailWidth = 192;  // tag pictures and index thumbnails, pixels
 constexpr int ThumbnailHeight = 128;
 
 struct FrameGroup {
@@ -67,7 +67,7 @@ void ListFrameGroups(const std::string& folder);
 // What a group's opening reports while it builds the index, so that the screen that opened it
 // can show the wait. Either may be empty.
 struct IndexBuildReport {
-    std::function<void(int total)> started;              // before the first frame of `total`
+    std::function<void(int total)> started;             // before the first frame of `total`
     std::function<void(int done, int total)> progress;  // after each frame, in row order
 };
 
@@ -81,8 +81,7 @@ void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, 
 // One frame's full-size art from the group's pack in `artFolder`: one column narrower than
 // the stored picture, its alpha kept. Empty when the pack or entry is missing or the entry
 // does not decode. No archive is left open.
-imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName,
-                              const std::string& entryName);
+imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName, const std::string& entryName);
 
 // A frame's art for all eight formats, indexed by each format's slot, loaded from the formats'
 // art folders in `order`; a format whose art does not load has an empty image.

@@ -109,8 +109,7 @@ platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, s
     return bytes;
 }
 
-platform::Result<void> SaveImage(const Image& image, const std::string& path, int encoder,
-                                 std::optional<int> quality) {
+platform::Result<void> SaveImage(const Image& image, const std::string& path, int encoder, std::optional<int> quality) {
     platform::Result<platform::Bytes> encoded = EncodeImage(image, encoder, quality);
     if (!encoded) return platform::Fail(encoded.ErrorMessage());
     return platform::WriteFileReplacing(path, encoded.Value());

@@ -26,7 +26,6 @@ enum class PngEffort { Smallest, Quick };
 // without alpha, PNG with alpha.
 platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, std::optional<int> quality,
                                               PngEffort effort = PngEffort::Smallest);
-platform::Result<void> SaveImage(const Image& image, const std::string& path, int encoder,
-                                 std::optional<int> quality);
+platform::Result<void> SaveImage(const Image& image, const std::string& path, int encoder, std::optional<int> quality);
 
 }  // namespace imaging

@@ -5,7 +5,6 @@
 #include "imaging/font.h"
 
 #include <glib.h>
-#include <hb-ot.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
 
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <hb-ot.h>
 
 #include "imaging/imaging_internal.h"
 #include "platform/text.h"

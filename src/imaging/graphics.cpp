@@ -22,7 +22,7 @@ struct Graphics::Impl {
     cairo_matrix_t page{};                     // device pixels
     cairo_matrix_t world{};                    // applied before `page`
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
-    PangoContext* text = nullptr;              // made on first use
+    PangoContext* text = nullptr;  // made on first use
     cairo_antialias_t textAntialias = CAIRO_ANTIALIAS_DEFAULT;
 
     // The context's own state (a printer's printable-area clip, say) is saved once here;
@@ -75,8 +75,8 @@ struct Graphics::Impl {
         return layout;
     }
 
-    void DrawPart(cairo_surface_t* surface, platform::Rect source, double x, double y, double width,
-                  double height, double alpha);
+    void DrawPart(cairo_surface_t* surface, platform::Rect source, double x, double y, double width, double height,
+                  double alpha);
 };
 
 namespace {
@@ -131,8 +131,7 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
         // A turn alone can leave a step a rounding error below 1 (hypot(cos, sin) < 1 at 40
         // degrees): resampling to the same size would copy the picture unchanged, at full cost.
         if (shrunkWidth < source.width || shrunkHeight < source.height) {
-            shrunk = Resample(surface, source.x, source.y, source.width, source.height, shrunkWidth,
-                                       shrunkHeight);
+            shrunk = Resample(surface, source.x, source.y, source.width, source.height, shrunkWidth, shrunkHeight);
         }
         if (shrunk != nullptr) {
             surface = shrunk;
@@ -268,8 +267,7 @@ void Graphics::DrawImageAt(const Image& image, platform::Point at) {
     DrawImage(image, {at.x, at.y, image.Width(), image.Height()});
 }
 
-void Graphics::DrawImageWithAlpha(const Image& image, platform::Rect source, platform::Rect destination,
-                                  float alpha) {
+void Graphics::DrawImageWithAlpha(const Image& image, platform::Rect source, platform::Rect destination, float alpha) {
     cairo_surface_t* surface = SurfaceOf(image);
     if (!impl_ || surface == nullptr || source.width <= 0 || source.height <= 0) return;
     // A source reaching outside the image keeps only its inside part, mapped to the
@@ -293,10 +291,10 @@ void Graphics::InvertRectangle(platform::Rect rect) {
         cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
         int left = std::max(rect.x, 0);
         int top = std::max(rect.y, 0);
-        int right = static_cast<int>(std::min<long long>(static_cast<long long>(rect.x) + rect.width,
-                                                         cairo_image_surface_get_width(target)));
-        int bottom = static_cast<int>(std::min<long long>(static_cast<long long>(rect.y) + rect.height,
-                                                          cairo_image_surface_get_height(target)));
+        int right = static_cast<int>(
+            std::min<long long>(static_cast<long long>(rect.x) + rect.width, cairo_image_surface_get_width(target)));
+        int bottom = static_cast<int>(
+            std::min<long long>(static_cast<long long>(rect.y) + rect.height, cairo_image_surface_get_height(target)));
         if (right > left && bottom > top) InvertPixels(target, left, top, right, bottom);
         return;
     }
@@ -313,8 +311,8 @@ void Graphics::InvertRectangle(platform::Rect rect) {
     cairo_restore(cr);
 }
 
-void Graphics::DrawString(const std::string& text, const Font& font, platform::RectF layout,
-                          const StringFormat& format, platform::Colour colour) {
+void Graphics::DrawString(const std::string& text, const Font& font, platform::RectF layout, const StringFormat& format,
+                          platform::Colour colour) {
     if (!impl_ || !font.Valid()) return;
     std::string utf8 = DisplayText(text);
     if (utf8.empty()) return;

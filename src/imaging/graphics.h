@@ -55,8 +55,8 @@ public:
     void InvertRectangle(platform::Rect rect);
 
     // Draws `text` inside `layout`: lines wrap at its width and text below its bottom is cut.
-    void DrawString(const std::string& text, const Font& font, platform::RectF layout,
-                    const StringFormat& format, platform::Colour colour);
+    void DrawString(const std::string& text, const Font& font, platform::RectF layout, const StringFormat& format,
+                    platform::Colour colour);
     // The size of the text laid out without a width limit (lines only at line breaks).
     platform::SizeF MeasureString(const std::string& text, const Font& font);
 

@@ -6,7 +6,6 @@
 #include "imaging/image.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,7 +23,6 @@
 #include "imaging/imaging_internal.h"
 
 namespace imaging {
-
 
 cairo_surface_t* SurfaceOf(const Image& image) {
     Image::Impl* impl = image.Internal();
@@ -142,7 +141,7 @@ struct LoadState {
     int width = 0;
     int height = 0;
     bool refused = false;
-    int minimumLongSide = 0;  // > 0: a JPEG may be shrunk on load to no less along its longer side
+    int minimumLongSide = 0;        // > 0: a JPEG may be shrunk on load to no less along its longer side
     std::vector<bool> rowsDecoded;  // a loader fed a cut-off file stops early without an error
 };
 
@@ -396,7 +395,6 @@ cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int
     return target;
 }
 
-
 Image::Image() = default;
 Image::~Image() = default;
 Image::Image(Image&& other) noexcept = default;
@@ -416,9 +414,8 @@ Image ImageFromSurface(cairo_surface_t* surface) {
 
 platform::Result<Image> Image::DecodeFile(const std::string& path) {
     if (Image png = TryPngFile(path); !png.Empty()) return png;
-    return Decode("The picture \"" + path + "\"", [&path](GdkPixbufLoader* loader, std::string& failure) {
-        return FeedFile(loader, path, failure);
-    });
+    return Decode("The picture \"" + path + "\"",
+                  [&path](GdkPixbufLoader* loader, std::string& failure) { return FeedFile(loader, path, failure); });
 }
 
 platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int minimumLongSide) {
@@ -462,8 +459,7 @@ Image Image::ThumbnailOfArea(int x, int y, int areaWidth, int areaHeight, int wi
     std::int64_t bottom = std::min<std::int64_t>(static_cast<std::int64_t>(y) + areaHeight, Height());
     if (right <= left || bottom <= top) return Image();
     return ImageFromSurface(Resample(impl_->surface, static_cast<int>(left), static_cast<int>(top),
-                                                       static_cast<int>(right - left),
-                                                       static_cast<int>(bottom - top), width, height));
+                                     static_cast<int>(right - left), static_cast<int>(bottom - top), width, height));
 }
 
 Image Image::CloneArea(int x, int y, int width, int height) const {
@@ -498,8 +494,7 @@ Image Image::RowsView(int top, int rows) {
     cairo_surface_mark_dirty(impl_->surface);
     int stride = cairo_image_surface_get_stride(impl_->surface);
     std::uint8_t* first = cairo_image_surface_get_data(impl_->surface) + static_cast<std::ptrdiff_t>(top) * stride;
-    return ImageFromSurface(
-        cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, Width(), rows, stride));
+    return ImageFromSurface(cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, Width(), rows, stride));
 }
 
 void Image::RotateFlip(Flip flip) {
@@ -523,8 +518,7 @@ void Image::RotateFlip(Flip flip) {
                              data + static_cast<std::ptrdiff_t>(height - 1 - y) * stride);
         }
         break;
-    default:
-        return;  // the program only ever asks for the two mirrors
+    default: return;  // the program only ever asks for the two mirrors
     }
     cairo_surface_mark_dirty(impl_->surface);
 }
@@ -534,7 +528,8 @@ std::uint32_t Image::PixelAt(int x, int y) const {
     cairo_surface_flush(impl_->surface);
     const std::uint8_t* data = cairo_image_surface_get_data(impl_->surface);
     std::uint32_t pixel;
-    std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(impl_->surface) + x * 4, 4);
+    std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(impl_->surface) + x * 4,
+                4);
     return Unpremultiply(pixel);
 }
 

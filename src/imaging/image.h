@@ -46,7 +46,7 @@ public:
     static Image Blank(int width, int height);
 
     bool Empty() const;
-    int Width() const;   // 0 when empty
+    int Width() const;  // 0 when empty
     int Height() const;
 
     // A copy stretched to exactly width x height (good-quality filtering when shrinking).

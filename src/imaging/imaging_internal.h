@@ -41,7 +41,6 @@ struct Font::Impl {
     }
 };
 
-
 // The largest side Cairo accepts for an image surface.
 constexpr int MaximumSurfaceSide = 32767;
 
@@ -65,16 +64,16 @@ cairo_surface_t* CreateSurface(int width, int height);
 // caller) resampled to exactly width x height: each output pixel is the area average of the
 // source pixels it covers when shrinking, a linear interpolation when enlarging. Works on
 // premultiplied pixels, so transparent pixels do not bleed colour. Null on failure.
-cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int sourceWidth,
-                          int sourceHeight, int width, int height);
+cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                          int width, int height);
 
 // The bands of the imaging files' loops over pixels (conversions, resampling), whose rows never
 // depend on their band: a thread for each half a megapixel of work, at most eight, since below
 // that a thread costs more than it saves. `rowCost` is the work of one row in pixels.
 inline RowBands PixelLoopBands(std::int64_t rowCost) {
     constexpr std::int64_t MinimumWorkPerBand = 1 << 19;
-    return {.rowsPerBand = 0, .rowCost = rowCost, .workPerThread = MinimumWorkPerBand,
-            .threads = std::min(CoreCount(), 8)};
+    return {
+        .rowsPerBand = 0, .rowCost = rowCost, .workPerThread = MinimumWorkPerBand, .threads = std::min(CoreCount(), 8)};
 }
 
 // A Pango context on the default Cairo font map set up for exact layout: metrics unhinted

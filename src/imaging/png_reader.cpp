@@ -13,12 +13,12 @@
 // whether the file is a picture and words the failure, so every PNG path fails alike.
 #include <libdeflate.h>
 #include <png.h>
-#include <sys/mman.h>
 
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -121,7 +121,8 @@ cairo_surface_t* ReadPng(png_structp png, png_infop info, ReadState& state) {
     } else {
         // Each pass fills in more of every row, so the rows are premultiplied after the last.
         for (int pass = 0; pass < passes; ++pass) {
-            for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, data + static_cast<std::ptrdiff_t>(y) * stride, nullptr);
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, data + static_cast<std::ptrdiff_t>(y) * stride, nullptr);
         }
         for (png_uint_32 y = 0; y < height; ++y) {
             std::uint8_t* row = data + static_cast<std::ptrdiff_t>(y) * stride;
@@ -320,47 +321,45 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* previo
               int pixelBytes) {
     const auto step = static_cast<std::size_t>(pixelBytes);
     switch (filter) {
-        case PNG_FILTER_VALUE_NONE:
-            return true;
-        case PNG_FILTER_VALUE_SUB:
+    case PNG_FILTER_VALUE_NONE: return true;
+    case PNG_FILTER_VALUE_SUB:
 #if defined(__SSE2__)
-            if (pixelBytes == 4) {
-                UnsubFourChannels(row, length);
-                return true;
-            }
+        if (pixelBytes == 4) {
+            UnsubFourChannels(row, length);
+            return true;
+        }
 #endif
-            for (std::size_t i = step; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
-            return true;
-        case PNG_FILTER_VALUE_UP:
-            for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
-            return true;
-        case PNG_FILTER_VALUE_AVG:
+        for (std::size_t i = step; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
+        return true;
+    case PNG_FILTER_VALUE_UP:
+        for (std::size_t i = 0; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+        return true;
+    case PNG_FILTER_VALUE_AVG:
 #if defined(__SSE2__)
-            if (pixelBytes == 4) {
-                UnaverageFourChannels(row, previous, length);
-                return true;
-            }
-#endif
-            for (std::size_t i = 0; i < step; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (previous[i] >> 1));
-            for (std::size_t i = step; i < length; ++i) {
-                row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - step] + previous[i]) >> 1));
-            }
+        if (pixelBytes == 4) {
+            UnaverageFourChannels(row, previous, length);
             return true;
-        case PNG_FILTER_VALUE_PAETH:
+        }
+#endif
+        for (std::size_t i = 0; i < step; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (previous[i] >> 1));
+        for (std::size_t i = step; i < length; ++i) {
+            row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - step] + previous[i]) >> 1));
+        }
+        return true;
+    case PNG_FILTER_VALUE_PAETH:
 #if defined(__SSE2__)
-            if (pixelBytes == 4) {
-                UnpaethFourChannels(row, previous, length);
-                return true;
-            }
-#endif
-            for (std::size_t i = 0; i < step; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
-            for (std::size_t i = step; i < length; ++i) {
-                const std::uint8_t predicted = PaethPredictor(row[i - step], previous[i], previous[i - step]);
-                row[i] = static_cast<std::uint8_t>(row[i] + predicted);
-            }
+        if (pixelBytes == 4) {
+            UnpaethFourChannels(row, previous, length);
             return true;
-        default:
-            return false;
+        }
+#endif
+        for (std::size_t i = 0; i < step; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+        for (std::size_t i = step; i < length; ++i) {
+            const std::uint8_t predicted = PaethPredictor(row[i - step], previous[i], previous[i - step]);
+            row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+        }
+        return true;
+    default: return false;
     }
 }
 
@@ -452,9 +451,7 @@ cairo_surface_t* DecodeWithLibpng(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-bool HasPngSignature(const std::uint8_t* data, std::size_t size) {
-    return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
-}
+bool HasPngSignature(const std::uint8_t* data, std::size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
 cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size) {
     if (!HasPngSignature(data, size)) return nullptr;

@@ -31,8 +31,8 @@ void RebuildCanvasFrame(Composition& composition) {
 }  // namespace
 
 std::int32_t SaturateToInt32(std::int64_t value) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 int TruncToPixels(double value) {
@@ -55,8 +55,7 @@ const imaging::Image& FrameImage(const Composition& composition, PrintFormat for
     return composition.frameImages[FormatRow(format).slot];
 }
 
-platform::Size PhotoDisplaySize(int photoWidth, int photoHeight, int canvasWidth, int canvasHeight,
-                                double photoScale) {
+platform::Size PhotoDisplaySize(int photoWidth, int photoHeight, int canvasWidth, int canvasHeight, double photoScale) {
     if (photoWidth <= 0 || photoHeight <= 0 || !(photoScale > 0.0)) return {};
     if (photoWidth > photoHeight) {
         const int width = TruncToPixels(canvasWidth * photoScale);
@@ -147,9 +146,7 @@ void MovePhoto(Composition& composition, int x, int y) {
 
 void StepScale(Composition& composition, double delta) { composition.photoScale += delta; }
 
-void StepAngle(Composition& composition, int degrees) {
-    composition.photoAngle += static_cast<float>(degrees);
-}
+void StepAngle(Composition& composition, int degrees) { composition.photoAngle += static_cast<float>(degrees); }
 
 void FlipPhoto(Composition& composition, FlipDirection direction) {
     if (composition.photoImage.Empty()) return;

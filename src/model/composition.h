@@ -36,7 +36,7 @@ constexpr std::int32_t CaptionText = 2;
 struct CaptionBounds {
     std::int32_t left = 0;
     std::int32_t top = 0;
-    std::int32_t right = 0;   // set from the measured text by every canvas paint
+    std::int32_t right = 0;  // set from the measured text by every canvas paint
     std::int32_t bottom = 0;
 };
 
@@ -48,12 +48,12 @@ struct TextObject {
     std::uint8_t reserved4[4] = {};
     CaptionBounds captionBounds;
     std::uint8_t reserved24[8] = {};
-    std::uint8_t reserved32[4] = {};    // zeroed when a caption is created
-    imaging::LogFontA captionFont;      // lfHeight in canvas pixels
+    std::uint8_t reserved32[4] = {};          // zeroed when a caption is created
+    imaging::LogFontA captionFont;            // lfHeight in canvas pixels
     char captionText[CaptionTextBytes] = {};  // zero-terminated UTF-8 (older files: Windows-1252)
-    platform::Colour captionColor = 0;  // 0x00BBGGRR
-    std::uint8_t reserved1124 = 0;      // zeroed when a caption is created
-    std::uint8_t reserved1125 = 0;      // zeroed when a caption is created
+    platform::Colour captionColor = 0;        // 0x00BBGGRR
+    std::uint8_t reserved1124 = 0;            // zeroed when a caption is created
+    std::uint8_t reserved1125 = 0;            // zeroed when a caption is created
     std::uint8_t reserved1126[2] = {};
 };
 static_assert(sizeof(TextObject) == 1128);
@@ -90,24 +90,24 @@ struct Composition {
     std::int32_t canvasHeight = 400;
     bool isLandscape = false;
 
-    std::string groupName;           // folder of the current frame group; "" = no frame
-    std::string frameName;           // entry name of the frame in the group's packs; "" = no frame
-    std::int32_t frameIndex = 0;     // row in the group's frame list; -1 = no frame
+    std::string groupName;        // folder of the current frame group; "" = no frame
+    std::string frameName;        // entry name of the frame in the group's packs; "" = no frame
+    std::int32_t frameIndex = 0;  // row in the group's frame list; -1 = no frame
 
-    std::string photoFile;           // full path of the photo; "" = no photo
-    imaging::Image photoImage;       // empty = no photo; already mirrored as the flags say
-    std::int32_t photoOffsetX = 0;   // left of the unrotated display rectangle
-    std::int32_t photoOffsetY = 0;   // top of the unrotated display rectangle
-    double photoScale = 1.0;         // at 1.0 the long side fills the matching canvas side
-    float photoAngle = 0.0f;         // degrees clockwise about the display centre; never wrapped
-    bool flipHorizontal = false;     // photoImage has been mirrored left to right
-    bool flipVertical = false;       // photoImage has been mirrored top to bottom
+    std::string photoFile;          // full path of the photo; "" = no photo
+    imaging::Image photoImage;      // empty = no photo; already mirrored as the flags say
+    std::int32_t photoOffsetX = 0;  // left of the unrotated display rectangle
+    std::int32_t photoOffsetY = 0;  // top of the unrotated display rectangle
+    double photoScale = 1.0;        // at 1.0 the long side fills the matching canvas side
+    float photoAngle = 0.0f;        // degrees clockwise about the display centre; never wrapped
+    bool flipHorizontal = false;    // photoImage has been mirrored left to right
+    bool flipVertical = false;      // photoImage has been mirrored top to bottom
     // Counts every change of photoImage's pixels (SetPhoto, FlipPhoto, ReleaseImages), so
     // that copies made from it (the canvas's screen-size copy) know when they are stale.
     // Code that assigns photoImage directly bumps it too.
     std::uint32_t photoGeneration = 0;
 
-    platform::Colour matteColor = 0; // 0x00BBGGRR, drawn opaque; black at start
+    platform::Colour matteColor = 0;  // 0x00BBGGRR, drawn opaque; black at start
 
     // The current frame's full-size art, one per format, indexed by the format's slot
     // (use FrameImage()); canvasFrame is the current format's entry at the canvas size.
@@ -115,8 +115,8 @@ struct Composition {
     imaging::Image canvasFrame;
 
     std::array<TextObject, CaptionSlots> captions;
-    std::int32_t captionCount = 0;     // slot the next new caption takes, 0..25
-    std::int32_t selectedCaption = -1; // -1 = none
+    std::int32_t captionCount = 0;      // slot the next new caption takes, 0..25
+    std::int32_t selectedCaption = -1;  // -1 = none
 };
 
 // The one composition of the program.
@@ -138,12 +138,11 @@ std::int32_t SaturateToInt32(std::int64_t value);
 // a tall photo's height is trunc(canvasHeight x photoScale); a square photo's two sides are
 // trunc(min(canvasWidth, canvasHeight) x photoScale), so it fits the canvas at 1.0. No photo
 // (a side not positive) or a photoScale at or below 0 gives 0 x 0: nothing is drawn.
-platform::Size PhotoDisplaySize(int photoWidth, int photoHeight, int canvasWidth, int canvasHeight,
-                                double photoScale);
+platform::Size PhotoDisplaySize(int photoWidth, int photoHeight, int canvasWidth, int canvasHeight, double photoScale);
 
 struct PhotoPlacement {
-    platform::Rect rect;    // photoOffsetX, photoOffsetY, display width, display height
-    platform::Point centre; // the turning point: x + width / 2, y + height / 2, halves cut toward zero
+    platform::Rect rect;     // photoOffsetX, photoOffsetY, display width, display height
+    platform::Point centre;  // the turning point: x + width / 2, y + height / 2, halves cut toward zero
 };
 PhotoPlacement PhotoDisplayRect(const Composition& composition);
 

@@ -10,8 +10,8 @@
 
 #include "imaging/graphics.h"
 #include "imaging/image.h"
-#include "platform/geometry.h"
 #include "model/composition.h"
+#include "platform/geometry.h"
 
 namespace model {
 
@@ -24,10 +24,10 @@ enum class DrawingLayers {
 };
 
 struct DrawingScale {
-    platform::Rect matte;            // filled with the matte colour (canvas: 0, 0, 1000, 1000)
-    platform::Rect frame;            // the frame image is stretched over it
-    float frameAlpha = 1.0f;         // 0.5 while the canvas shows the frame see-through
-    platform::Point origin;          // added to every photo and caption position (printing's calibrated corner)
+    platform::Rect matte;     // filled with the matte colour (canvas: 0, 0, 1000, 1000)
+    platform::Rect frame;     // the frame image is stretched over it
+    float frameAlpha = 1.0f;  // 0.5 while the canvas shows the frame see-through
+    platform::Point origin;   // added to every photo and caption position (printing's calibrated corner)
 
     // Photo rectangle: x = origin.x + trunc(photoOffsetX x offsetScaleX), width = trunc(display width x sizeScaleX).
     double photoOffsetScaleX = 1.0;

@@ -33,24 +33,24 @@ constexpr std::size_t PrintFormatCount = 8;
 
 struct PrintFormatInfo {
     PrintFormat code;
-    std::size_t slot;                   // 0..7: this format's place in per-format arrays (frameImages)
-    double printedWidth;                // inches
-    double printedHeight;               // inches
-    bool isLandscape;                   // printed and shown wider than tall
-    std::string_view artFolder;         // folder of the install folder holding the frame art
-    platform::Rect canvasRect;          // the canvas window in workspace pixels; its size is the canvas size
-    int outputWidth;                    // standard output (100 pixels per inch), pixels
+    std::size_t slot;            // 0..7: this format's place in per-format arrays (frameImages)
+    double printedWidth;         // inches
+    double printedHeight;        // inches
+    bool isLandscape;            // printed and shown wider than tall
+    std::string_view artFolder;  // folder of the install folder holding the frame art
+    platform::Rect canvasRect;   // the canvas window in workspace pixels; its size is the canvas size
+    int outputWidth;             // standard output (100 pixels per inch), pixels
     int outputHeight;
-    double outputScale;                 // canvas to standard output; a constant, not the quotient
-    int highResWidth;                   // high-resolution output (three times the standard), pixels
+    double outputScale;  // canvas to standard output; a constant, not the quotient
+    int highResWidth;    // high-resolution output (three times the standard), pixels
     int highResHeight;
     double highResScale;
-    double captionCorrection;           // k added to (scale - 0.1) for caption heights, standard output
-    double highResCaptionCorrection;    // the same for high-resolution output
-    double printCaptionCorrection;      // k for printed caption heights
-    std::string_view buttonImage;       // skin image of the workspace format button
+    double captionCorrection;              // k added to (scale - 0.1) for caption heights, standard output
+    double highResCaptionCorrection;       // the same for high-resolution output
+    double printCaptionCorrection;         // k for printed caption heights
+    std::string_view buttonImage;          // skin image of the workspace format button
     std::string_view buttonSelectedImage;  // drawn instead while this is the current format
-    int buttonLeft;                     // hit range buttonLeft < x < buttonRight, both exclusive
+    int buttonLeft;                        // hit range buttonLeft < x < buttonRight, both exclusive
     int buttonRight;
 };
 

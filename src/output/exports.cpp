@@ -2,13 +2,13 @@
 
 #include <optional>
 
-#include "program/install_folder.h"
-#include "program/settings.h"
-#include "program/windows.h"
 #include "output/renderer.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
+#include "program/windows.h"
 
 namespace output {
 
@@ -40,7 +40,8 @@ void SaveCreation(OutputProfile profile) {
     std::optional<std::string> chosen = AskWhereToSave();
     const std::string path = chosen ? *chosen : FirstFreeFallbackPath();
     platform::Result<void> written = RenderToFile(chosen ? profile : OutputProfile::QuickJpeg, path);
-    if (!written) platform::ReportFailure(FailureCaption, "Your photo creation was not saved. " + written.ErrorMessage());
+    if (!written)
+        platform::ReportFailure(FailureCaption, "Your photo creation was not saved. " + written.ErrorMessage());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // reduced copy (made by the same resampling the drawing would do, so the pixels are the
 // same) for as long as the photo is unchanged, known by a digest of all its pixels, and
 // likewise a frame art reduced to a standard output. The matte, photo and frame are drawn
-// in bands of rows on all cores; the bands depend on the output size alone. The output bitmap of the last render is reused when the next has the
-// same size; the opaque matte covers all of it first, so nothing of the last render shows.
+// in bands of rows on all cores; the bands depend on the output size alone. The output bitmap of the last render is
+// reused when the next has the same size; the opaque matte covers all of it first, so nothing of the last render shows.
 #include "output/renderer.h"
 
 #include <algorithm>
@@ -20,8 +20,8 @@
 #include "imaging/encoder.h"
 #include "imaging/graphics.h"
 #include "imaging/parallel_bands.h"
-#include "program/settings.h"
 #include "platform/files.h"
+#include "program/settings.h"
 
 namespace output {
 
@@ -211,8 +211,7 @@ struct Layers {
     bool inBands = false;                   // false when a reduction that bands rely on could not be made
 };
 
-Layers ChooseLayers(const model::Composition& composition, const model::DrawingScale& scale,
-                    RenderMemory& memory) {
+Layers ChooseLayers(const model::Composition& composition, const model::DrawingScale& scale, RenderMemory& memory) {
     Layers layers;
     layers.photo = &composition.photoImage;
     layers.inBands = true;

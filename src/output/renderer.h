@@ -13,10 +13,10 @@
 #include <string>
 
 #include "imaging/image.h"
-#include "model/print_format.h"
-#include "platform/result.h"
 #include "model/composition.h"
 #include "model/composition_drawing.h"
+#include "model/print_format.h"
+#include "platform/result.h"
 
 namespace output {
 
@@ -29,7 +29,7 @@ enum class OutputProfile {
 
 // What a profile means for one print format.
 struct ProfileValues {
-    int width = 0;               // output size in pixels
+    int width = 0;  // output size in pixels
     int height = 0;
     double scale = 1.0;          // canvas pixels to output pixels (a table constant, not a quotient)
     double captionFactor = 1.0;  // caption lfHeight multiplier: (scale - 0.1) + the format's correction

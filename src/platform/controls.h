@@ -13,9 +13,9 @@
 namespace platform {
 
 enum class ControlKind {
-    NumberBox,  // one line, centred, accepts only the digits 0-9 from the keyboard
-    SortedList, // a list that keeps its items sorted and reports selection changes
-    TextBox,    // multi-line plain text with one character format for all of it
+    NumberBox,   // one line, centred, accepts only the digits 0-9 from the keyboard
+    SortedList,  // a list that keeps its items sorted and reports selection changes
+    TextBox,     // multi-line plain text with one character format for all of it
 };
 
 struct ControlSpec {
@@ -43,10 +43,10 @@ int SelectedListItem(WindowId list);            // -1 when none
 
 // Text boxes: the look of all the text.
 struct TextFormat {
-    std::string face;      // font family; empty keeps the current one
+    std::string face;  // font family; empty keeps the current one
     bool bold = false;
     bool italic = false;
-    int sizeTwips = 300;   // 1/20 point
+    int sizeTwips = 300;  // 1/20 point
 };
 void SetTextBoxFormat(WindowId textBox, const TextFormat& format);
 TextFormat TextBoxFormat(WindowId textBox);

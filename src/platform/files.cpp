@@ -2,17 +2,17 @@
 // the same folder (so the rename stays on one file system), are flushed to disk and then
 // renamed over the real name; on any failure the temporary file is removed and the old
 // file is untouched. Error messages name the file and the system's reason.
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-
-#include "platform/files.h"
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -114,7 +114,8 @@ Result<void> WriteFileReplacing(const std::string& path, const Bytes& bytes) {
     };
     // A replaced file keeps its permissions.
     struct stat previous {};
-    if (::stat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode)) ::fchmod(file.Get(), previous.st_mode & 07777);
+    if (::stat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
+        ::fchmod(file.Get(), previous.st_mode & 07777);
     if (!WriteAll(file.Get(), bytes.data(), bytes.size())) return abandon(FileError("write", path));
     if (::fsync(file.Get()) != 0) return abandon(FileError("write", path));
     if (!file.Close()) return abandon(FileError("write", path));

@@ -27,13 +27,13 @@ struct WindowInfo {
     bool visible = false;          // its own flag
     bool shown = false;            // visible, and every ancestor up to the top-level visible
     bool isControl = false;
-    ControlSpec control;           // valid when isControl
+    ControlSpec control;                    // valid when isControl
     CursorKind cursor = CursorKind::Arrow;  // the class cursor
 };
 
 bool Exists(WindowId window);
 WindowInfo Info(WindowId window);
-std::vector<WindowId> TopLevelWindows();  // in creation order
+std::vector<WindowId> TopLevelWindows();            // in creation order
 std::vector<WindowId> ChildrenOf(WindowId window);  // in creation order (later ones lie on top)
 
 // Input from the backend, in the top-level's client pixels. Mouse input goes to the

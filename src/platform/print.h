@@ -30,10 +30,10 @@ struct PrinterPage {
     NativeDrawingContext* context = nullptr;  // one unit = one device pixel
     double dpiX = 600;
     double dpiY = 600;
-    int offsetX = 0;          // printable area's distance from the paper's left edge, device pixels
-    int offsetY = 0;          // ... from the top edge
-    int physicalWidth = 0;    // paper width, device pixels
-    int physicalHeight = 0;   // paper height, device pixels
+    int offsetX = 0;         // printable area's distance from the paper's left edge, device pixels
+    int offsetY = 0;         // ... from the top edge
+    int physicalWidth = 0;   // paper width, device pixels
+    int physicalHeight = 0;  // paper height, device pixels
 };
 
 // Shows the dialog preloaded with `kept` (when present); on confirmation stores the choice
@@ -41,8 +41,7 @@ struct PrinterPage {
 bool ShowPrintDialog(WindowId owner, PrintSettings& kept);
 
 // Prints one page with `settings` forced to `orientation`. `drawPage` is called once.
-Result<void> PrintOnePage(const PrintSettings& settings, PageOrientation orientation,
-                          const std::string& documentName,
+Result<void> PrintOnePage(const PrintSettings& settings, PageOrientation orientation, const std::string& documentName,
                           const std::function<void(PrinterPage& page)>& drawPage);
 
 // The screen's resolution in dots per inch, as printing scales screen-pixel offsets by it.

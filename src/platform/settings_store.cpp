@@ -6,7 +6,6 @@
 // written: the write then replaces it with a file that holds just that value, since
 // nothing of it could be understood.
 #include <glib.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <charconv>
@@ -17,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/services.h"
 
@@ -102,10 +102,10 @@ Result<void> Write(const std::string& name, const std::function<void(GKeyFile*)>
     gsize length = 0;
     GString data(g_key_file_to_data(file.get(), &length, nullptr));
     GError* raw = nullptr;
-    if (!g_file_set_contents_full(path.c_str(), data.get(), static_cast<gssize>(length),
-                                  static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                     G_FILE_SET_CONTENTS_DURABLE),
-                                  0666, &raw)) {
+    if (!g_file_set_contents_full(
+            path.c_str(), data.get(), static_cast<gssize>(length),
+            static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0666,
+            &raw)) {
         ErrorPtr error(raw);
         return fail(error->message);
     }

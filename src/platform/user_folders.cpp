@@ -20,8 +20,8 @@ std::string HomeFolder() {
 
 std::string UserDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const std::string base = dataHome != nullptr && dataHome[0] == '/' ? std::string(dataHome)
-                                                                       : HomeFolder() + "/.local/share";
+    const std::string base =
+        dataHome != nullptr && dataHome[0] == '/' ? std::string(dataHome) : HomeFolder() + "/.local/share";
     std::string folder = base + "/quillory";
     g_mkdir_with_parents(folder.c_str(), 0700);
     return folder;

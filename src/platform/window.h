@@ -19,8 +19,8 @@ using WindowId = int;
 constexpr WindowId NoWindow = 0;
 
 enum class MessageKind {
-    Create,           // sent once, from CreateWindow, before it returns
-    Paint,            // the window needs painting; the procedure calls BeginPaint
+    Create,  // sent once, from CreateWindow, before it returns
+    Paint,   // the window needs painting; the procedure calls BeginPaint
     LeftButtonDown,
     LeftButtonUp,
     RightButtonDown,
@@ -29,11 +29,11 @@ enum class MessageKind {
     MouseWheel,
     KeyDown,
     KeyUp,
-    Command,          // a control of this window changed (a list's selection); commandId says which
-    Close,            // the user asked to close a top-level window; default handling destroys it
+    Command,  // a control of this window changed (a list's selection); commandId says which
+    Close,    // the user asked to close a top-level window; default handling destroys it
     Destroy,
-    GetMinMaxInfo,    // a maximise was asked for; the procedure may fill minMax
-    Quit,             // posted by PostQuitMessage; GetMessage returns false for it
+    GetMinMaxInfo,  // a maximise was asked for; the procedure may fill minMax
+    Quit,           // posted by PostQuitMessage; GetMessage returns false for it
 };
 
 // Virtual-key codes of the keys the program reacts to.
@@ -73,17 +73,17 @@ using WindowProcedure = std::function<Handling(const Message&)>;
 enum class CursorKind { Arrow, Hand, Busy };
 
 struct WindowClass {
-    std::string name;             // e.g. "FRAME_MAIN"
+    std::string name;  // e.g. "FRAME_MAIN"
     WindowProcedure procedure;
     CursorKind cursor = CursorKind::Arrow;
     Colour background = ColourBlack;  // erasing fills the backing store with this colour
 };
 
 enum class WindowStyle {
-    Overlapped,   // a top-level window with a title bar and close box; not resizable
-    FullScreen,   // a top-level window covering the screen; the 800 x 600 client is scaled to fit
-    Popup,        // a top-level window without decoration (the text pop-up)
-    Child,        // a child window inside its parent's client area
+    Overlapped,  // a top-level window with a title bar and close box; not resizable
+    FullScreen,  // a top-level window covering the screen; the 800 x 600 client is scaled to fit
+    Popup,       // a top-level window without decoration (the text pop-up)
+    Child,       // a child window inside its parent's client area
 };
 
 enum class StackOrder { Normal, TopMost };

@@ -23,14 +23,14 @@ struct WindowRecord {
     core::WindowInfo info;
     std::shared_ptr<const WindowProcedure> procedure;  // null for controls
     Colour background = ColourBlack;
-    std::vector<WindowId> children;   // child windows and controls, in creation order
-    std::vector<std::uint32_t> store; // premultiplied ARGB32, info.rect's size, stride = width * 4
+    std::vector<WindowId> children;    // child windows and controls, in creation order
+    std::vector<std::uint32_t> store;  // premultiplied ARGB32, info.rect's size, stride = width * 4
     Size storeSize;
     bool invalid = false;             // a Paint is owed
     bool erase = false;               // the next BeginPaint or default paint erases first
     std::uint64_t invalidations = 0;  // counts InvalidateWindow calls, to see new ones during a paint
     std::uint64_t invalidationsAtPaintStart = 0;
-    int paintSessions = 0;            // BeginPaint contexts not yet released
+    int paintSessions = 0;  // BeginPaint contexts not yet released
     bool destroying = false;
     bool destroySent = false;
 };
@@ -108,8 +108,7 @@ std::vector<WindowId> RefreshSubtree(WindowId window) {
             info.shown = info.visible;
         } else if (WindowRecord* parent = Find(info.parent)) {
             info.rectInTopLevel = Rect{parent->info.rectInTopLevel.x + info.rect.x,
-                                       parent->info.rectInTopLevel.y + info.rect.y, info.rect.width,
-                                       info.rect.height};
+                                       parent->info.rectInTopLevel.y + info.rect.y, info.rect.width, info.rect.height};
             info.shown = info.visible && parent->info.shown;
         }
         subtree.push_back(id);
@@ -214,9 +213,9 @@ void Deliver(const Message& message) {
     WindowRecord* record = Find(message.window);
     if (handling == Handling::Default) {
         switch (message.kind) {
-            case MessageKind::Paint: DefaultPaint(message.window); break;
-            case MessageKind::Close: DestroyWindow(message.window); break;
-            default: break;
+        case MessageKind::Paint: DefaultPaint(message.window); break;
+        case MessageKind::Close: DestroyWindow(message.window); break;
+        default: break;
         }
     } else if (message.kind == MessageKind::Paint && record && record->paintSessions == 0 &&
                record->invalidations == invalidationsBefore) {
@@ -667,7 +666,8 @@ void Blit(const WindowRecord& record, PixelBuffer target, Rect clip) {
     for (int y = top; y < bottom; ++y) {
         const std::uint32_t* source =
             record.store.data() + static_cast<std::ptrdiff_t>(y - at.y) * record.storeSize.width + (left - at.x);
-        auto* destination = reinterpret_cast<std::uint32_t*>(target.data + static_cast<std::ptrdiff_t>(y) * target.stride) + left;
+        auto* destination =
+            reinterpret_cast<std::uint32_t*>(target.data + static_cast<std::ptrdiff_t>(y) * target.stride) + left;
         std::copy_n(source, right - left, destination);
     }
 }

@@ -21,7 +21,6 @@ std::string FindInstallFolder(const std::string& executablePath) {
     return slash == std::string::npos ? std::string("./") : executablePath.substr(0, slash + 1);
 }
 
-
 std::string InstallPath(const std::string& relative) {
     const std::string& folder = Settings().installFolder;
     if (!folder.empty() && folder.back() != '/' && !relative.empty() && relative.front() != '/') {

@@ -13,7 +13,7 @@ namespace program {
 struct ProjectState {
     std::int32_t currentProjectNumber = 0;  // mirrored in "KVCurrentProject"
     std::int32_t nextProjectNumber = 0;     // mirrored in "KVNextProject"
-    imaging::Image projectPreview;                   // the current project's picture; empty when absent
+    imaging::Image projectPreview;          // the current project's picture; empty when absent
 };
 
 ProjectState& TheProjectState();

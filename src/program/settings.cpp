@@ -25,18 +25,17 @@ void ReadStartupSettings() {
     if (settings.rotationStep < 1) settings.rotationStep = 3;
 }
 
-
 namespace {
 
 imaging::LogFontA MakeTextStyle(std::int32_t height) {
     imaging::LogFontA font;
     font.lfHeight = height;
     font.lfWeight = 400;
-    font.lfCharSet = 0;          // ANSI character set
-    font.lfOutPrecision = 3;     // stroke precision
-    font.lfClipPrecision = 2;    // stroke clipping
-    font.lfQuality = 1;          // draft quality
-    font.lfPitchAndFamily = 2;   // variable pitch
+    font.lfCharSet = 0;         // ANSI character set
+    font.lfOutPrecision = 3;    // stroke precision
+    font.lfClipPrecision = 2;   // stroke clipping
+    font.lfQuality = 1;         // draft quality
+    font.lfPitchAndFamily = 2;  // variable pitch
     imaging::SetFaceName(font, "Arial");
     return font;
 }

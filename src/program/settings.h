@@ -11,12 +11,12 @@
 namespace program {
 
 struct ProgramSettings {
-    std::int32_t fullScreen = 0;     // nonzero: full-screen mode (takes effect at the next start)
-    std::int32_t jpegQuality = 30;   // "CompValue": JPEG quality of saved creations, percent
-    std::int32_t growStep = 3;       // "GrowStep": grow and shrink step, hundredths of the scale
-    std::int32_t rotationStep = 3;   // "RotStep": degrees per rotation step
-    std::string installFolder;       // ends with "/"; paths are formed by joining onto it
-    std::int32_t frameCounter = 0;   // the FrameCounter ("CurrentFrame", "FrameCount")
+    std::int32_t fullScreen = 0;    // nonzero: full-screen mode (takes effect at the next start)
+    std::int32_t jpegQuality = 30;  // "CompValue": JPEG quality of saved creations, percent
+    std::int32_t growStep = 3;      // "GrowStep": grow and shrink step, hundredths of the scale
+    std::int32_t rotationStep = 3;  // "RotStep": degrees per rotation step
+    std::string installFolder;      // ends with "/"; paths are formed by joining onto it
+    std::int32_t frameCounter = 0;  // the FrameCounter ("CurrentFrame", "FrameCount")
 };
 
 ProgramSettings& Settings();

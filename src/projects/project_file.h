@@ -13,9 +13,9 @@
 #include <span>
 #include <string>
 
+#include "model/composition.h"
 #include "platform/files.h"
 #include "platform/result.h"
-#include "model/composition.h"
 
 namespace projects {
 

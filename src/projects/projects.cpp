@@ -14,18 +14,18 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/image.h"
-#include "program/install_folder.h"
-#include "program/settings.h"
-#include "program/project_state.h"
 #include "catalogue/frame_groups.h"
+#include "imaging/image.h"
+#include "model/composition.h"
 #include "model/print_format.h"
 #include "output/renderer.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "program/install_folder.h"
+#include "program/project_state.h"
+#include "program/settings.h"
 #include "projects/project_file.h"
-#include "model/composition.h"
 
 namespace projects {
 
@@ -90,9 +90,7 @@ std::int32_t ProjectNumberFromName(std::string_view fileName) {
     return negative ? -number : number;
 }
 
-bool ProjectNumberFits(std::int32_t number) {
-    return ProjectNumberFromName(ProjectFileName(number)) == number;
-}
+bool ProjectNumberFits(std::int32_t number) { return ProjectNumberFromName(ProjectFileName(number)) == number; }
 
 void TakeNextProjectNumber() {
     program::ProjectState& project = program::TheProjectState();
@@ -182,9 +180,7 @@ LoadReport OpenProject(const std::string& fileName) {
         std::fprintf(stderr, "quillory: %s\n", read.reason.c_str());
         return {read.outcome, read.reason};
     case LoadOutcome::Unreadable:
-    case LoadOutcome::Damaged:
-        platform::ReportFailure("Quillory", read.reason);
-        return {read.outcome, read.reason};
+    case LoadOutcome::Damaged: platform::ReportFailure("Quillory", read.reason); return {read.outcome, read.reason};
     }
 
     model::Composition& composition = model::TheComposition();

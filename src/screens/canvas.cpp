@@ -43,7 +43,8 @@ bool Serves(platform::Size size, platform::Size display) {
 platform::Size FeedbackSize(const model::Composition& composition) {
     const std::int32_t slot = composition.selectedCaption;
     if (slot >= 0 && slot < model::CaptionSlots) {
-        const platform::Rect caption = model::CaptionRectangle(composition.captions[static_cast<std::size_t>(slot)].captionBounds);
+        const platform::Rect caption =
+            model::CaptionRectangle(composition.captions[static_cast<std::size_t>(slot)].captionBounds);
         return {caption.width, caption.height};
     }
     const platform::Rect photo = model::PhotoDisplayRect(composition).rect;

@@ -10,10 +10,10 @@
 
 #include "imaging/graphics.h"
 #include "imaging/image.h"
-#include "platform/window.h"
-#include "screens/canvas_interaction.h"
 #include "model/composition.h"
 #include "model/composition_drawing.h"
+#include "platform/window.h"
+#include "screens/canvas_interaction.h"
 
 namespace screens {
 

@@ -5,8 +5,8 @@
 #include "imaging/graphics.h"
 #include "program/browser_state.h"
 #include "program/windows.h"
-#include "ui/screen.h"
 #include "screens/canvas.h"
+#include "ui/screen.h"
 
 namespace screens {
 
@@ -103,8 +103,7 @@ void OnKeyDown(platform::WindowId canvas, const platform::Message& message) {
         program::ResetBrowserToGroups(program::TheBrowserState());
         RepaintWithErasing(canvas);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -138,29 +137,16 @@ platform::Handling CanvasProcedure(const platform::Message& message) {
     using platform::MessageKind;
     const platform::WindowId canvas = message.window;
     switch (message.kind) {
-    case MessageKind::Paint:
-        OnPaint(canvas);
-        return platform::Handling::Handled;
-    case MessageKind::LeftButtonDown:
-        OnLeftButtonDown(canvas, message.point);
-        return platform::Handling::Handled;
-    case MessageKind::MouseMove:
-        OnMouseMove(canvas, message.point);
-        return platform::Handling::Handled;
-    case MessageKind::LeftButtonUp:
-        FinishDrag(canvas);
-        return platform::Handling::Handled;
-    case MessageKind::MouseWheel:
-        OnWheel(canvas, message.wheelDelta);
-        return platform::Handling::Handled;
-    case MessageKind::KeyDown:
-        OnKeyDown(canvas, message);
-        return platform::Handling::Handled;
+    case MessageKind::Paint: OnPaint(canvas); return platform::Handling::Handled;
+    case MessageKind::LeftButtonDown: OnLeftButtonDown(canvas, message.point); return platform::Handling::Handled;
+    case MessageKind::MouseMove: OnMouseMove(canvas, message.point); return platform::Handling::Handled;
+    case MessageKind::LeftButtonUp: FinishDrag(canvas); return platform::Handling::Handled;
+    case MessageKind::MouseWheel: OnWheel(canvas, message.wheelDelta); return platform::Handling::Handled;
+    case MessageKind::KeyDown: OnKeyDown(canvas, message); return platform::Handling::Handled;
     case MessageKind::KeyUp:
         TheCanvasInteraction().seeThrough = false;  // drawn opaque again at the next repaint
         return platform::Handling::Handled;
-    default:
-        return platform::Handling::Default;
+    default: return platform::Handling::Default;
     }
 }
 

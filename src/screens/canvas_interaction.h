@@ -6,21 +6,21 @@
 // The state is program-wide: the painter, the workspace and the caption editor read it.
 #pragma once
 
+#include "model/composition.h"
 #include "platform/geometry.h"
 #include "platform/window.h"
-#include "model/composition.h"
 
 namespace screens {
 
 // All positions in canvas pixels.
 struct CanvasInteraction {
-    bool dragActive = false;      // a drag started by a left press on the canvas is in progress
-    platform::Point pressPoint;   // cursor at the last left press on the canvas
-    platform::Point dragOrigin;   // the dragged item's position at the press: caption's left, top or the photo offset
-    platform::Point dragPosition; // where the dragged item would be now
+    bool dragActive = false;        // a drag started by a left press on the canvas is in progress
+    platform::Point pressPoint;     // cursor at the last left press on the canvas
+    platform::Point dragOrigin;     // the dragged item's position at the press: caption's left, top or the photo offset
+    platform::Point dragPosition;   // where the dragged item would be now
     platform::Point feedbackShown;  // where the feedback rectangle was last drawn
-    platform::Point lastMouse;    // the last cursor position handled in the drag; (-1, -1) right after a press
-    bool seeThrough = false;      // the frame is drawn at half opacity (space bar held)
+    platform::Point lastMouse;      // the last cursor position handled in the drag; (-1, -1) right after a press
+    bool seeThrough = false;        // the frame is drawn at half opacity (space bar held)
 };
 
 // The one interaction state of the program.

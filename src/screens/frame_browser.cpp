@@ -1,8 +1,7 @@
 #include "screens/frame_browser.h"
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "archive/pack_archive.h"
@@ -24,18 +23,19 @@ namespace screens {
 
 namespace {
 
+using platform::Point;
 using ui::BrowserCell;
 using ui::BrowserCells;
 using ui::CellsPerPage;
 using ui::SkinButton;
-using platform::Point;
 
 constexpr float HighlightOpacity = 0.65f;
 
 // How many rows the current level's table holds.
 int RowCount() {
-    return program::TheBrowserState().browseLevel == program::BrowseLevel::GroupLevel ? catalogue::FrameGroupList().count
-                                                                    : archive::EntryNameList().count;
+    return program::TheBrowserState().browseLevel == program::BrowseLevel::GroupLevel
+               ? catalogue::FrameGroupList().count
+               : archive::EntryNameList().count;
 }
 
 void NextPage(const SkinButton&) {
@@ -71,13 +71,15 @@ void GoBack(const SkinButton&) {
 }
 
 constexpr SkinButton Buttons[] = {
+    // clang-format off
     {"Back.png", "Back_over.png", {702, 544}, {702, 544, 745, 582}, GoBack},
     {"view_frames_prev.png", "view_frames_prev_over.png", {317, 456}, {317, 456, 360, 490}, PreviousPage},
     {"view_frames_next.png", "view_frames_next_over.png", {421, 456}, {421, 456, 460, 490}, NextPage},
+    // clang-format on
 };
 
 constexpr ui::ScreenLayout Layout = {ui::SkinGroup::FrameBrowser, "view_frames_bg.png", Buttons,
-                                      ui::PressSound::AfterDrawing};
+                                     ui::PressSound::AfterDrawing};
 
 // ----- Painting -----
 
@@ -208,7 +210,9 @@ platform::Handling FrameBrowserProcedure(const platform::Message& message) {
     case platform::MessageKind::LeftButtonDown:
         ui::PressButton(message.window, Layout, message.point);
         return platform::Handling::Handled;
-    case platform::MessageKind::LeftButtonUp: Release(message.window, message.point); return platform::Handling::Handled;
+    case platform::MessageKind::LeftButtonUp:
+        Release(message.window, message.point);
+        return platform::Handling::Handled;
     default: return platform::Handling::Default;
     }
 }

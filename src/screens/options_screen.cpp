@@ -10,13 +10,13 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/maker_site.h"
-#include "ui/screen.h"
-#include "program/settings.h"
-#include "program/windows.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "ui/maker_site.h"
+#include "ui/screen.h"
 
 namespace screens {
 
@@ -127,9 +127,7 @@ void Choose(std::int32_t& copy, const char* setting, int value) {
 void ChooseDisplayMode(const SkinButton& button) { Choose(program::Settings().fullScreen, "FullScreen", button.value); }
 void ChooseQuality(const SkinButton& button) { Choose(program::Settings().jpegQuality, "CompValue", button.value); }
 void ChooseGrowStep(const SkinButton& button) { Choose(program::Settings().growStep, "GrowStep", button.value); }
-void ChooseRotationStep(const SkinButton& button) {
-    Choose(program::Settings().rotationStep, "RotStep", button.value);
-}
+void ChooseRotationStep(const SkinButton& button) { Choose(program::Settings().rotationStep, "RotStep", button.value); }
 
 // The rotation steps neither show a press nor get redrawn by the release: their row changes
 // only through the repaint their action asks for.
@@ -138,6 +136,7 @@ constexpr unsigned RotationTraits = ui::QuietPress | ui::KeptOnRelease;
 // In painting order. No two rectangles share a point, so the order in which a release tests
 // them does not matter.
 constexpr SkinButton Buttons[] = {
+    // clang-format off
     {"Back.png", "Back_over.png", {702, 544}, {702, 544, 745, 582}, GoBack},
     {"website.png", "website_over.png", {80, 477}, {80, 477, 298, 510}, OpenHomePage},
     {"updates.png", "updates_over.png", {298, 477}, {298, 477, 511, 510}, OpenUpdatesPage},
@@ -158,6 +157,7 @@ constexpr SkinButton Buttons[] = {
     {"rotation_3.png", "rotate_3_over.png", {452, 286}, {452, 286, 497, 329}, ChooseRotationStep, 3, RotationStepLook, RotationTraits},
     {"rotation_4.png", "rotate_4_over.png", {514, 286}, {514, 286, 560, 329}, ChooseRotationStep, 4, RotationStepLook, RotationTraits},
     {"rotation_5.png", "rotate_5_over.png", {573, 286}, {573, 286, 620, 329}, ChooseRotationStep, 5, RotationStepLook, RotationTraits},
+    // clang-format on
 };
 
 constexpr ui::ScreenLayout Layout = {ui::SkinGroup::Options, "options_bg.png", Buttons, ui::PressSound::AfterDrawing};

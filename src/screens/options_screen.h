@@ -6,8 +6,8 @@
 // is explained in a message box. The main menu fills the boxes and shows this screen.
 #pragma once
 
-#include "ui/screen.h"
 #include "platform/window.h"
+#include "ui/screen.h"
 
 namespace screens {
 

@@ -34,8 +34,7 @@ void RepaintCanvas(platform::Erase erase) { platform::InvalidateWindow(Canvas(),
 // ----- Format buttons: each is also the display of the current format -----
 
 ButtonLook FormatLook(const SkinButton& button) {
-    return model::CodeOf(model::TheComposition().printFormat) == button.value ? ButtonLook::Chosen
-                                                                               : ButtonLook::Normal;
+    return model::CodeOf(model::TheComposition().printFormat) == button.value ? ButtonLook::Chosen : ButtonLook::Normal;
 }
 
 void SelectFormat(const SkinButton& button) {
@@ -122,8 +121,8 @@ void StepFrame(const SkinButton& button) {
     if (index < 0) index = count - 1;
     composition.frameIndex = index;
     composition.frameName = names.Row(index);
-    catalogue::FrameArt art = catalogue::LoadFrameArt(composition.groupName, composition.frameName,
-                                                      model::FrameSteppingOrder);
+    catalogue::FrameArt art =
+        catalogue::LoadFrameArt(composition.groupName, composition.frameName, model::FrameSteppingOrder);
     for (model::PrintFormat format : model::FrameSteppingOrder) {
         imaging::Image& image = art[model::FormatRow(format).slot];
         if (image.Empty()) continue;
@@ -166,13 +165,15 @@ SkinButton FormatButton(model::PrintFormat format, unsigned traits = ui::PlainBu
             traits};
 }
 
+// clang-format off
 constexpr SkinButton Rotate = {"rotate.png", "rotate_over.png", {46, 415}, {48, 418, 98, 466}};
 constexpr SkinButton Grow = {"Grow.png", "Grow_over.png", {719, 94}, {719, 94, 770, 144}, GrowOrShrinkCoarse, +1};
-constexpr SkinButton Shrink = {"Shrink.png", "Shrink_over.png", {719, 166}, {719, 166, 770, 220}, GrowOrShrinkCoarse,
-                               -1};
+constexpr SkinButton Shrink = {"Shrink.png", "Shrink_over.png", {719, 166}, {719, 166, 770, 220}, GrowOrShrinkCoarse, -1};
+// clang-format on
 
 // In painting order; no two hit rectangles share a point. The format buttons come from the
 // print format table, so the table is made when the program starts.
+// clang-format off
 const SkinButton Buttons[] = {
     FormatButton(model::PrintFormat::Format8_5x11, NoPressedImage),
     FormatButton(model::PrintFormat::Format11x8_5, NoPressedImage),
@@ -183,8 +184,7 @@ const SkinButton Buttons[] = {
     FormatButton(model::PrintFormat::Format4x6),
     FormatButton(model::PrintFormat::Format6x4),
     // The matte button takes releases two pixels further right than presses.
-    {"pick_matte.png", "pick_matte_over.png", {27, 116}, {48, 119, 100, 163}, PickMatte, 0, nullptr, ui::PlainButton,
-     {48, 119, 98, 163}},
+    {"pick_matte.png", "pick_matte_over.png", {27, 116}, {48, 119, 100, 163}, PickMatte, 0, nullptr, ui::PlainButton, {48, 119, 98, 163}},
     {"edit_text.png", "edit_text_over.png", {45, 189}, {48, 190, 98, 242}, EditText},
     {"flip_h.png", "flip_h_over.png", {32, 262}, {48, 268, 98, 316}, FlipHorizontal},
     {"flip_v.png", "flip_v_over.png", {38, 338}, {48, 342, 98, 390}, FlipVertical},
@@ -193,8 +193,7 @@ const SkinButton Buttons[] = {
     Shrink,
     {"load_photo.png", "load_photo_over.png", {710, 267}, {710, 267, 778, 306}, LoadPhoto},
     // Load frame shows its pressed image over a range two pixels narrower than it acts on.
-    {"load_frame.png", "load_frame_over.png", {710, 330}, {710, 330, 778, 373}, LoadFrame, 0, nullptr,
-     ui::PlainButton, {712, 330, 778, 373}},
+    {"load_frame.png", "load_frame_over.png", {710, 330}, {710, 330, 778, 373}, LoadFrame, 0, nullptr, ui::PlainButton, {712, 330, 778, 373}},
     {"past_frame.png", "past_frame_over.png", {703, 419}, {703, 419, 738, 456}, StepFrame, -1},
     {"next_frame.png", "next_frame_over.png", {752, 419}, {752, 419, 788, 456}, StepFrame, +1},
     {"save_as.png", "save_as_over.png", {150, 508}, {150, 510, 252, 542}, SaveAsJpg},
@@ -204,6 +203,7 @@ const SkinButton Buttons[] = {
     {"print.png", "print_over.png", {560, 508}, {560, 510, 662, 542}, Print},
     {"Back.png", "Back_over.png", {702, 544}, {702, 544, 784, 584}, GoBack},
 };
+// clang-format on
 static_assert(std::size(Buttons) == 25);
 
 const ui::ScreenLayout Layout = {ui::SkinGroup::Workspace, "FramePhoto_bg.png", Buttons, ui::PressSound::None};
@@ -296,7 +296,9 @@ platform::Handling WorkspaceProcedure(const platform::Message& message) {
     using platform::MessageKind;
     switch (message.kind) {
     case MessageKind::Paint: ui::PaintScreen(message.window, Layout); return platform::Handling::Handled;
-    case MessageKind::LeftButtonDown: OnLeftButtonDown(message.window, message.point); return platform::Handling::Handled;
+    case MessageKind::LeftButtonDown:
+        OnLeftButtonDown(message.window, message.point);
+        return platform::Handling::Handled;
     case MessageKind::LeftButtonUp: OnLeftButtonUp(message.window, message.point); return platform::Handling::Handled;
     case MessageKind::RightButtonDown:
         OnRightButtonDown(message.window, message.point);
@@ -314,11 +316,8 @@ std::optional<ChosenPhoto> OpenPhotoDialog() {
     platform::OpenFileRequest request;
     request.owner = program::Windows().mainMenu;
     request.title = "Select a photo to frame";
-    request.filters = {{"All", "*.*"},
-                       {"JPEG", "*.jpg;*.jpeg"},
-                       {"Bitmap", "*.bmp"},
-                       {"Tiff", "*.tif;*.tiff"},
-                       {"PNG", "*.png"}};
+    request.filters = {
+        {"All", "*.*"}, {"JPEG", "*.jpg;*.jpeg"}, {"Bitmap", "*.bmp"}, {"Tiff", "*.tif;*.tiff"}, {"PNG", "*.png"}};
     if (state.photoFolderPending) {
         std::string folder;
         request.initialFolder =
@@ -329,7 +328,8 @@ std::optional<ChosenPhoto> OpenPhotoDialog() {
     if (!path) return std::nullopt;
     platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(*path);
     if (!decoded) {
-        platform::ReportFailure("Quillory", "The photo \"" + *path + "\" could not be opened. " + decoded.ErrorMessage());
+        platform::ReportFailure("Quillory",
+                                "The photo \"" + *path + "\" could not be opened. " + decoded.ErrorMessage());
         return std::nullopt;
     }
     return ChosenPhoto{decoded.TakeValue(), *path};

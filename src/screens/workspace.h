@@ -18,9 +18,9 @@
 namespace screens {
 
 struct WorkspaceState {
-    bool rotateHeld = false;                            // a rotate button is held: the turning loop runs
+    bool rotateHeld = false;                               // a rotate button is held: the turning loop runs
     std::array<platform::Colour, 16> matteCustomColors{};  // the matte dialog's own colours, kept between openings
-    bool photoFolderPending = true;                     // the next photo dialog starts in "PhotoPath"
+    bool photoFolderPending = true;                        // the next photo dialog starts in "PhotoPath"
 };
 WorkspaceState& TheWorkspaceState();
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "program/install_folder.h"
-#include "program/settings.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 
 namespace ui {
 

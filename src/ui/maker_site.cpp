@@ -1,9 +1,9 @@
 #include "ui/maker_site.h"
 
-#include "program/install_folder.h"
-#include "program/settings.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 
 namespace ui {
 

@@ -111,11 +111,13 @@ const SkinButton* PressedButtonAt(const ScreenLayout& layout, Point point) {
 ButtonLook CurrentLook(const SkinButton& button) { return button.look ? button.look(button) : ButtonLook::Normal; }
 
 void DrawButton(imaging::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button, ButtonLook look) {
+    // clang-format off
     switch (look) {
     case ButtonLook::Normal: graphics.DrawImageAt(FindSkinImage(layout.skin, button.normalImage), button.position); break;
     case ButtonLook::Chosen: graphics.DrawImageAt(FindSkinImage(layout.skin, button.pressedImage), button.position); break;
     case ButtonLook::Hidden: break;
     }
+    // clang-format on
 }
 
 bool DrawScreen(imaging::Graphics& graphics, const ScreenLayout& layout) {

@@ -13,10 +13,10 @@
 #include <span>
 #include <string_view>
 
-#include "ui/skin.h"
 #include "imaging/graphics.h"
 #include "platform/geometry.h"
 #include "platform/window.h"
+#include "ui/skin.h"
 
 namespace ui {
 
@@ -98,8 +98,7 @@ const SkinButton* PressedButtonAt(const ScreenLayout& layout, platform::Point po
 ButtonLook CurrentLook(const SkinButton& button);
 
 // Draws the button in the look: its normal image, its pressed image or nothing.
-void DrawButton(imaging::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button,
-                ButtonLook look);
+void DrawButton(imaging::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button, ButtonLook look);
 
 // Background, then every button in its current look. False, with nothing drawn, while the
 // background image is missing.

@@ -17,8 +17,7 @@ constexpr int ScreenWidth = 800;
 constexpr int ScreenHeight = 600;
 
 // The options screen's number boxes, in the order HORZ_OFF, VERT_OFF, HORZ_PCT, VERT_PCT.
-constexpr Rect NumberBoxRects[4] = {
-    {168, 530, 40, 24}, {268, 530, 40, 24}, {442, 530, 40, 24}, {582, 530, 40, 24}};
+constexpr Rect NumberBoxRects[4] = {{168, 530, 40, 24}, {268, 530, 40, 24}, {442, 530, 40, 24}, {582, 530, 40, 24}};
 
 constexpr int FontListControlId = 101;
 constexpr int CaptionEditorControlId = 101;
@@ -55,6 +54,7 @@ void RegisterWindowClasses(const ClassProcedures& procedures) {
         platform::Colour background;
     };
     const ClassRow rows[] = {
+        // clang-format off
         {"FRAME_BACK", OrDefault(procedures.background), CursorKind::Arrow, platform::ColourBlack},
         {"FRAME_MAIN", OrDefault(procedures.mainMenu), CursorKind::Arrow, platform::ColourBlack},
         {"FRAME_WORK", OrDefault(procedures.workspace), CursorKind::Arrow, platform::ColourBlack},
@@ -63,6 +63,7 @@ void RegisterWindowClasses(const ClassProcedures& procedures) {
         {"OPTIONS", OrDefault(procedures.options), CursorKind::Arrow, platform::ColourBlack},
         {"FRAME_DRAW_AREA", OrDefault(procedures.canvas), CursorKind::Hand, platform::ColourWhite},
         {"DRAW_TEXT", OrDefault(procedures.textPopup), CursorKind::Arrow, platform::ColourWhite},
+        // clang-format on
     };
     for (const ClassRow& row : rows) {
         platform::RegisterWindowClass({row.name, row.procedure, row.cursor, row.background});
@@ -94,8 +95,8 @@ void CreateScreenWindows() {
     windows.options = CreateScreen("OPTIONS", "Options Window", false);
 
     for (int box = 0; box < 4; ++box) {
-        windows.numberBoxes[box] = platform::CreateControl(
-            {platform::ControlKind::NumberBox, windows.options, NumberBoxRects[box], 0});
+        windows.numberBoxes[box] =
+            platform::CreateControl({platform::ControlKind::NumberBox, windows.options, NumberBoxRects[box], 0});
     }
 
     WindowSpec canvas;

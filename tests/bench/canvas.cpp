@@ -6,6 +6,8 @@
 // Prints the medians and the three target ratios: 24 MP within 1.5 x of 1 MP, at least
 // 20 x faster than drawing the whole photo, a drag step at least 20 x cheaper than a full
 // paint.
+#include "screens/canvas.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,13 +19,12 @@
 
 #include "imaging/graphics.h"
 #include "imaging/image.h"
+#include "model/composition.h"
+#include "model/composition_drawing.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 #include "program/windows.h"
-#include "screens/canvas.h"
 #include "screens/canvas_interaction.h"
-#include "model/composition.h"
-#include "model/composition_drawing.h"
 #include "ui/screen.h"
 
 namespace {
@@ -97,10 +98,10 @@ void SetUpCanvas() {
         {"FRAME_DRAW_AREA", screens::CanvasProcedure, platform::CursorKind::Hand, platform::ColourWhite});
     const platform::WindowId top = platform::CreateWindow(
         {"BENCH_TOP", "bench", platform::WindowStyle::Overlapped, platform::NoWindow, {0, 0, 800, 600}, true});
-    const platform::WindowId work = platform::CreateWindow(
-        {"FRAME_WORK", "", platform::WindowStyle::Child, top, {0, 0, 800, 600}, true});
-    canvasWindow = platform::CreateWindow(
-        {"FRAME_DRAW_AREA", "", platform::WindowStyle::Child, work, {219, 50, 400, 500}, true});
+    const platform::WindowId work =
+        platform::CreateWindow({"FRAME_WORK", "", platform::WindowStyle::Child, top, {0, 0, 800, 600}, true});
+    canvasWindow =
+        platform::CreateWindow({"FRAME_DRAW_AREA", "", platform::WindowStyle::Child, work, {219, 50, 400, 500}, true});
 
     Composition& composition = model::TheComposition();
     program::Windows().canvas = canvasWindow;
@@ -154,7 +155,7 @@ void FullPaintFromWholePhoto(benchmark::State& state) {
     imaging::Graphics graphics(context);
     for (auto _ : state) {
         model::DrawComposition(graphics, composition, composition.photoImage, &composition.canvasFrame,
-                                   screens::CanvasDrawingScale(composition, false));
+                               screens::CanvasDrawingScale(composition, false));
     }
 }
 BENCHMARK(FullPaintFromWholePhoto)
@@ -269,11 +270,16 @@ public:
 
 void PrintTable(MedianReporter& reporter) {
     const char* names[] = {
-        "FullPaint/MP:1/deg:0",          "FullPaint/MP:6/deg:0",
-        "FullPaint/MP:24/deg:0",         "FullPaintFromWholePhoto/MP:24/deg:0",
-        "FullPaint/MP:24/deg:7",         "FullPaintFromWholePhoto/MP:24/deg:7",
-        "DragStep/MP:24",                "Present",
-        "RepaintThroughMessageLoop/MP:24", "DragStepThroughMessageLoop/MP:24",
+        "FullPaint/MP:1/deg:0",
+        "FullPaint/MP:6/deg:0",
+        "FullPaint/MP:24/deg:0",
+        "FullPaintFromWholePhoto/MP:24/deg:0",
+        "FullPaint/MP:24/deg:7",
+        "FullPaintFromWholePhoto/MP:24/deg:7",
+        "DragStep/MP:24",
+        "Present",
+        "RepaintThroughMessageLoop/MP:24",
+        "DragStepThroughMessageLoop/MP:24",
         "ScreenCopyRebuild/MP:24",
     };
     std::printf("\n%-38s %12s\n", "canvas benchmark", "median (us)");

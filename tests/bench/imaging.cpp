@@ -52,14 +52,14 @@ std::string GeneratedPicture(const std::string& file, int width, int height, boo
 
 // A photo-like JPEG: smooth gradients with some fine detail, so the codec does real work.
 const std::string& PhotoPath() {
-    static const std::string path = GeneratedPicture(
-        "/tmp/quillory-bench-photo-6000x4000.jpg", PhotoWidth, PhotoHeight, false, "jpeg",
-        [](int x, int y, guint8* pixel) {
-            unsigned detail = ((x * 7919u) ^ (y * 104729u)) % 23;
-            pixel[0] = static_cast<guint8>(x * 200 / PhotoWidth + detail);
-            pixel[1] = static_cast<guint8>(y * 200 / PhotoHeight + detail);
-            pixel[2] = static_cast<guint8>(((x / 250 + y / 250) % 2) * 120 + detail);
-        });
+    static const std::string path =
+        GeneratedPicture("/tmp/quillory-bench-photo-6000x4000.jpg", PhotoWidth, PhotoHeight, false, "jpeg",
+                         [](int x, int y, guint8* pixel) {
+                             unsigned detail = ((x * 7919u) ^ (y * 104729u)) % 23;
+                             pixel[0] = static_cast<guint8>(x * 200 / PhotoWidth + detail);
+                             pixel[1] = static_cast<guint8>(y * 200 / PhotoHeight + detail);
+                             pixel[2] = static_cast<guint8>(((x / 250 + y / 250) % 2) * 120 + detail);
+                         });
     return path;
 }
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "archive/pack_archive.h"
 #include "imaging/encoder.h"
 #include "imaging/image.h"
-#include "archive/pack_archive.h"
 #include "unit/archive/zip_builder.h"
 
 namespace {
 
 constexpr std::size_t PackTarget = 50u << 20;  // bytes of pack file
-constexpr int ArtWidth = 1800;                  // the 6x4 art size
+constexpr int ArtWidth = 1800;                 // the 6x4 art size
 constexpr int ArtHeight = 1200;
 
 // Frame-like art: colour gradients with fine noise (wood grain stands in for it), an opaque
@@ -40,7 +40,9 @@ imaging::Image MakeArt(int seed) {
             noise ^= noise << 5;
             int grain = static_cast<int>(noise % 13) - 6;
             int border = std::min(std::min(x, ArtWidth - 1 - x), std::min(y, ArtHeight - 1 - y));
-            std::uint32_t alpha = border < 180 ? 255 : border < 200 ? static_cast<std::uint32_t>((200 - border) * 255 / 20) : 0;
+            std::uint32_t alpha = border < 180   ? 255
+                                  : border < 200 ? static_cast<std::uint32_t>((200 - border) * 255 / 20)
+                                                 : 0;
             auto channel = [&](int base) {
                 return static_cast<std::uint32_t>(std::clamp(base + grain, 0, 255)) * alpha / 255;
             };
@@ -56,8 +58,8 @@ imaging::Image MakeArt(int seed) {
 struct ArtPack {
     std::string path;
     std::vector<std::string> names;
-    std::vector<ziptest::Bytes> compressed;    // each entry's raw deflate data
-    std::vector<std::size_t> uncompressed;     // and its size
+    std::vector<ziptest::Bytes> compressed;  // each entry's raw deflate data
+    std::vector<std::size_t> uncompressed;   // and its size
     std::size_t totalUncompressed = 0;
     std::size_t totalCompressed = 0;
     std::size_t largest = 0;
@@ -70,7 +72,8 @@ struct ArtPack {
 const ArtPack& Pack() {
     static ArtPack pack = [] {
         ArtPack made;
-        made.path = (std::filesystem::temp_directory_path() / ("quillory-bench-" + std::to_string(getpid()) + ".pak")).string();
+        made.path =
+            (std::filesystem::temp_directory_path() / ("quillory-bench-" + std::to_string(getpid()) + ".pak")).string();
         ziptest::ZipArchive zip;
         int png = imaging::FindEncoder("image/png");
         for (int i = 0; made.totalCompressed < PackTarget; ++i) {
@@ -91,8 +94,8 @@ const ArtPack& Pack() {
             zip.entries.push_back(std::move(entry));
         }
         ziptest::Bytes file = ziptest::BuildZip(zip);
-        std::ofstream(made.path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                          static_cast<std::streamsize>(file.size()));
+        std::ofstream(made.path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         std::printf("pack: %zu PNG entries of %d x %d, %.1f MB of PNG, %.1f MB deflated, file %.1f MB\n",
                     made.names.size(), ArtWidth, ArtHeight, made.totalUncompressed / 1e6, made.totalCompressed / 1e6,
                     file.size() / 1e6);

@@ -4,6 +4,8 @@
 // per iteration, for every profile. "Warm" is every render after the first of a photo (its
 // reduced copy is kept); "Cold" drops what the renderer keeps before each render, as the
 // first render after a new photo has it.
+#include "output/renderer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,9 +15,8 @@
 
 #include "imaging/font.h"
 #include "imaging/image.h"
-#include "program/settings.h"
-#include "output/renderer.h"
 #include "model/composition.h"
+#include "program/settings.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void PutCaption(model::Composition& composition, int slot, const char* text, int
 }
 
 model::Composition& Scene() {
-    static model::Composition& composition = [] () -> model::Composition& {
+    static model::Composition& composition = []() -> model::Composition& {
         static model::Composition scene;
         model::ApplyFormat(scene, model::PrintFormat::Format11x8_5);
         model::SetPhoto(scene, MakePhoto(), "/tmp/photo.jpg");

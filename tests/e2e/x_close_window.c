@@ -1,8 +1,9 @@
 /* x-close-window WINDOW_ID: asks an X window to close, as a window manager's close box does
  * (a WM_DELETE_WINDOW client message). The tests run without a window manager. */
-#include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <X11/Xlib.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {

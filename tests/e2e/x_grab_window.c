@@ -3,12 +3,13 @@
  * that differs from the one before (at most 300) as FOLDER/NNNN.ppm, so a test can see what
  * was on screen during a short piece of work.
  * frame_browser.sh compiles it on the spot; ImageMagick's import is too slow for this. */
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 static int Save(XImage* image, const char* path) {
     FILE* file = fopen(path, "wb");

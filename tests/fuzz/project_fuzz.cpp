@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "projects/project_file.h"
 #include "model/composition.h"
+#include "projects/project_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::Result<projects::ProjectFile> read = projects::ReadProjectFile({data, size});

@@ -8,9 +8,7 @@
 
 namespace artgen::ui {
 
-Rgb Mix(Rgb a, Rgb b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb Mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 // ---- Canvas ----------------------------------------------------------------------------
 
@@ -25,8 +23,10 @@ Canvas::~Canvas() {
 }
 
 Canvas::Canvas(Canvas&& other) noexcept
-    : surface_(std::exchange(other.surface_, nullptr)), cr_(std::exchange(other.cr_, nullptr)),
-      width_(other.width_), height_(other.height_) {}
+    : surface_(std::exchange(other.surface_, nullptr)),
+      cr_(std::exchange(other.cr_, nullptr)),
+      width_(other.width_),
+      height_(other.height_) {}
 
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
     if (this != &other) {
@@ -72,9 +72,7 @@ std::uint32_t Random::Next() {
 
 void SetColor(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
-void RoundedRectPath(cairo_t* cr, Rect r, double radius) {
-    RoundedRectPath(cr, r, radius, radius, radius, radius);
-}
+void RoundedRectPath(cairo_t* cr, Rect r, double radius) { RoundedRectPath(cr, r, radius, radius, radius, radius); }
 
 void RoundedRectPath(cairo_t* cr, Rect r, double tl, double tr, double br, double bl) {
     const double limit = std::min(r.w, r.h) / 2;
@@ -227,8 +225,8 @@ static PangoLayout* MakeLayout(cairo_t* cr, const std::string& text, const TextS
     cairo_font_options_destroy(options);
 
     PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, style.serif ? "Liberation Serif,DejaVu Serif"
-                                                        : "Liberation Sans,DejaVu Sans");
+    pango_font_description_set_family(font,
+                                      style.serif ? "Liberation Serif,DejaVu Serif" : "Liberation Sans,DejaVu Sans");
     pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(font, style.px * PANGO_SCALE);
@@ -236,7 +234,8 @@ static PangoLayout* MakeLayout(cairo_t* cr, const std::string& text, const TextS
     pango_font_description_free(font);
     if (style.letterSpacing != 0) {
         PangoAttrList* attrs = pango_attr_list_new();
-        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(style.letterSpacing * PANGO_SCALE)));
+        pango_attr_list_insert(attrs,
+                               pango_attr_letter_spacing_new(static_cast<int>(style.letterSpacing * PANGO_SCALE)));
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
     }
@@ -460,12 +459,8 @@ void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb col
         break;
     case Icon::ZoomIn: Magnifier(cr, true); break;
     case Icon::ZoomOut: Magnifier(cr, false); break;
-    case Icon::ChevronLeft:
-        cairo_move_to(cr, 15, 5), cairo_line_to(cr, 8, 12), cairo_line_to(cr, 15, 19);
-        break;
-    case Icon::ChevronRight:
-        cairo_move_to(cr, 9, 5), cairo_line_to(cr, 16, 12), cairo_line_to(cr, 9, 19);
-        break;
+    case Icon::ChevronLeft: cairo_move_to(cr, 15, 5), cairo_line_to(cr, 8, 12), cairo_line_to(cr, 15, 19); break;
+    case Icon::ChevronRight: cairo_move_to(cr, 9, 5), cairo_line_to(cr, 16, 12), cairo_line_to(cr, 9, 19); break;
     case Icon::Save:
     case Icon::SaveHighRes:
         cairo_move_to(cr, 4, 4), cairo_line_to(cr, 17, 4), cairo_line_to(cr, 20, 7);
@@ -499,12 +494,8 @@ void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb col
         Line(cr, 5, 12, 19, 12);
         Arrowhead(cr, 5, 12, M_PI, 5.5);
         break;
-    case Icon::Check:
-        cairo_move_to(cr, 4.5, 12.5), cairo_line_to(cr, 9.5, 17.5), cairo_line_to(cr, 19.5, 6.5);
-        break;
-    case Icon::Cross:
-        Line(cr, 6, 6, 18, 18), Line(cr, 18, 6, 6, 18);
-        break;
+    case Icon::Check: cairo_move_to(cr, 4.5, 12.5), cairo_line_to(cr, 9.5, 17.5), cairo_line_to(cr, 19.5, 6.5); break;
+    case Icon::Cross: Line(cr, 6, 6, 18, 18), Line(cr, 18, 6, 6, 18); break;
     case Icon::Palette:
         cairo_new_sub_path(cr);
         cairo_arc(cr, 12, 12, 9, 0.35 * M_PI, 2.25 * M_PI);
@@ -565,12 +556,8 @@ void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb col
         cairo_move_to(cr, 6, 6), cairo_line_to(cr, 7, 21), cairo_line_to(cr, 17, 21), cairo_line_to(cr, 18, 6);
         Line(cr, 10, 10, 10.3, 17.5), Line(cr, 14, 10, 13.7, 17.5);
         break;
-    case Icon::Portrait:
-        RoundedRectPath(cr, {6.5, 3, 11, 18}, 1.5);
-        break;
-    case Icon::Landscape:
-        RoundedRectPath(cr, {3, 6.5, 18, 11}, 1.5);
-        break;
+    case Icon::Portrait: RoundedRectPath(cr, {6.5, 3, 11, 18}, 1.5); break;
+    case Icon::Landscape: RoundedRectPath(cr, {3, 6.5, 18, 11}, 1.5); break;
     case Icon::None: break;
     }
     if (fillDots)

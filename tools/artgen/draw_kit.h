@@ -90,17 +90,15 @@ void RoundedRectPath(cairo_t* cr, Rect r, double radius);
 void RoundedRectPath(cairo_t* cr, Rect r, double tl, double tr, double br, double bl);
 void FillRect(cairo_t* cr, Rect r, Rgb color, double alpha = 1.0);
 // A soft drop shadow under a rounded rectangle, built from stacked translucent outlines.
-void SoftShadow(cairo_t* cr, Rect r, double radius, double spread, double alpha,
-                double dy = 1.5);
+void SoftShadow(cairo_t* cr, Rect r, double radius, double spread, double alpha, double dy = 1.5);
 // The gallery wall: the base colour with a faint, fixed paper grain over the whole surface.
-void PaintWall(cairo_t* cr, int width, int height, Rgb base, std::uint64_t seed,
-               double grain = 0.018);
+void PaintWall(cairo_t* cr, int width, int height, Rgb base, std::uint64_t seed, double grain = 0.018);
 // A recessed well: darker fill, inner shadow along the top and left, light lower edge.
 void RecessedPanel(cairo_t* cr, Rect r, double radius, Rgb fill);
 
 enum class Align { Left, Center, Right };
 struct TextStyle {
-    double px = 14;        // font size in pixels
+    double px = 14;  // font size in pixels
     bool bold = false;
     bool italic = false;
     bool serif = false;
@@ -128,14 +126,15 @@ Rgb ContentColor(Look look);
 Rgb IconColor(Look look);
 
 enum class Icon {
+    // clang-format off
     None, Photo, Frame, AddFrames, Projects, Options, Exit, Matte, Text, FlipH, FlipV, Rotate,
     ZoomIn, ZoomOut, ChevronLeft, ChevronRight, Save, SaveHighRes, Wallpaper, Email, Print,
     Back, Check, Cross, Palette, FullScreen, Windowed, Folder, Globe, Updates, Support, Trash,
     Portrait, Landscape,
+    // clang-format on
 };
 // A line icon centred at (cx, cy) in a size x size box.
-void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb color,
-              double stroke = 1.8);
+void DrawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, Rgb color, double stroke = 1.8);
 
 // The product's mark: a small framed square with a quill stroke, size x size.
 void DrawMark(cairo_t* cr, double x, double y, double size, Rgb color);

@@ -12,16 +12,16 @@
 namespace artgen {
 
 struct FrameDesign {
-    std::string name;                  // the entry name without ".png"
+    std::string name;  // the entry name without ".png"
     void (*draw)(FrameRaster& raster);
 };
 
 struct FrameGroupDesign {
-    std::string folder;                // the group's folder name, shown on its tag
-    std::string tagline;               // a few words for the tag
+    std::string folder;   // the group's folder name, shown on its tag
+    std::string tagline;  // a few words for the tag
     std::vector<FrameDesign> frames;
-    std::vector<int> tagFrames;        // the three frames the tag shows, back to front
-    std::uint32_t wall = 0xf3efe7;     // the tag's wall colour, 0xRRGGBB
+    std::vector<int> tagFrames;     // the three frames the tag shows, back to front
+    std::uint32_t wall = 0xf3efe7;  // the tag's wall colour, 0xRRGGBB
 };
 
 // Each group's frames, one file per group.

@@ -169,9 +169,11 @@ void ChampagneOval(FrameRaster& r) {
 
 std::vector<FrameDesign> ModernGalleryFrames() {
     return {
+        // clang-format off
         {"Gallery Black", GalleryBlack},     {"Gallery White", GalleryWhite},       {"Brushed Aluminium", BrushedAluminium},
         {"Slate on Black", SlateBlackMat},   {"Museum Linen", MuseumLinen},         {"Shadow Box Oak", ShadowBoxOak},
         {"Graphite Rounded", GraphiteRounded}, {"Champagne Oval", ChampagneOval},
+        // clang-format on
     };
 }
 

@@ -22,8 +22,10 @@ void Spiral(cairo_t* cr, double cx, double cy, double from, double to, double st
         const double angle = startAngle + 2.0 * kPi * turns * t;
         const double radius = from + (to - from) * t;
         const double x = cx + radius * std::cos(angle), y = cy + radius * std::sin(angle);
-        if (i == 0 && !join) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0 && !join)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
 }
 
@@ -147,12 +149,9 @@ void AntiqueGoldOval(FrameRaster& r) {
     Moulding m;
     m.base = 6;
     m.profile.steps = {
-        {5, Curve::Convex, 2, 16, 0},
-        {8, Curve::Flat, 16, 16, 0, Carving::Pearls, 8, 4},
-        {18, Curve::Ogee, 16, 22, 0},
-        {5, Curve::Bead, 22, 3, 0},
-        {10, Curve::Concave, 22, 8, 0},
-        {6, Curve::Convex, 8, 2, 0},
+        {5, Curve::Convex, 2, 16, 0},   {8, Curve::Flat, 16, 16, 0, Carving::Pearls, 8, 4},
+        {18, Curve::Ogee, 16, 22, 0},   {5, Curve::Bead, 22, 3, 0},
+        {10, Curve::Concave, 22, 8, 0}, {6, Curve::Convex, 8, 2, 0},
     };
     m.zones = {leaf};
     PaintMoulding(r, m);
@@ -195,7 +194,8 @@ void VictorianArch(FrameRaster& r) {
                               return Scale(Hex(0x5a1822), 1.0 + 0.07 * Noise(p.x * 0.7, p.y * 0.7, 7) +
                                                               0.05 * Fbm(p.x * 0.03, p.y * 0.03, 8, 2));
                           },
-                          paper, {}};
+                          paper,
+                          {}};
     PaintPanel(r, opening, 4, velvet);
     Moulding arch;
     arch.base = 4;
@@ -302,12 +302,9 @@ void EmpireLaurel(FrameRaster& r) {
     const Material leaf = LeafMaterial(GoldLeaf(), gold, 161, 0.08);
     Moulding m;
     m.profile.steps = {
-        {5, Curve::Convex, 3, 13, 0},
-        {8, Curve::Flat, 13, 13, 0, Carving::Dentils, 8, 3},
-        {4, Curve::Concave, 16, 12, 0},
-        {34, Curve::Bead, 12, 12, 0, Carving::Leaves, 22, 5},
-        {4, Curve::Concave, 16, 11, 0},
-        {7, Curve::Flat, 11, 11, 0, Carving::Pearls, 7, 3.5},
+        {5, Curve::Convex, 3, 13, 0},   {8, Curve::Flat, 13, 13, 0, Carving::Dentils, 8, 3},
+        {4, Curve::Concave, 16, 12, 0}, {34, Curve::Bead, 12, 12, 0, Carving::Leaves, 22, 5},
+        {4, Curve::Concave, 16, 11, 0}, {7, Curve::Flat, 11, 11, 0, Carving::Pearls, 7, 3.5},
         {5, Curve::Convex, 11, 4, 0},
     };
     m.zones = {leaf};
@@ -375,10 +372,12 @@ void GildedCathedral(FrameRaster& r) {
 
 std::vector<FrameDesign> GildedOrnateFrames() {
     return {
+        // clang-format off
         {"Baroque Gold", BaroqueGold},         {"Antique Gold Oval", AntiqueGoldOval},
         {"Florentine Carved", FlorentineCarved}, {"Victorian Arch", VictorianArch},
         {"Silver Filigree", SilverFiligree},   {"Regency Black and Gold", RegencyBlackAndGold},
         {"Empire Laurel", EmpireLaurel},       {"Gilded Cathedral", GildedCathedral},
+        // clang-format on
     };
 }
 

@@ -72,13 +72,18 @@ void RainbowBright(FrameRaster& r) {
     PaintMoulding(r, m);
     // A smiling sun over the top left corner and a cloud over the bottom right.
     const double sx = bw * 0.78, sy = bw * 0.78;
-    CutOut(r, [&](cairo_t* cr) { StarPath(cr, sx, sy, 40, 28, 12, 0.1); }, Hex(0xffb300), 6, gloss);
-    CutOut(r, [&](cairo_t* cr) { cairo_arc(cr, sx, sy, 27, 0, 2 * kPi); }, Hex(0xffd54f), 5, gloss);
-    PaintShape(r, [&](cairo_t* cr) {
-        cairo_arc(cr, sx - 9, sy - 5, 3.2, 0, 2 * kPi);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, sx + 9, sy - 5, 3.2, 0, 2 * kPi);
-    }, Hex(0x6d3b00));
+    CutOut(
+        r, [&](cairo_t* cr) { StarPath(cr, sx, sy, 40, 28, 12, 0.1); }, Hex(0xffb300), 6, gloss);
+    CutOut(
+        r, [&](cairo_t* cr) { cairo_arc(cr, sx, sy, 27, 0, 2 * kPi); }, Hex(0xffd54f), 5, gloss);
+    PaintShape(
+        r,
+        [&](cairo_t* cr) {
+            cairo_arc(cr, sx - 9, sy - 5, 3.2, 0, 2 * kPi);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, sx + 9, sy - 5, 3.2, 0, 2 * kPi);
+        },
+        Hex(0x6d3b00));
     cairo_t* cr = r.ColourContext();
     cairo_arc(cr, sx, sy + 2, 12, 0.25 * kPi, 0.75 * kPi);
     cairo_set_line_width(cr, 3);
@@ -86,7 +91,8 @@ void RainbowBright(FrameRaster& r) {
     cairo_set_source_rgb(cr, 0.43, 0.23, 0.0);
     cairo_stroke(cr);
     cairo_destroy(cr);
-    CutOut(r, [&](cairo_t* c) { CloudPath(c, r.W() - bw * 0.9, r.H() - bw * 0.75, 96); }, Hex(0xffffff), 6, satin);
+    CutOut(
+        r, [&](cairo_t* c) { CloudPath(c, r.W() - bw * 0.9, r.H() - bw * 0.75, 96); }, Hex(0xffffff), 6, satin);
     r.SetOpening(opening);
 }
 
@@ -143,7 +149,8 @@ void PaintStarfield(FrameRaster& r) {
 }
 
 void PaintRingedPlanet(FrameRaster& r, double px, double py, std::uint8_t gloss) {
-    CutOut(r, [&](cairo_t* c) { cairo_arc(c, px, py, 36, 0, 2 * kPi); }, Hex(0xf08a3c), 6, gloss);
+    CutOut(
+        r, [&](cairo_t* c) { cairo_arc(c, px, py, 36, 0, 2 * kPi); }, Hex(0xf08a3c), 6, gloss);
     cairo_t* cr = r.ColourContext();
     cairo_arc(cr, px, py, 36, 0, 2 * kPi);
     cairo_clip(cr);
@@ -153,15 +160,18 @@ void PaintRingedPlanet(FrameRaster& r, double px, double py, std::uint8_t gloss)
         cairo_fill(cr);
     }
     cairo_destroy(cr);
-    CutOut(r, [&](cairo_t* c) {
-        cairo_save(c);
-        cairo_translate(c, px, py);
-        cairo_rotate(c, -0.35);
-        cairo_scale(c, 1.0, 0.28);
-        cairo_arc(c, 0, 0, 64, 0, 2 * kPi);
-        cairo_arc_negative(c, 0, 0, 48, 2 * kPi, 0);
-        cairo_restore(c);
-    }, Hex(0xffd37a), 3, gloss, 1.5);
+    CutOut(
+        r,
+        [&](cairo_t* c) {
+            cairo_save(c);
+            cairo_translate(c, px, py);
+            cairo_rotate(c, -0.35);
+            cairo_scale(c, 1.0, 0.28);
+            cairo_arc(c, 0, 0, 64, 0, 2 * kPi);
+            cairo_arc_negative(c, 0, 0, 48, 2 * kPi, 0);
+            cairo_restore(c);
+        },
+        Hex(0xffd37a), 3, gloss, 1.5);
 }
 
 // A rocket centred on (rx, ry), climbing to the upper right: fins, body, window, flame.
@@ -174,36 +184,46 @@ void PaintRocket(FrameRaster& r, double rx, double ry, std::uint8_t gloss) {
         path(c);
         cairo_restore(c);
     };
-    CutOut(r, [&](cairo_t* c) {
-        place(c, [](cairo_t* p) {
-            cairo_move_to(p, 12, 4);
-            cairo_line_to(p, 26, 30);
-            cairo_line_to(p, 12, 24);
-            cairo_close_path(p);
-            cairo_move_to(p, -12, 4);
-            cairo_line_to(p, -26, 30);
-            cairo_line_to(p, -12, 24);
-            cairo_close_path(p);
-        });
-    }, Hex(0xe53935), 5, gloss);
-    CutOut(r, [&](cairo_t* c) {
-        place(c, [](cairo_t* p) {
-            cairo_move_to(p, 0, -44);
-            cairo_curve_to(p, 16, -30, 16, 10, 12, 26);
-            cairo_line_to(p, -12, 26);
-            cairo_curve_to(p, -16, 10, -16, -30, 0, -44);
-            cairo_close_path(p);
-        });
-    }, Hex(0xf5f5f5), 7, gloss);
-    PaintShape(r, [&](cairo_t* c) { place(c, [](cairo_t* p) { cairo_arc(p, 0, -14, 7, 0, 2 * kPi); }); }, Hex(0x1e88e5));
-    PaintShape(r, [&](cairo_t* c) {
-        place(c, [](cairo_t* p) {
-            cairo_move_to(p, -8, 26);
-            cairo_curve_to(p, -6, 40, -2, 44, 0, 52);
-            cairo_curve_to(p, 2, 44, 6, 40, 8, 26);
-            cairo_close_path(p);
-        });
-    }, Hex(0xffa726));
+    CutOut(
+        r,
+        [&](cairo_t* c) {
+            place(c, [](cairo_t* p) {
+                cairo_move_to(p, 12, 4);
+                cairo_line_to(p, 26, 30);
+                cairo_line_to(p, 12, 24);
+                cairo_close_path(p);
+                cairo_move_to(p, -12, 4);
+                cairo_line_to(p, -26, 30);
+                cairo_line_to(p, -12, 24);
+                cairo_close_path(p);
+            });
+        },
+        Hex(0xe53935), 5, gloss);
+    CutOut(
+        r,
+        [&](cairo_t* c) {
+            place(c, [](cairo_t* p) {
+                cairo_move_to(p, 0, -44);
+                cairo_curve_to(p, 16, -30, 16, 10, 12, 26);
+                cairo_line_to(p, -12, 26);
+                cairo_curve_to(p, -16, 10, -16, -30, 0, -44);
+                cairo_close_path(p);
+            });
+        },
+        Hex(0xf5f5f5), 7, gloss);
+    PaintShape(
+        r, [&](cairo_t* c) { place(c, [](cairo_t* p) { cairo_arc(p, 0, -14, 7, 0, 2 * kPi); }); }, Hex(0x1e88e5));
+    PaintShape(
+        r,
+        [&](cairo_t* c) {
+            place(c, [](cairo_t* p) {
+                cairo_move_to(p, -8, 26);
+                cairo_curve_to(p, -6, 40, -2, 44, 0, 52);
+                cairo_curve_to(p, 2, 44, 6, 40, 8, 26);
+                cairo_close_path(p);
+            });
+        },
+        Hex(0xffa726));
 }
 
 // A shooting star at (x, y) trailing down to the left.
@@ -220,7 +240,8 @@ void PaintShootingStar(FrameRaster& r, double x, double y, std::uint8_t gloss) {
     cairo_stroke(cr);
     cairo_pattern_destroy(tail);
     cairo_destroy(cr);
-    CutOut(r, [&](cairo_t* c) { StarPath(c, x, y, 14, 6, 5, 0.2); }, Hex(0xffe066), 5, gloss);
+    CutOut(
+        r, [&](cairo_t* c) { StarPath(c, x, y, 14, 6, 5, 0.2); }, Hex(0xffe066), 5, gloss);
 }
 
 void SpaceExplorer(FrameRaster& r) {
@@ -236,16 +257,20 @@ void SpaceExplorer(FrameRaster& r) {
                            const double n = 0.5 + 0.5 * Fbm(p.x * 0.006, p.y * 0.006, 321, 3);
                            return Mix(Hex(0x141c44), Hex(0x3a2a6e), 0.55 * n * n);
                        },
-                       satin, {}};
+                       satin,
+                       {}};
     PaintPanel(r, opening, 8, sky);
     PaintStarfield(r);
     PaintRingedPlanet(r, W - 84, 80, gloss);
     // A crescent moon top left.
-    CutOut(r, [&](cairo_t* c) {
-        cairo_arc(c, 74, 76, 40, 0, 2 * kPi);
-        cairo_new_sub_path(c);
-        cairo_arc_negative(c, 92, 63, 35, 2 * kPi, 0);
-    }, Hex(0xfff1a8), 6, gloss);
+    CutOut(
+        r,
+        [&](cairo_t* c) {
+            cairo_arc(c, 74, 76, 40, 0, 2 * kPi);
+            cairo_new_sub_path(c);
+            cairo_arc_negative(c, 92, 63, 35, 2 * kPi, 0);
+        },
+        Hex(0xfff1a8), 6, gloss);
     PaintRocket(r, 84, H - 98, gloss);
     PaintShootingStar(r, W - 70, H - 80, gloss);
     // The porthole: a riveted steel ring.
@@ -269,7 +294,8 @@ void PaintSeaFloor(FrameRaster& r, const Window& opening, std::uint8_t matte) {
         const double edge = sandTop + 8 * std::sin(x * 0.025) + 5 * std::sin(x * 0.061 + 1.0);
         if (y < edge - 1 || opening.Distance(x, y) < 0) return false;
         const double cover = std::clamp(y - edge + 0.5, 0.0, 1.0);
-        const Rgb sand = Scale(Hex(0xe9d39a), 0.93 + 0.1 * Noise(x * 0.5, y * 0.5, 333) + 0.05 * Noise(x * 2, y * 2, 334));
+        const Rgb sand =
+            Scale(Hex(0xe9d39a), 0.93 + 0.1 * Noise(x * 0.5, y * 0.5, 333) + 0.05 * Noise(x * 2, y * 2, 334));
         cell.albedo = Mix(cell.albedo, sand, cover);
         cell.height += 1.5 * cover + 0.5 * Noise(x * 0.3, y * 0.3, 335) * cover;
         if (cover > 0.5) cell.finish = matte;
@@ -281,7 +307,8 @@ void PaintSeaFloor(FrameRaster& r, const Window& opening, std::uint8_t matte) {
 void PaintSeaweedAndBubbles(FrameRaster& r) {
     const double W = r.W(), H = r.H();
     cairo_t* cr = r.ColourContext();
-    const double weeds[][3] = {{30, 160, 0.0}, {52, 120, 1.0}, {W - 36, 170, 2.0}, {W - 60, 110, 3.0}, {W - 16, 90, 4.0}};
+    const double weeds[][3] = {
+        {30, 160, 0.0}, {52, 120, 1.0}, {W - 36, 170, 2.0}, {W - 60, 110, 3.0}, {W - 16, 90, 4.0}};
     for (const auto& weed : weeds) {
         const double x0 = weed[0], height = weed[1];
         cairo_move_to(cr, x0, H - 30);
@@ -319,10 +346,12 @@ void PaintFish(FrameRaster& r, std::uint8_t gloss) {
         double x, y, length, rotation;
         std::uint32_t body;
     };
-    const Fish fish[] = {{84, 84, 84, kPi - 0.15, 0xff7a1a}, {W - 84, H - 150, 64, 0.15, 0xffd31a},
+    const Fish fish[] = {{84, 84, 84, kPi - 0.15, 0xff7a1a},
+                         {W - 84, H - 150, 64, 0.15, 0xffd31a},
                          {W - 78, 70, 52, kPi + 0.1, 0x4fb7ff}};
     for (const Fish& f : fish) {
-        CutOut(r, [&](cairo_t* c) { FishPath(c, f.x, f.y, f.length, f.rotation); }, Hex(f.body), 6, gloss);
+        CutOut(
+            r, [&](cairo_t* c) { FishPath(c, f.x, f.y, f.length, f.rotation); }, Hex(f.body), 6, gloss);
         cairo_t* cr = r.ColourContext();
         FishPath(cr, f.x, f.y, f.length, f.rotation);
         cairo_clip(cr);
@@ -360,13 +389,16 @@ void UnderTheSea(FrameRaster& r) {
                            const double caustic = std::exp(-std::pow((cell.second - cell.nearest) / 0.035, 2.0));
                            return Mix(c, Hex(0xe8fbff), 0.16 * caustic * (1.0 - 0.75 * p.y / H));
                        },
-                       satin, {}};
+                       satin,
+                       {}};
     PaintPanel(r, opening, 6, sea);
     PaintSeaFloor(r, opening, matte);
     PaintSeaweedAndBubbles(r);
     PaintFish(r, gloss);
-    CutOut(r, [&](cairo_t* c) { StarfishPath(c, 128, H - 30, 22, 0.3); }, Hex(0xff6f61), 5, satin);
-    CutOut(r, [&](cairo_t* c) { ShellPath(c, W - 140, H - 28, 18, -0.2); }, Hex(0xf7c6b4), 5, satin);
+    CutOut(
+        r, [&](cairo_t* c) { StarfishPath(c, 128, H - 30, 22, 0.3); }, Hex(0xff6f61), 5, satin);
+    CutOut(
+        r, [&](cairo_t* c) { ShellPath(c, W - 140, H - 28, 18, -0.2); }, Hex(0xf7c6b4), 5, satin);
     // A rope around the porthole, and a painted edge.
     Moulding rope;
     rope.base = 6;
@@ -412,7 +444,8 @@ void AlphabetBlocks(FrameRaster& r) {
             if (e < -1.2) return false;
             const double chamfer = 6.0;
             cell.height = e < 0 ? 4.0 : 16.0 + 8.0 * std::min(e, chamfer) / chamfer;
-            cell.albedo = e < 0 ? Hex(0x3a3a3a) : PaintColour(colour, x + y, x - y, 342 + static_cast<std::uint32_t>(k));
+            cell.albedo =
+                e < 0 ? Hex(0x3a3a3a) : PaintColour(colour, x + y, x - y, 342 + static_cast<std::uint32_t>(k));
             cell.finish = gloss;
             return true;
         });
@@ -425,8 +458,9 @@ void AlphabetBlocks(FrameRaster& r) {
         cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
         cairo_fill(cr);
         cairo_destroy(cr);
-        Emboss(r, [&](cairo_t* c) { TextPath(c, letter, "DejaVu Sans", std::min(b.w, b.h) * 0.62, cx, cy, tilt); }, 2.5,
-               1.5);
+        Emboss(
+            r, [&](cairo_t* c) { TextPath(c, letter, "DejaVu Sans", std::min(b.w, b.h) * 0.62, cx, cy, tilt); }, 2.5,
+            1.5);
     }
     r.SetOpening(InsideBand(r, size + 12));
 }
@@ -435,12 +469,12 @@ void AlphabetBlocks(FrameRaster& r) {
 // `window`: a sun, a rainbow under a cloud, flowers, a house, grass, stars and hearts.
 void DrawCrayonDoodles(FrameRaster& r, double bw, const Window& window) {
     const double W = r.W(), H = r.H();
-    auto crayon = [&](std::uint32_t colour, double width, std::uint32_t seed, const PathFunction& path, bool fill = false) {
-        Crayon(r, path, Hex(colour), width, seed, fill);
-    };
+    auto crayon = [&](std::uint32_t colour, double width, std::uint32_t seed, const PathFunction& path,
+                      bool fill = false) { Crayon(r, path, Hex(colour), width, seed, fill); };
     // A sun in the top left corner.
     const double sx = bw + 40, sy = bw + 38;
-    crayon(0xffc107, 0, 352, [&](cairo_t* c) { cairo_arc(c, sx, sy, 22, 0, 2 * kPi); }, true);
+    crayon(
+        0xffc107, 0, 352, [&](cairo_t* c) { cairo_arc(c, sx, sy, 22, 0, 2 * kPi); }, true);
     crayon(0xff9800, 5, 353, [&](cairo_t* c) {
         for (int i = 0; i < 10; ++i) {
             const double a = i * kPi / 5 + 0.2;
@@ -451,8 +485,9 @@ void DrawCrayonDoodles(FrameRaster& r, double bw, const Window& window) {
     // A rainbow in the top right corner, under a cloud.
     const Rgb bands[] = {Hex(0xe53935), Hex(0xfb8c00), Hex(0xfdd835), Hex(0x43a047), Hex(0x1e88e5)};
     for (int i = 0; i < 5; ++i) {
-        Crayon(r, [&](cairo_t* c) { cairo_arc(c, W - bw - 62, bw + 70, 54 - i * 7, kPi * 1.04, kPi * 1.96); }, bands[i], 6,
-               354 + i);
+        Crayon(
+            r, [&](cairo_t* c) { cairo_arc(c, W - bw - 62, bw + 70, 54 - i * 7, kPi * 1.04, kPi * 1.96); }, bands[i], 6,
+            354 + i);
     }
     crayon(0x90caf9, 3.5, 359, [&](cairo_t* c) { CloudPath(c, W - bw - 112, bw + 62, 46); });
     // Flowers in the bottom left, a house in the bottom right, grass under both.
@@ -462,8 +497,10 @@ void DrawCrayonDoodles(FrameRaster& r, double bw, const Window& window) {
             cairo_move_to(c, fx, fy);
             cairo_curve_to(c, fx - 4, fy + 16, fx + 4, fy + 30, fx, fy + 48);
         });
-        crayon(f == 1 ? 0x8e24aa : 0xe91e63, 0, 363 + f, [&](cairo_t* c) { FlowerPath(c, fx, fy, 15, 5, f * 0.5); }, true);
-        crayon(0xffc107, 0, 366 + f, [&](cairo_t* c) { cairo_arc(c, fx, fy, 5, 0, 2 * kPi); }, true);
+        crayon(
+            f == 1 ? 0x8e24aa : 0xe91e63, 0, 363 + f, [&](cairo_t* c) { FlowerPath(c, fx, fy, 15, 5, f * 0.5); }, true);
+        crayon(
+            0xffc107, 0, 366 + f, [&](cairo_t* c) { cairo_arc(c, fx, fy, 5, 0, 2 * kPi); }, true);
     }
     const double hx = W - bw - 70, hy = H - bw - 44;
     crayon(0xe53935, 5, 370, [&](cairo_t* c) {
@@ -473,8 +510,10 @@ void DrawCrayonDoodles(FrameRaster& r, double bw, const Window& window) {
         cairo_close_path(c);
     });
     crayon(0x1e88e5, 4.5, 371, [&](cairo_t* c) { cairo_rectangle(c, hx - 23, hy, 46, 38); });
-    crayon(0x795548, 0, 372, [&](cairo_t* c) { cairo_rectangle(c, hx - 7, hy + 16, 14, 22); }, true);
-    crayon(0xfdd835, 0, 374, [&](cairo_t* c) { cairo_rectangle(c, hx + 9, hy + 7, 9, 9); }, true);
+    crayon(
+        0x795548, 0, 372, [&](cairo_t* c) { cairo_rectangle(c, hx - 7, hy + 16, 14, 22); }, true);
+    crayon(
+        0xfdd835, 0, 374, [&](cairo_t* c) { cairo_rectangle(c, hx + 9, hy + 7, 9, 9); }, true);
     crayon(0x66bb6a, 3.5, 373, [&](cairo_t* c) {
         for (double x = bw + 8; x < W - bw - 8; x += 6) {
             cairo_move_to(c, x, H - bw - 8);
@@ -482,14 +521,17 @@ void DrawCrayonDoodles(FrameRaster& r, double bw, const Window& window) {
         }
     });
     // Hearts and stars scattered round the window, and a wavy line framing it.
-    const double marks[][3] = {{W / 2 - 110, bw + 30, 0}, {W / 2 + 40, bw + 34, 1}, {bw + 34, H / 2 + 4, 2},
-                               {W - bw - 34, H / 2 + 14, 3}, {W / 2 + 20, H - bw - 36, 4}, {W / 2 - 120, H - bw - 34, 5}};
+    const double marks[][3] = {{W / 2 - 110, bw + 30, 0},    {W / 2 + 40, bw + 34, 1},
+                               {bw + 34, H / 2 + 4, 2},      {W - bw - 34, H / 2 + 14, 3},
+                               {W / 2 + 20, H - bw - 36, 4}, {W / 2 - 120, H - bw - 34, 5}};
     for (const auto& mark : marks) {
         const int kind = static_cast<int>(mark[2]);
         if (kind % 2 == 0)
             crayon(0xfbc02d, 4, 380 + kind, [&](cairo_t* c) { StarPath(c, mark[0], mark[1], 17, 7, 5, 0.1 * kind); });
         else
-            crayon(0xe91e63, 0, 380 + kind, [&](cairo_t* c) { HeartPath(c, mark[0], mark[1], 28, 0.2 - 0.1 * kind); }, true);
+            crayon(
+                0xe91e63, 0, 380 + kind, [&](cairo_t* c) { HeartPath(c, mark[0], mark[1], 28, 0.2 - 0.1 * kind); },
+                true);
     }
     crayon(0x7e57c2, 3, 390, [&](cairo_t* c) { AddWindowPath(c, window, 11); });
 }
@@ -549,7 +591,8 @@ void SafariFriends(FrameRaster& r) {
             const double angle = base + (i - 2) * 0.32 + random.Range(-0.08, 0.08);
             const double length = random.Range(70, 96);
             const Rgb g = greens[(corner + i) % 4];
-            PaintShape(r, [&](cairo_t* c) { LeafPath(c, cx, cy, length, length * 0.42, angle); }, g);
+            PaintShape(
+                r, [&](cairo_t* c) { LeafPath(c, cx, cy, length, length * 0.42, angle); }, g);
             cairo_t* cr = r.ColourContext();
             cairo_move_to(cr, cx, cy);
             cairo_line_to(cr, cx + length * 0.9 * std::cos(angle), cy + length * 0.9 * std::sin(angle));
@@ -566,7 +609,8 @@ void SafariFriends(FrameRaster& r) {
                          const Rgb patch = Mix(Hex(0xb8692a), Hex(0x8a4a1c), (c.cell & 0xff) / 255.0);
                          return Mix(Hex(0xf3dfb2), patch, line);
                      },
-                     satin, {}};
+                     satin,
+                     {}};
     Moulding m = ToyMoulding(bw, 22, giraffe);
     m.base = mat.thickness;
     PaintMoulding(r, m);
@@ -615,7 +659,8 @@ void CandyStripes(FrameRaster& r) {
                        const bool red = static_cast<long>(strand) % 2 == 0;
                        return PaintColour(red ? Hex(0xe0283c) : Hex(0xfbf7f2), p.along, p.across, 413);
                    },
-                   gloss, {}};
+                   gloss,
+                   {}};
     Moulding m;
     m.base = mat.thickness;
     m.seam = 0.2;
@@ -633,14 +678,9 @@ void CandyStripes(FrameRaster& r) {
 
 std::vector<FrameDesign> PlayfulKidsFrames() {
     return {
-        {"Rainbow Bright", RainbowBright},
-        {"Polka Dot Party", PolkaDotParty},
-        {"Space Explorer", SpaceExplorer},
-        {"Under the Sea", UnderTheSea},
-        {"Alphabet Blocks", AlphabetBlocks},
-        {"Crayon Doodles", CrayonDoodles},
-        {"Safari Friends", SafariFriends},
-        {"Candy Stripes", CandyStripes},
+        {"Rainbow Bright", RainbowBright}, {"Polka Dot Party", PolkaDotParty},  {"Space Explorer", SpaceExplorer},
+        {"Under the Sea", UnderTheSea},    {"Alphabet Blocks", AlphabetBlocks}, {"Crayon Doodles", CrayonDoodles},
+        {"Safari Friends", SafariFriends}, {"Candy Stripes", CandyStripes},
     };
 }
 

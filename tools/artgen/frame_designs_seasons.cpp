@@ -17,7 +17,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-MatBoard SeasonMat(const Window& window, std::uint32_t colour, std::uint32_t core, std::uint8_t finish, std::uint32_t seed) {
+MatBoard SeasonMat(const Window& window, std::uint32_t colour, std::uint32_t core, std::uint8_t finish,
+                   std::uint32_t seed) {
     MatBoard mat;
     mat.window = window;
     mat.colour = Hex(colour);
@@ -32,10 +33,8 @@ Moulding ClassicMoulding(double width, const std::vector<Material>& zones, doubl
     Moulding m;
     m.base = base;
     m.profile.steps = {
-        {5, Curve::Convex, 2, 15, 0},
-        {width - 22, Curve::Ogee, 15, 19, 0},
-        {5, Curve::Convex, 19, 12, 0},
-        {7, Curve::Bead, 9, 4, lipZone ? 1 : 0},
+        {5, Curve::Convex, 2, 15, 0},  {width - 22, Curve::Ogee, 15, 19, 0},
+        {5, Curve::Convex, 19, 12, 0}, {7, Curve::Bead, 9, 4, lipZone ? 1 : 0},
         {5, Curve::Convex, 9, 3, 0},
     };
     m.zones = zones;
@@ -70,16 +69,14 @@ void WinterFrost(FrameRaster& r) {
                              const double frost = 0.5 + 0.5 * Fbm(p.x * 0.08, p.y * 0.08, 503, 3);
                              return Mix(LeafColour(Hex(0xcfe0ee), p.x, p.y, 504), Hex(0xf4f9fd), 0.45 * frost);
                          },
-                         silver, {}};
+                         silver,
+                         {}};
     Moulding m;
     m.base = mat.thickness;
     m.profile.steps = {
-        {5, Curve::Convex, 2, 14, 0},
-        {9, Curve::Flat, 14, 14, 0, Carving::Pearls, 9, 4},
-        {16, Curve::Ogee, 14, 19, 0},
-        {5, Curve::Bead, 19, 3, 0},
-        {8, Curve::Concave, 19, 9, 0},
-        {5, Curve::Convex, 9, 3, 0},
+        {5, Curve::Convex, 2, 14, 0},  {9, Curve::Flat, 14, 14, 0, Carving::Pearls, 9, 4},
+        {16, Curve::Ogee, 14, 19, 0},  {5, Curve::Bead, 19, 3, 0},
+        {8, Curve::Concave, 19, 9, 0}, {5, Curve::Convex, 9, 3, 0},
     };
     m.zones = {frost};
     PaintMoulding(r, m);
@@ -94,7 +91,8 @@ void HollyChristmas(FrameRaster& r) {
     const auto satin = r.AddFinish(SatinFinish());
     const double bw = 52;
     const double W = r.W(), H = r.H();
-    const MatBoard mat = SeasonMat(InsideBand(r, bw + 62, WindowKind::Rounded, 24, 0, 3), 0x1d4a35, 0xf8f4e8, paper, 511);
+    const MatBoard mat =
+        SeasonMat(InsideBand(r, bw + 62, WindowKind::Rounded, 24, 0, 3), 0x1d4a35, 0xf8f4e8, paper, 511);
     PaintMat(r, mat);
     cairo_t* cr = r.ColourContext();
     AddWindowPath(cr, mat.window, 16);
@@ -102,8 +100,9 @@ void HollyChristmas(FrameRaster& r) {
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
     cairo_destroy(cr);
-    PaintMoulding(r, ClassicMoulding(bw, {PaintMaterial(Hex(0xa8121c), gloss, 512), LeafMaterial(GoldLeaf(), gold, 513)},
-                                     mat.thickness, true));
+    PaintMoulding(r,
+                  ClassicMoulding(bw, {PaintMaterial(Hex(0xa8121c), gloss, 512), LeafMaterial(GoldLeaf(), gold, 513)},
+                                  mat.thickness, true));
     // A sprig of holly over each corner of the frame.
     for (int corner = 0; corner < 4; ++corner) {
         const bool right = corner == 1 || corner == 2, bottom = corner >= 2;
@@ -112,8 +111,9 @@ void HollyChristmas(FrameRaster& r) {
         for (int leaf = 0; leaf < 3; ++leaf) {
             const double angle = inward + (leaf - 1) * 0.95;
             const double length = leaf == 1 ? 96 : 84;
-            CutOut(r, [&](cairo_t* c) { HollyLeafPath(c, cx, cy, length, length * 0.42, angle); },
-                   leaf == 1 ? Hex(0x1f6b34) : Hex(0x2b7d3e), 5, satin, 2.0);
+            CutOut(
+                r, [&](cairo_t* c) { HollyLeafPath(c, cx, cy, length, length * 0.42, angle); },
+                leaf == 1 ? Hex(0x1f6b34) : Hex(0x2b7d3e), 5, satin, 2.0);
             cr = r.ColourContext();
             cairo_move_to(cr, cx, cy);
             cairo_line_to(cr, cx + length * 0.92 * std::cos(angle), cy + length * 0.92 * std::sin(angle));
@@ -125,7 +125,8 @@ void HollyChristmas(FrameRaster& r) {
         for (int berry = 0; berry < 3; ++berry) {
             const double a = inward + kPi + 0.9 + berry * 2.1;
             const double bx = cx + 12 * std::cos(a), by = cy + 12 * std::sin(a);
-            CutOut(r, [&](cairo_t* c) { cairo_arc(c, bx, by, 11, 0, 2 * kPi); }, Hex(0xd32f2f), 9, gloss, 5.0);
+            CutOut(
+                r, [&](cairo_t* c) { cairo_arc(c, bx, by, 11, 0, 2 * kPi); }, Hex(0xd32f2f), 9, gloss, 5.0);
         }
     }
     r.SetOpening(mat.window);
@@ -157,7 +158,8 @@ void PaintBlossomBranch(FrameRaster& r, double bw, const Window& window, bool to
         const Point& p = points[i];
         const double side = (i / 6) % 2 == 0 ? -1.0 : 1.0;
         cairo_move_to(cr, p.x, p.y);
-        cairo_curve_to(cr, p.x + dir * 12, p.y + side * 12, p.x + dir * 20, p.y + side * 22, p.x + dir * 34, p.y + side * 28);
+        cairo_curve_to(cr, p.x + dir * 12, p.y + side * 12, p.x + dir * 20, p.y + side * 22, p.x + dir * 34,
+                       p.y + side * 28);
         cairo_set_line_width(cr, 4.5);
         cairo_stroke(cr);
     }
@@ -168,8 +170,10 @@ void PaintBlossomBranch(FrameRaster& r, double bw, const Window& window, bool to
         if (window.Distance(bx, by) < 18) continue;
         const double size = random.Range(12, 19);
         const Rgb petal = Mix(Hex(0xf8bbd0), Hex(0xfce4ec), random.Unit());
-        PaintShape(r, [&](cairo_t* c) { FlowerPath(c, bx, by, size, 5, random.Range(0, 1.2)); }, petal);
-        PaintShape(r, [&](cairo_t* c) { cairo_arc(c, bx, by, size * 0.28, 0, 2 * kPi); }, Hex(0xd81b60));
+        PaintShape(
+            r, [&](cairo_t* c) { FlowerPath(c, bx, by, size, 5, random.Range(0, 1.2)); }, petal);
+        PaintShape(
+            r, [&](cairo_t* c) { cairo_arc(c, bx, by, size * 0.28, 0, 2 * kPi); }, Hex(0xd81b60));
     }
 }
 
@@ -189,7 +193,8 @@ void SpringBlossom(FrameRaster& r) {
     for (int i = 0; i < 10; ++i) {
         const double x = random.Range(bw + 10, W - bw - 10), y = random.Range(bw + 10, H - bw - 10);
         if (mat.window.Distance(x, y) < 12) continue;
-        PaintShape(r, [&](cairo_t* c) { LeafPath(c, x, y, 13, 9, random.Range(0, 6.28)); }, Hex(0xf8bbd0));
+        PaintShape(
+            r, [&](cairo_t* c) { LeafPath(c, x, y, 13, 9, random.Range(0, 6.28)); }, Hex(0xf8bbd0));
     }
     Moulding m;
     m.base = mat.thickness;
@@ -210,7 +215,8 @@ void AutumnLeaves(FrameRaster& r) {
     const auto paper = r.AddFinish(PaperFinish());
     const double bw = 54;
     const double W = r.W(), H = r.H();
-    const MatBoard mat = SeasonMat(InsideBand(r, bw + 60, WindowKind::Rectangle, 0, 0, 4), 0xefe0c4, 0xfbf6ea, paper, 531);
+    const MatBoard mat =
+        SeasonMat(InsideBand(r, bw + 60, WindowKind::Rectangle, 0, 0, 4), 0xefe0c4, 0xfbf6ea, paper, 531);
     PaintMat(r, mat);
     PaintMoulding(r, ClassicMoulding(bw, {WoodMaterial(OakWood(), satin, 532)}, mat.thickness, false));
     // Leaves blown into the corners, lying over frame and mat.
@@ -223,11 +229,13 @@ void AutumnLeaves(FrameRaster& r) {
     const Drift drifts[] = {{bw + 14, bw + 14, 50, 6}, {W - bw - 30, H - bw - 16, 90, 9}, {bw + 50, H - bw - 8, 60, 5}};
     for (const Drift& d : drifts) {
         for (int i = 0; i < d.count; ++i) {
-            const double x = d.x + random.Range(-d.spread, d.spread), y = d.y + random.Range(-d.spread * 0.5, d.spread * 0.5);
+            const double x = d.x + random.Range(-d.spread, d.spread),
+                         y = d.y + random.Range(-d.spread * 0.5, d.spread * 0.5);
             if (mat.window.Distance(x, y) < 24) continue;
             const double size = random.Range(30, 44), rotation = random.Range(-1.2, 1.2);
             const Rgb c = colours[random.Next() % 5];
-            CutOut(r, [&](cairo_t* cr) { MapleLeafPath(cr, x, y, size, rotation); }, c, 3, satin, 1.5);
+            CutOut(
+                r, [&](cairo_t* cr) { MapleLeafPath(cr, x, y, size, rotation); }, c, 3, satin, 1.5);
             cairo_t* cr = r.ColourContext();
             for (int vein = 0; vein < 5; ++vein) {
                 const double a = rotation - kPi / 2 + (vein - 2) * 0.75;
@@ -258,20 +266,20 @@ void SummerSeaside(FrameRaster& r) {
                             if (speck < -0.65) c = Mix(c, Hex(0xffffff), 0.4);
                             return c;
                         },
-                        matte,
-                        [](const SurfacePoint& p) { return 0.6 * Noise(p.x * 0.35, p.y * 0.35, 543); }};
+                        matte, [](const SurfacePoint& p) { return 0.6 * Noise(p.x * 0.35, p.y * 0.35, 543); }};
     MatBoard bevel = SeasonMat(opening, 0xe6d2a4, 0xf6efdc, matte, 544);
     PaintMat(r, bevel);
     // The mat's face is sand; the bevel keeps the board's pale core.
     const double unit = r.Unit();
-    r.PaintOutside(opening, bevel.thickness + 0.5 / unit, bevel.thickness + 1.0 / unit, [&](double x, double y, double distance, FrameRaster::Cell& cell) {
-        const double d = distance - bevel.thickness;
-        const double cover = std::clamp(d * unit + 0.5, 0.0, 1.0);
-        const SurfacePoint p{x, y, x, y, 0, 0};
-        cell.albedo = Mix(cell.albedo, sand.colour(p), cover);
-        cell.height += sand.relief(p) * cover;
-        return true;
-    });
+    r.PaintOutside(opening, bevel.thickness + 0.5 / unit, bevel.thickness + 1.0 / unit,
+                   [&](double x, double y, double distance, FrameRaster::Cell& cell) {
+                       const double d = distance - bevel.thickness;
+                       const double cover = std::clamp(d * unit + 0.5, 0.0, 1.0);
+                       const SurfacePoint p{x, y, x, y, 0, 0};
+                       cell.albedo = Mix(cell.albedo, sand.colour(p), cover);
+                       cell.height += sand.relief(p) * cover;
+                       return true;
+                   });
     WoodStyle driftwood = BarnWood();
     driftwood.light = Hex(0xe9e5dc);
     driftwood.dark = Hex(0x9d968a);
@@ -286,11 +294,16 @@ void SummerSeaside(FrameRaster& r) {
     };
     m.zones = {WoodMaterial(driftwood, matte, 545)};
     PaintMoulding(r, m);
-    CutOut(r, [&](cairo_t* c) { StarfishPath(c, bw + 20, bw + 18, 40, 0.4); }, Hex(0xf08050), 7, satin);
-    CutOut(r, [&](cairo_t* c) { ShellPath(c, W - bw - 34, H - bw - 22, 34, -0.35); }, Hex(0xf9d3c2), 7, satin);
-    CutOut(r, [&](cairo_t* c) { ShellPath(c, W - bw - 92, H - bw - 10, 22, 0.4); }, Hex(0xfff1e0), 6, satin);
-    CutOut(r, [&](cairo_t* c) { StarfishPath(c, bw + 24, H - bw - 22, 26, -0.3); }, Hex(0xf6b04a), 6, satin);
-    CutOut(r, [&](cairo_t* c) { ShellPath(c, W - bw - 20, bw + 14, 20, 2.6); }, Hex(0xf3e1c8), 6, satin);
+    CutOut(
+        r, [&](cairo_t* c) { StarfishPath(c, bw + 20, bw + 18, 40, 0.4); }, Hex(0xf08050), 7, satin);
+    CutOut(
+        r, [&](cairo_t* c) { ShellPath(c, W - bw - 34, H - bw - 22, 34, -0.35); }, Hex(0xf9d3c2), 7, satin);
+    CutOut(
+        r, [&](cairo_t* c) { ShellPath(c, W - bw - 92, H - bw - 10, 22, 0.4); }, Hex(0xfff1e0), 6, satin);
+    CutOut(
+        r, [&](cairo_t* c) { StarfishPath(c, bw + 24, H - bw - 22, 26, -0.3); }, Hex(0xf6b04a), 6, satin);
+    CutOut(
+        r, [&](cairo_t* c) { ShellPath(c, W - bw - 20, bw + 14, 20, 2.6); }, Hex(0xf3e1c8), 6, satin);
     r.SetOpening(opening);
 }
 
@@ -309,8 +322,10 @@ void PaintConfetti(FrameRaster& r, double bw, const Window& opening) {
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_rotate(cr, random.Range(0, kPi));
-        if (random.Unit() < 0.5) cairo_rectangle(cr, -3.5, -1.6, 7, 3.2);
-        else cairo_arc(cr, 0, 0, 2.6, 0, 2 * kPi);
+        if (random.Unit() < 0.5)
+            cairo_rectangle(cr, -3.5, -1.6, 7, 3.2);
+        else
+            cairo_arc(cr, 0, 0, 2.6, 0, 2 * kPi);
         cairo_restore(cr);
         cairo_set_source_rgb(cr, c.r, c.g, c.b);
         cairo_fill(cr);
@@ -325,17 +340,19 @@ void PaintBalloons(FrameRaster& r, std::uint8_t gloss) {
         double x, y, rx;
         std::uint32_t colour;
     };
-    const Balloon balloons[] = {{54, 62, 32, 0xff5c8a}, {110, 46, 28, 0x29b6f6}, {92, 110, 26, 0xffc107},
+    const Balloon balloons[] = {{54, 62, 32, 0xff5c8a},     {110, 46, 28, 0x29b6f6},     {92, 110, 26, 0xffc107},
                                 {W - 54, 62, 32, 0x66bb6a}, {W - 110, 48, 28, 0xab47bc}, {W - 92, 110, 26, 0xff7043}};
     for (const Balloon& b : balloons) {
         cairo_t* cr = r.ColourContext();
         cairo_move_to(cr, b.x, b.y + b.rx * 1.3);
-        cairo_curve_to(cr, b.x - 8, b.y + b.rx * 2.0, b.x + 8, b.y + b.rx * 2.6, b.x + (b.x < W / 2 ? 12 : -12), b.y + b.rx * 3.6);
+        cairo_curve_to(cr, b.x - 8, b.y + b.rx * 2.0, b.x + 8, b.y + b.rx * 2.6, b.x + (b.x < W / 2 ? 12 : -12),
+                       b.y + b.rx * 3.6);
         cairo_set_source_rgba(cr, 0.4, 0.4, 0.4, 0.9);
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
         cairo_destroy(cr);
-        CutOut(r, [&](cairo_t* c) { BalloonPath(c, b.x, b.y, b.rx, b.rx * 1.22); }, Hex(b.colour), 8, gloss, 5.0);
+        CutOut(
+            r, [&](cairo_t* c) { BalloonPath(c, b.x, b.y, b.rx, b.rx * 1.22); }, Hex(b.colour), 8, gloss, 5.0);
     }
 }
 
@@ -442,12 +459,15 @@ void PaintLace(FrameRaster& r, const Window& window) {
         cairo_stroke(cr);
     }
     cairo_destroy(cr);
-    Emboss(r, [&](cairo_t* c) {
-        for (const Point& p : scallops) {
-            cairo_new_sub_path(c);
-            cairo_arc(c, p.x, p.y, 7.5, 0, 2 * kPi);
-        }
-    }, 1.2, 1.0);
+    Emboss(
+        r,
+        [&](cairo_t* c) {
+            for (const Point& p : scallops) {
+                cairo_new_sub_path(c);
+                cairo_arc(c, p.x, p.y, 7.5, 0, 2 * kPi);
+            }
+        },
+        1.2, 1.0);
 }
 
 void WeddingLace(FrameRaster& r) {
@@ -464,10 +484,13 @@ void WeddingLace(FrameRaster& r) {
     const double ry = H - bw - 34;
     for (int ring = 0; ring < 2; ++ring) {
         const double rx = W / 2 + (ring == 0 ? -14 : 14);
-        CutOut(r, [&](cairo_t* c) {
-            cairo_arc(c, rx, ry, 22, 0, 2 * kPi);
-            cairo_arc_negative(c, rx, ry, 17, 2 * kPi, 0);
-        }, Hex(0xd9b05a), 5, gold, 2.0);
+        CutOut(
+            r,
+            [&](cairo_t* c) {
+                cairo_arc(c, rx, ry, 22, 0, 2 * kPi);
+                cairo_arc_negative(c, rx, ry, 17, 2 * kPi, 0);
+            },
+            Hex(0xd9b05a), 5, gold, 2.0);
     }
     Moulding m;
     m.base = mat.thickness;
@@ -497,8 +520,9 @@ void Sweetheart(FrameRaster& r) {
         const double x = random.Range(bw, W - bw), y = random.Range(bw, H - bw);
         const double size = random.Range(10, 22);
         if (mat.window.Distance(x, y) < size * 0.7 + 6) continue;
-        PaintShape(r, [&](cairo_t* c) { HeartPath(c, x, y, size, random.Range(-0.5, 0.5)); },
-                   random.Unit() < 0.5 ? Hex(0xf48fb1) : Hex(0xf8bbd0));
+        PaintShape(
+            r, [&](cairo_t* c) { HeartPath(c, x, y, size, random.Range(-0.5, 0.5)); },
+            random.Unit() < 0.5 ? Hex(0xf48fb1) : Hex(0xf8bbd0));
     }
     Moulding m;
     m.base = mat.thickness;
@@ -517,8 +541,10 @@ void Sweetheart(FrameRaster& r) {
         }
     }
     cairo_destroy(cr);
-    CutOut(r, [&](cairo_t* c) { HeartPath(c, W / 2, H - bw / 2, 30, 0); }, Hex(0xffffff), 6, gloss);
-    CutOut(r, [&](cairo_t* c) { HeartPath(c, W / 2, bw / 2, 30, 0); }, Hex(0xffffff), 6, gloss);
+    CutOut(
+        r, [&](cairo_t* c) { HeartPath(c, W / 2, H - bw / 2, 30, 0); }, Hex(0xffffff), 6, gloss);
+    CutOut(
+        r, [&](cairo_t* c) { HeartPath(c, W / 2, bw / 2, 30, 0); }, Hex(0xffffff), 6, gloss);
     r.SetOpening(mat.window);
 }
 
@@ -526,9 +552,11 @@ void Sweetheart(FrameRaster& r) {
 
 std::vector<FrameDesign> CelebrationFrames() {
     return {
+        // clang-format off
         {"Winter Frost", WinterFrost},       {"Holly Christmas", HollyChristmas}, {"Spring Blossom", SpringBlossom},
         {"Autumn Leaves", AutumnLeaves},     {"Summer Seaside", SummerSeaside},   {"Happy Birthday", HappyBirthday},
         {"Wedding Lace", WeddingLace},       {"Sweetheart", Sweetheart},
+        // clang-format on
     };
 }
 

@@ -17,14 +17,10 @@ void WalnutClassic(FrameRaster& r) {
     const auto gold = r.AddFinish(GoldFinish());
     Moulding m;
     m.profile.steps = {
-        {6, Curve::Convex, 4, 21, 0},
-        {5, Curve::Flat, 21, 21, 0},
-        {12, Curve::Concave, 21, 12, 0},
-        {4, Curve::Flat, 12, 12, 0},
-        {7, Curve::Bead, 12, 5, 0},
-        {19, Curve::Ogee, 12, 23, 0},
-        {6, Curve::Convex, 23, 12, 0},
-        {8, Curve::Flat, 9, 9, 1, Carving::Pearls, 8.5, 4.5},
+        {6, Curve::Convex, 4, 21, 0},    {5, Curve::Flat, 21, 21, 0},
+        {12, Curve::Concave, 21, 12, 0}, {4, Curve::Flat, 12, 12, 0},
+        {7, Curve::Bead, 12, 5, 0},      {19, Curve::Ogee, 12, 23, 0},
+        {6, Curve::Convex, 23, 12, 0},   {8, Curve::Flat, 9, 9, 1, Carving::Pearls, 8.5, 4.5},
     };
     m.zones = {WoodMaterial(WalnutWood(), satin, 5), LeafMaterial(GoldLeaf(), gold, 3)};
     PaintMoulding(r, m);
@@ -45,12 +41,8 @@ void GoldenOak(FrameRaster& r) {
     Moulding m;
     m.base = mat.thickness;
     m.profile.steps = {
-        {5, Curve::Convex, 2, 16, 0},
-        {24, Curve::Slope, 16, 13, 0},
-        {5, Curve::Concave, 13, 9, 0},
-        {7, Curve::Bead, 9, 4, 0},
-        {5, Curve::Flat, 9, 9, 0},
-        {6, Curve::Convex, 10, 3, 0},
+        {5, Curve::Convex, 2, 16, 0}, {24, Curve::Slope, 16, 13, 0}, {5, Curve::Concave, 13, 9, 0},
+        {7, Curve::Bead, 9, 4, 0},    {5, Curve::Flat, 9, 9, 0},     {6, Curve::Convex, 10, 3, 0},
     };
     m.zones = {WoodMaterial(OakWood(), satin, 8)};
     PaintMoulding(r, m);
@@ -192,12 +184,8 @@ void MahoganyOval(FrameRaster& r) {
     Moulding m;
     m.base = top.height + top.thickness;
     m.profile.steps = {
-        {5, Curve::Convex, 3, 19, 0},
-        {26, Curve::Ogee, 19, 10, 0},
-        {8, Curve::Bead, 10, 5, 0},
-        {4, Curve::Flat, 10, 10, 0},
-        {11, Curve::Concave, 16, 9, 0},
-        {6, Curve::Convex, 9, 3, 0},
+        {5, Curve::Convex, 3, 19, 0}, {26, Curve::Ogee, 19, 10, 0},   {8, Curve::Bead, 10, 5, 0},
+        {4, Curve::Flat, 10, 10, 0},  {11, Curve::Concave, 16, 9, 0}, {6, Curve::Convex, 9, 3, 0},
     };
     m.zones = {WoodMaterial(MahoganyWood(), satin, 27)};
     PaintMoulding(r, m);
@@ -218,12 +206,8 @@ void TeakArch(FrameRaster& r) {
     Moulding m;
     m.base = mat.thickness;
     m.profile.steps = {
-        {8, Curve::Convex, 3, 17, 0},
-        {6, Curve::Flat, 17, 17, 0},
-        {6, Curve::Bead, 17, 4, 0},
-        {22, Curve::Concave, 19, 10, 0},
-        {6, Curve::Bead, 10, 4, 0},
-        {6, Curve::Convex, 10, 3, 0},
+        {8, Curve::Convex, 3, 17, 0},    {6, Curve::Flat, 17, 17, 0}, {6, Curve::Bead, 17, 4, 0},
+        {22, Curve::Concave, 19, 10, 0}, {6, Curve::Bead, 10, 4, 0},  {6, Curve::Convex, 10, 3, 0},
     };
     m.zones = {WoodMaterial(TeakWood(), satin, 33)};
     PaintMoulding(r, m);
@@ -234,9 +218,11 @@ void TeakArch(FrameRaster& r) {
 
 std::vector<FrameDesign> NaturalWoodFrames() {
     return {
+        // clang-format off
         {"Walnut Classic", WalnutClassic}, {"Golden Oak", GoldenOak},       {"Cherry Shaker", CherryShaker},
         {"Maple Natural", MapleNatural},   {"Rustic Barnwood", RusticBarnwood}, {"Bamboo Garden", BambooGarden},
         {"Mahogany Oval", MahoganyOval},   {"Teak Arch", TeakArch},
+        // clang-format on
     };
 }
 

@@ -21,9 +21,7 @@ Window InsideBand(const FrameRaster& raster, double inset, WindowKind kind, doub
     return w;
 }
 
-double ArchRise(const Window& window) {
-    return std::min(window.halfWidth, 0.62 * window.halfHeight);
-}
+double ArchRise(const Window& window) { return std::min(window.halfWidth, 0.62 * window.halfHeight); }
 
 void PaintNailHead(FrameRaster& raster, double cx, double cy, double radius, double base, const Material& material) {
     const double unit = raster.Unit();
@@ -47,7 +45,8 @@ Material BambooMaterial(std::uint8_t finish, std::uint32_t seed, double spacing)
         // Nodes at slightly uneven spacing, different on every pole.
         const double stretch = p.along + 37.0 * p.side + 11.0 * (seed % 7);
         const double k = std::floor(stretch / spacing);
-        const double centre = (k + 0.5 + 0.25 * (HashUnit(static_cast<std::int32_t>(k), seed + p.side) - 0.5)) * spacing;
+        const double centre =
+            (k + 0.5 + 0.25 * (HashUnit(static_cast<std::int32_t>(k), seed + p.side) - 0.5)) * spacing;
         return (stretch - centre) / 3.0;  // in node widths
     };
     Material m;
@@ -75,7 +74,8 @@ Material StripedPaint(const std::vector<Rgb>& colours, double stripeWidth, std::
                 const Rgb base = colours[i % colours.size()];
                 return PaintColour(base, p.along + 300.0 * p.side, p.across, seed);
             },
-            finish, {}};
+            finish,
+            {}};
 }
 
 void AddWindowPath(cairo_t* cr, const Window& window, double grow) {
@@ -87,12 +87,16 @@ void AddWindowPath(cairo_t* cr, const Window& window, double grow) {
         double low = 0.0, high = reach;
         for (int k = 0; k < 36; ++k) {
             const double mid = 0.5 * (low + high);
-            if (window.Distance(window.centerX + cx * mid, window.centerY + cy * mid) < grow) low = mid;
-            else high = mid;
+            if (window.Distance(window.centerX + cx * mid, window.centerY + cy * mid) < grow)
+                low = mid;
+            else
+                high = mid;
         }
         const double x = window.centerX + cx * low, y = window.centerY + cy * low;
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
@@ -108,8 +112,10 @@ std::vector<Point> PointsAround(const Window& window, double grow, int count) {
         double low = 0.0, high = reach;
         for (int k = 0; k < 36; ++k) {
             const double mid = 0.5 * (low + high);
-            if (window.Distance(window.centerX + cx * mid, window.centerY + cy * mid) < grow) low = mid;
-            else high = mid;
+            if (window.Distance(window.centerX + cx * mid, window.centerY + cy * mid) < grow)
+                low = mid;
+            else
+                high = mid;
         }
         outline.push_back({window.centerX + cx * low, window.centerY + cy * low});
     }

@@ -15,8 +15,8 @@ namespace artgen {
 
 // The window left inside a band of `inset` design units around the picture edge. `lift`
 // moves it up (a mat with a heavier bottom margin).
-Window InsideBand(const FrameRaster& raster, double inset, WindowKind kind = WindowKind::Rectangle,
-                  double radius = 0.0, double rise = 0.0, double lift = 0.0);
+Window InsideBand(const FrameRaster& raster, double inset, WindowKind kind = WindowKind::Rectangle, double radius = 0.0,
+                  double rise = 0.0, double lift = 0.0);
 
 // The rise that suits an arched window of the given half extents in either orientation.
 double ArchRise(const Window& window);

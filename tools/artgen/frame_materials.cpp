@@ -62,7 +62,8 @@ Rgb WoodColour(const WoodStyle& w, double along, double across, std::uint32_t se
 Rgb LeafColour(const Rgb& leaf, double x, double y, std::uint32_t seed, double wear) {
     // Leaf squares of about 80 units, each a touch warmer or cooler than its neighbours.
     const double size = 80.0;
-    const auto cx = static_cast<std::int32_t>(std::floor(x / size)), cy = static_cast<std::int32_t>(std::floor(y / size));
+    const auto cx = static_cast<std::int32_t>(std::floor(x / size)),
+               cy = static_cast<std::int32_t>(std::floor(y / size));
     const double tone = (HashUnit(cx, cy, seed) - 0.5) * 0.06;
     Rgb c = {leaf.r * (1.0 + tone), leaf.g * (1.0 + tone * 0.8), leaf.b * (1.0 + tone * 0.4)};
     c = Scale(c, 1.0 + 0.05 * Fbm(x * 0.03, y * 0.03, seed + 1, 2));
@@ -88,12 +89,14 @@ Rgb LinenColour(const Rgb& base, double x, double y, std::uint32_t seed) {
 }
 
 Rgb BrushedColour(const Rgb& base, double along, double across, std::uint32_t seed) {
-    const double n = 0.05 * Noise(along * 0.008, across * 1.5, seed) + 0.035 * Noise(along * 0.03, across * 5.0, seed + 1);
+    const double n =
+        0.05 * Noise(along * 0.008, across * 1.5, seed) + 0.035 * Noise(along * 0.03, across * 5.0, seed + 1);
     return Scale(base, 1.0 + n);
 }
 
 Rgb PaintColour(const Rgb& base, double along, double across, std::uint32_t seed) {
-    const double n = 0.025 * Noise(along * 0.01, across * 0.5, seed) + 0.012 * Noise(along * 0.05, across * 0.05, seed + 1);
+    const double n =
+        0.025 * Noise(along * 0.01, across * 0.5, seed) + 0.012 * Noise(along * 0.05, across * 0.05, seed + 1);
     return Scale(base, 1.0 + n);
 }
 
@@ -103,7 +106,8 @@ Material WoodMaterial(const WoodStyle& style, std::uint8_t finish, std::uint32_t
                    const std::uint32_t board = seed * 31u + static_cast<std::uint32_t>(p.side) * 977u;
                    return WoodColour(style, p.along + 400.0 * p.side, p.across, board);
                },
-               finish, {}};
+               finish,
+               {}};
     if (style.weathering > 0.0) {
         // Old boards: the soft wood between the rings has worn away and the grain stands up.
         m.relief = [style, seed](const SurfacePoint& p) {
@@ -121,17 +125,19 @@ Material LeafMaterial(const Rgb& leaf, std::uint8_t finish, std::uint32_t seed, 
 }
 
 Material PaintMaterial(const Rgb& colour, std::uint8_t finish, std::uint32_t seed) {
-    return {[colour, seed](const SurfacePoint& p) {
-                return PaintColour(colour, p.along + 300.0 * p.side, p.across, seed);
-            },
-            finish, {}};
+    return {
+        [colour, seed](const SurfacePoint& p) { return PaintColour(colour, p.along + 300.0 * p.side, p.across, seed); },
+        finish,
+        {}};
 }
 
 Material BrushedMaterial(const Rgb& colour, std::uint8_t finish, std::uint32_t seed) {
     return {[colour, seed](const SurfacePoint& p) {
-                return BrushedColour(colour, p.along + 500.0 * p.side, p.across, seed + static_cast<std::uint32_t>(p.side));
+                return BrushedColour(colour, p.along + 500.0 * p.side, p.across,
+                                     seed + static_cast<std::uint32_t>(p.side));
             },
-            finish, {}};
+            finish,
+            {}};
 }
 
 Material LinenMaterial(const Rgb& colour, std::uint8_t finish, std::uint32_t seed) {

@@ -12,12 +12,12 @@
 namespace artgen {
 
 struct SurfacePoint {
-    double x = 0.0, y = 0.0;       // position in the picture
-    double along = 0.0;            // along the piece
-    double across = 0.0;           // over the piece, from its outer edge
-    double s = 0.0;                // position over the current profile step, 0 to 1
-    int side = 0;                  // 0 top, 1 right, 2 bottom, 3 left (for mitred pieces)
-    double length = 0.0;           // the piece's length along its centre line
+    double x = 0.0, y = 0.0;  // position in the picture
+    double along = 0.0;       // along the piece
+    double across = 0.0;      // over the piece, from its outer edge
+    double s = 0.0;           // position over the current profile step, 0 to 1
+    int side = 0;             // 0 top, 1 right, 2 bottom, 3 left (for mitred pieces)
+    double length = 0.0;      // the piece's length along its centre line
 };
 
 // A surface: its colour at a point, its finish index in the raster, and optionally a fine
@@ -29,13 +29,13 @@ struct Material {
 };
 
 struct WoodStyle {
-    Rgb light;                  // earlywood
-    Rgb dark;                   // latewood and pores
-    double ringSpacing = 9.0;   // design units between growth rings
-    double wobble = 6.0;        // how far the rings wander
-    double pores = 0.25;        // open pores (oak, ash) or none (maple, cherry)
-    double contrast = 0.8;      // ring contrast
-    double weathering = 0.0;    // grey checks and raised grain of old boards
+    Rgb light;                 // earlywood
+    Rgb dark;                  // latewood and pores
+    double ringSpacing = 9.0;  // design units between growth rings
+    double wobble = 6.0;       // how far the rings wander
+    double pores = 0.25;       // open pores (oak, ash) or none (maple, cherry)
+    double contrast = 0.8;     // ring contrast
+    double weathering = 0.0;   // grey checks and raised grain of old boards
 };
 
 WoodStyle WalnutWood();

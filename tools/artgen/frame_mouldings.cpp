@@ -23,18 +23,13 @@ double RoundProfile(double s) { return std::sqrt(std::max(0.0, 1.0 - s * s)); }
 double CurveHeight(const ProfileStep& step, double s) {
     const double a = step.from, b = step.to;
     switch (step.curve) {
-        case Curve::Flat:
-            return a;
-        case Curve::Slope:
-            return a + (b - a) * s;
-        case Curve::Convex:
-            return b > a ? a + (b - a) * RoundProfile(1.0 - s) : b + (a - b) * RoundProfile(s);
-        case Curve::Concave:
-            return b > a ? a + (b - a) * (1.0 - RoundProfile(s)) : b + (a - b) * (1.0 - RoundProfile(1.0 - s));
-        case Curve::Bead:
-            return a + b * RoundProfile(2.0 * s - 1.0);
-        case Curve::Ogee:
-            return a + (b - a) * (0.5 - 0.5 * std::cos(kPi * s));
+    case Curve::Flat: return a;
+    case Curve::Slope: return a + (b - a) * s;
+    case Curve::Convex: return b > a ? a + (b - a) * RoundProfile(1.0 - s) : b + (a - b) * RoundProfile(s);
+    case Curve::Concave:
+        return b > a ? a + (b - a) * (1.0 - RoundProfile(s)) : b + (a - b) * (1.0 - RoundProfile(1.0 - s));
+    case Curve::Bead: return a + b * RoundProfile(2.0 * s - 1.0);
+    case Curve::Ogee: return a + (b - a) * (0.5 - 0.5 * std::cos(kPi * s));
     }
     return a;
 }
@@ -64,52 +59,51 @@ double CarvingHeight(const ProfileStep& step, double s, double along, double len
     const double t = Fraction(u);
     const double w = step.width;
     switch (step.carving) {
-        case Carving::Pearls: {
-            const double dx = (t - 0.5) * p, dy = (s - 0.5) * w;
-            const double r = 0.5 * std::min(p * 0.9, w);
-            const double q = (dx * dx + dy * dy) / (r * r);
-            return q < 1.0 ? step.depth * std::sqrt(1.0 - q) : 0.0;
+    case Carving::Pearls: {
+        const double dx = (t - 0.5) * p, dy = (s - 0.5) * w;
+        const double r = 0.5 * std::min(p * 0.9, w);
+        const double q = (dx * dx + dy * dy) / (r * r);
+        return q < 1.0 ? step.depth * std::sqrt(1.0 - q) : 0.0;
+    }
+    case Carving::Rope: {
+        const double phase = Fraction(u + (s - 0.5) * w / p * 1.1);
+        const double strand = std::sqrt(std::max(0.0, std::sin(kPi * phase)));
+        return step.depth * RoundProfile(2.0 * s - 1.0) * (0.45 + 0.55 * strand);
+    }
+    case Carving::Leaves: {
+        const double v = (s - 0.5) * w;
+        const double angle = 0.5;
+        const double leafLength = std::min(1.25 * p, 0.5 * w / std::sin(angle) * 0.95);
+        const double halfWidth = std::min(0.22 * p, 0.2 * w);
+        double best = 0.12 * RoundProfile(v / (0.08 * w + 1e-6));  // the stem
+        for (int k = 0; k >= -2; --k) {
+            const double a = (t - k) * p;
+            best = std::max(best, LeafHeight(a, v, angle, leafLength, halfWidth));
+            best = std::max(best, LeafHeight(a - 0.5 * p, v, -angle, leafLength, halfWidth));
         }
-        case Carving::Rope: {
-            const double phase = Fraction(u + (s - 0.5) * w / p * 1.1);
-            const double strand = std::sqrt(std::max(0.0, std::sin(kPi * phase)));
-            return step.depth * RoundProfile(2.0 * s - 1.0) * (0.45 + 0.55 * strand);
-        }
-        case Carving::Leaves: {
-            const double v = (s - 0.5) * w;
-            const double angle = 0.5;
-            const double leafLength = std::min(1.25 * p, 0.5 * w / std::sin(angle) * 0.95);
-            const double halfWidth = std::min(0.22 * p, 0.2 * w);
-            double best = 0.12 * RoundProfile(v / (0.08 * w + 1e-6));  // the stem
-            for (int k = 0; k >= -2; --k) {
-                const double a = (t - k) * p;
-                best = std::max(best, LeafHeight(a, v, angle, leafLength, halfWidth));
-                best = std::max(best, LeafHeight(a - 0.5 * p, v, -angle, leafLength, halfWidth));
-            }
-            return step.depth * best;
-        }
-        case Carving::Gadroons: {
-            const double phase = Fraction(u + s * 0.7);
-            return step.depth * std::sqrt(std::max(0.0, std::sin(kPi * phase))) * std::sqrt(std::max(0.0, std::sin(kPi * s)));
-        }
-        case Carving::Dentils: {
-            if (t >= 0.62) return 0.0;
-            const double edge = std::min(t, 0.62 - t) * p;
-            return step.depth * std::clamp(edge / 1.5, 0.0, 1.0);
-        }
-        case Carving::EggDart: {
-            const double dx = (t - 0.5) / 0.34, dy = (s - 0.5) / 0.40;
-            const double q = dx * dx + dy * dy;
-            if (q < 1.0) return step.depth * (0.35 + 0.65 * std::sqrt(1.0 - q));
-            if (q < 1.5) return step.depth * 0.1;
-            const double dart = std::fabs(t < 0.5 ? t : t - 1.0) / 0.06;
-            if (dart < 1.0 && s > 0.2 && s < 0.85) return step.depth * 0.6 * (1.0 - dart);
-            return step.depth * 0.3 * RoundProfile(std::clamp((q - 1.5) / 1.5, 0.0, 1.0) * 2.0 - 1.0);
-        }
-        case Carving::Flutes:
-            return step.depth * (std::sqrt(std::fabs(std::sin(kPi * t))) - 1.0);
-        default:
-            return 0.0;
+        return step.depth * best;
+    }
+    case Carving::Gadroons: {
+        const double phase = Fraction(u + s * 0.7);
+        return step.depth * std::sqrt(std::max(0.0, std::sin(kPi * phase))) *
+               std::sqrt(std::max(0.0, std::sin(kPi * s)));
+    }
+    case Carving::Dentils: {
+        if (t >= 0.62) return 0.0;
+        const double edge = std::min(t, 0.62 - t) * p;
+        return step.depth * std::clamp(edge / 1.5, 0.0, 1.0);
+    }
+    case Carving::EggDart: {
+        const double dx = (t - 0.5) / 0.34, dy = (s - 0.5) / 0.40;
+        const double q = dx * dx + dy * dy;
+        if (q < 1.0) return step.depth * (0.35 + 0.65 * std::sqrt(1.0 - q));
+        if (q < 1.5) return step.depth * 0.1;
+        const double dart = std::fabs(t < 0.5 ? t : t - 1.0) / 0.06;
+        if (dart < 1.0 && s > 0.2 && s < 0.85) return step.depth * 0.6 * (1.0 - dart);
+        return step.depth * 0.3 * RoundProfile(std::clamp((q - 1.5) / 1.5, 0.0, 1.0) * 2.0 - 1.0);
+    }
+    case Carving::Flutes: return step.depth * (std::sqrt(std::fabs(std::sin(kPi * t))) - 1.0);
+    default: return 0.0;
     }
 }
 
@@ -130,8 +124,10 @@ public:
             double low = 0.0, high = reach;
             for (int k = 0; k < 40; ++k) {
                 const double mid = 0.5 * (low + high);
-                if (window.Distance(window.centerX + cx * mid, window.centerY + cy * mid) < offset) low = mid;
-                else high = mid;
+                if (window.Distance(window.centerX + cx * mid, window.centerY + cy * mid) < offset)
+                    low = mid;
+                else
+                    high = mid;
             }
             const double x = cx * low, y = cy * low;
             if (i > 0) total += Length(x - previousX, y - previousY);
@@ -200,10 +196,22 @@ BandPoint LocateOnBand(double x, double y, double width, double height, double i
     p.mitre = (second - e[side]) * 0.70710678;
     const double c = inset + bandWidth / 2;
     switch (side) {
-        case 0: p.along = x - c; p.length = width - 2 * c; break;
-        case 1: p.along = y - c; p.length = height - 2 * c; break;
-        case 2: p.along = width - c - x; p.length = width - 2 * c; break;
-        default: p.along = height - c - y; p.length = height - 2 * c; break;
+    case 0:
+        p.along = x - c;
+        p.length = width - 2 * c;
+        break;
+    case 1:
+        p.along = y - c;
+        p.length = height - 2 * c;
+        break;
+    case 2:
+        p.along = width - c - x;
+        p.length = width - 2 * c;
+        break;
+    default:
+        p.along = height - c - y;
+        p.length = height - 2 * c;
+        break;
     }
     return p;
 }
@@ -244,33 +252,34 @@ void PaintShapedMoulding(FrameRaster& raster, const Window& window, const Mouldi
     const double length = outline->Total();
     const bool mitred = window.kind == WindowKind::Rectangle;
     const double reachX = window.halfWidth + outer + 2.0, reachY = window.halfHeight + outer + 2.0;
-    raster.PaintOutside(window, m.inset, outer + 1.5 / unit, window.centerX - reachX, window.centerY - reachY, window.centerX + reachX,
-                        window.centerY + reachY, [&](double x, double y, double d, FrameRaster::Cell& cell) {
-                        if (d > outer + 1.0 / unit) return false;
-                        const double across = std::clamp(outer - d, 0.0, bw - 1e-6);
-                        const double along = outline->At(x, y, d, m.inset + bw / 2);
-                        const ProfilePoint pp = m.profile.At(across, along, length);
-                        const Material& material = m.zones[static_cast<std::size_t>(pp.zone)];
-                        const double ex = std::fabs(x - window.centerX) - window.halfWidth;
-                        const double ey = std::fabs(y - window.centerY) - window.halfHeight;
-                        int side = 0;
-                        if (mitred) side = ex > ey ? (x > window.centerX ? 1 : 3) : (y > window.centerY ? 2 : 0);
-                        SurfacePoint sp{x, y, along, across, pp.s, side, length};
-                        Rgb colour = material.colour(sp);
-                        double height = m.base + pp.height + (material.relief ? material.relief(sp) : 0.0);
-                        if (mitred && m.seam > 0.0) {
-                            const double px = std::fabs(ex - ey) * 0.70710678 * unit;
-                            const double line = std::exp(-(px * px) / 0.6);
-                            colour = Scale(colour, 1.0 - m.seam * line);
-                            height -= 0.4 * line;
-                        }
-                        // Blend over what lies beneath at the band's two outlines.
-                        const double cover = Smooth01((d - m.inset) * unit + 0.5) * Smooth01((outer - d) * unit + 0.5);
-                        cell.albedo = Mix(cell.albedo, colour, cover);
-                        cell.height = cell.height + (height - cell.height) * cover;
-                        if (cover > 0.5) cell.finish = material.finish;
-                        return true;
-                    });
+    raster.PaintOutside(
+        window, m.inset, outer + 1.5 / unit, window.centerX - reachX, window.centerY - reachY, window.centerX + reachX,
+        window.centerY + reachY, [&](double x, double y, double d, FrameRaster::Cell& cell) {
+            if (d > outer + 1.0 / unit) return false;
+            const double across = std::clamp(outer - d, 0.0, bw - 1e-6);
+            const double along = outline->At(x, y, d, m.inset + bw / 2);
+            const ProfilePoint pp = m.profile.At(across, along, length);
+            const Material& material = m.zones[static_cast<std::size_t>(pp.zone)];
+            const double ex = std::fabs(x - window.centerX) - window.halfWidth;
+            const double ey = std::fabs(y - window.centerY) - window.halfHeight;
+            int side = 0;
+            if (mitred) side = ex > ey ? (x > window.centerX ? 1 : 3) : (y > window.centerY ? 2 : 0);
+            SurfacePoint sp{x, y, along, across, pp.s, side, length};
+            Rgb colour = material.colour(sp);
+            double height = m.base + pp.height + (material.relief ? material.relief(sp) : 0.0);
+            if (mitred && m.seam > 0.0) {
+                const double px = std::fabs(ex - ey) * 0.70710678 * unit;
+                const double line = std::exp(-(px * px) / 0.6);
+                colour = Scale(colour, 1.0 - m.seam * line);
+                height -= 0.4 * line;
+            }
+            // Blend over what lies beneath at the band's two outlines.
+            const double cover = Smooth01((d - m.inset) * unit + 0.5) * Smooth01((outer - d) * unit + 0.5);
+            cell.albedo = Mix(cell.albedo, colour, cover);
+            cell.height = cell.height + (height - cell.height) * cover;
+            if (cover > 0.5) cell.finish = material.finish;
+            return true;
+        });
 }
 
 void PaintBacking(FrameRaster& raster) {
@@ -284,20 +293,21 @@ void PaintBacking(FrameRaster& raster) {
 
 void PaintMat(FrameRaster& raster, const MatBoard& mat) {
     const double unit = raster.Unit();
-    raster.PaintOutside(mat.window, 0.5 / unit, mat.thickness + 1.0 / unit, [&](double x, double y, double d, FrameRaster::Cell& cell) {
-        const Rgb face = mat.texture > 0.0 ? Mix(mat.colour, PaperColour(mat.colour, x, y, mat.seed), mat.texture)
-                                           : mat.colour;
-        // The bevel darkens a little towards its foot, where the cut is roughest.
-        const double s = std::clamp(d / mat.thickness, 0.0, 1.0);
-        const Rgb core = Scale(mat.core, 0.94 + 0.06 * s);
-        const Rgb colour = Mix(core, face, Smooth01((d - mat.thickness) * unit + 0.5));
-        const double height = mat.height + std::clamp(d, 0.0, mat.thickness);
-        const double cover = Smooth01(d * unit + 0.5);
-        cell.albedo = Mix(cell.albedo, colour, cover);
-        cell.height = cell.height + (height - cell.height) * cover;
-        cell.finish = mat.finish;
-        return true;
-    });
+    raster.PaintOutside(
+        mat.window, 0.5 / unit, mat.thickness + 1.0 / unit, [&](double x, double y, double d, FrameRaster::Cell& cell) {
+            const Rgb face =
+                mat.texture > 0.0 ? Mix(mat.colour, PaperColour(mat.colour, x, y, mat.seed), mat.texture) : mat.colour;
+            // The bevel darkens a little towards its foot, where the cut is roughest.
+            const double s = std::clamp(d / mat.thickness, 0.0, 1.0);
+            const Rgb core = Scale(mat.core, 0.94 + 0.06 * s);
+            const Rgb colour = Mix(core, face, Smooth01((d - mat.thickness) * unit + 0.5));
+            const double height = mat.height + std::clamp(d, 0.0, mat.thickness);
+            const double cover = Smooth01(d * unit + 0.5);
+            cell.albedo = Mix(cell.albedo, colour, cover);
+            cell.height = cell.height + (height - cell.height) * cover;
+            cell.finish = mat.finish;
+            return true;
+        });
 }
 
 void PaintRosette(FrameRaster& raster, double cx, double cy, double radius, double base, double depth,
@@ -316,8 +326,10 @@ void PaintRosette(FrameRaster& raster, double cx, double cy, double radius, doub
                             const double turn = ring == 0 ? 0.0 : kPi / petals;
                             const double reach = ring == 0 ? 0.84 : 0.6;
                             const double lift = ring == 0 ? 0.55 : 0.85;
-                            const double local = std::fabs(std::remainder(angle * petals / (2 * kPi) - turn * petals / (2 * kPi), 1.0));
-                            const double petalRadius = reach * (0.35 + 0.65 * std::pow(std::cos(kPi * local * 0.92), 0.6));
+                            const double local =
+                                std::fabs(std::remainder(angle * petals / (2 * kPi) - turn * petals / (2 * kPi), 1.0));
+                            const double petalRadius =
+                                reach * (0.35 + 0.65 * std::pow(std::cos(kPi * local * 0.92), 0.6));
                             if (r < petalRadius) {
                                 const double q = r / petalRadius;
                                 const double vein = std::exp(-(local * local) / 0.004) * 0.12;

@@ -40,10 +40,10 @@ struct ProfileStep {
     double width = 10.0;
     Curve curve = Curve::Flat;
     double from = 0.0, to = 0.0;
-    int zone = 0;                   // index into the moulding's materials
+    int zone = 0;  // index into the moulding's materials
     Carving carving = Carving::None;
-    double period = 0.0;            // repeat along the piece, design units
-    double depth = 0.0;             // carving height
+    double period = 0.0;  // repeat along the piece, design units
+    double depth = 0.0;   // carving height
 };
 
 struct ProfilePoint {
@@ -62,11 +62,11 @@ struct Profile {
 };
 
 struct Moulding {
-    double inset = 0.0;              // from the picture edge to the moulding's outer edge
+    double inset = 0.0;  // from the picture edge to the moulding's outer edge
     Profile profile;
     std::vector<Material> zones;
-    double base = 0.0;               // added to every height of the profile
-    double seam = 0.35;              // darkness of the hairline at the mitres
+    double base = 0.0;   // added to every height of the profile
+    double seam = 0.35;  // darkness of the hairline at the mitres
 };
 
 // A rectangular frame following the picture edge, inset by `inset`.
@@ -77,14 +77,14 @@ void PaintMoulding(FrameRaster& raster, const Moulding& moulding);
 void PaintShapedMoulding(FrameRaster& raster, const Window& window, const Moulding& moulding);
 
 struct MatBoard {
-    Window window;                   // the board's cut window
-    Rgb colour = Hex(0xf4f0e6);      // face
-    Rgb core = Hex(0xfbf9f3);        // the bevel shows the board's core
-    double thickness = 7.0;          // design units; the bevel is as wide, cut at 45 degrees
-    double height = 0.0;             // of the board's back above the backing
+    Window window;               // the board's cut window
+    Rgb colour = Hex(0xf4f0e6);  // face
+    Rgb core = Hex(0xfbf9f3);    // the bevel shows the board's core
+    double thickness = 7.0;      // design units; the bevel is as wide, cut at 45 degrees
+    double height = 0.0;         // of the board's back above the backing
     std::uint8_t finish = 0;
     std::uint32_t seed = 1;
-    double texture = 1.0;            // paper texture strength (0 for flat suede)
+    double texture = 1.0;  // paper texture strength (0 for flat suede)
 };
 
 // A mat board covering the whole picture outside its window (paint the moulding over it).
@@ -100,11 +100,11 @@ void PaintRosette(FrameRaster& raster, double x, double y, double radius, double
 // Where a point lies on a rectangular band: which piece, how far in from its outer edge, and
 // how far along it from its mitre at the band's centre line.
 struct BandPoint {
-    int side = 0;            // 0 top, 1 right, 2 bottom, 3 left
-    double across = 0.0;     // from the band's outer edge
-    double along = 0.0;      // from the piece's start along the centre line
-    double length = 0.0;     // the piece's length on the centre line
-    double mitre = 0.0;      // distance to the nearest mitre line
+    int side = 0;         // 0 top, 1 right, 2 bottom, 3 left
+    double across = 0.0;  // from the band's outer edge
+    double along = 0.0;   // from the piece's start along the centre line
+    double length = 0.0;  // the piece's length on the centre line
+    double mitre = 0.0;   // distance to the nearest mitre line
 };
 BandPoint LocateOnBand(double x, double y, double width, double height, double inset, double bandWidth);
 

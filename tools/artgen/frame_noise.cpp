@@ -32,10 +32,14 @@ inline std::int32_t FloorToInt(double v) {
 
 // The dot product of the lattice point's gradient with the offset; eight directions.
 double Gradient(std::int32_t ix, std::int32_t iy, std::uint32_t seed, double dx, double dy) {
-    static const double kDirections[8][2] = {
-        {1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.0, -1.0},
-        {0.70710678, 0.70710678}, {-0.70710678, 0.70710678},
-        {0.70710678, -0.70710678}, {-0.70710678, -0.70710678}};
+    static const double kDirections[8][2] = {{1.0, 0.0},
+                                             {-1.0, 0.0},
+                                             {0.0, 1.0},
+                                             {0.0, -1.0},
+                                             {0.70710678, 0.70710678},
+                                             {-0.70710678, 0.70710678},
+                                             {0.70710678, -0.70710678},
+                                             {-0.70710678, -0.70710678}};
     const double* g = kDirections[Hash(ix, iy, seed) & 7u];
     return g[0] * dx + g[1] * dy;
 }

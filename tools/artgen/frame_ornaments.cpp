@@ -18,8 +18,10 @@ void PolarPath(cairo_t* cr, double cx, double cy, int samples, Radius radius) {
         const double angle = 2.0 * kPi * i / samples;
         const double r = radius(angle);
         const double x = cx + r * std::cos(angle), y = cy + r * std::sin(angle);
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
@@ -36,8 +38,10 @@ void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
         const double angle = rotation - kPi / 2 + kPi * i / points;
         const double r = i % 2 == 0 ? outer : inner;
         const double x = cx + r * std::cos(angle), y = cy + r * std::sin(angle);
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
@@ -58,8 +62,10 @@ void HeartPath(cairo_t* cr, double cx, double cy, double size, double rotation) 
         const double t = 2.0 * kPi * i / 120;
         const double x = 16.0 * std::pow(std::sin(t), 3);
         const double y = 13.0 * std::cos(t) - 5.0 * std::cos(2 * t) - 2.0 * std::cos(3 * t) - std::cos(4 * t);
-        if (i == 0) cairo_move_to(cr, x * k, -(y + 2.5) * k);
-        else cairo_line_to(cr, x * k, -(y + 2.5) * k);
+        if (i == 0)
+            cairo_move_to(cr, x * k, -(y + 2.5) * k);
+        else
+            cairo_line_to(cr, x * k, -(y + 2.5) * k);
     }
     cairo_close_path(cr);
     cairo_restore(cr);
@@ -90,8 +96,10 @@ void HollyLeafPath(cairo_t* cr, double x, double y, double length, double width,
             const double spike = std::pow(1.0 - std::fabs(std::sin(spikes * kPi * t)), 3.0);
             const double hw = body * (0.68 + 0.32 * spike) + (spike > 0.9 ? 0.06 * width * t * (1 - t) : 0.0);
             const double px = t * length, py = (side == 0 ? -1 : 1) * hw;
-            if (side == 0 && i == 0) cairo_move_to(cr, px, py);
-            else cairo_line_to(cr, px, py);
+            if (side == 0 && i == 0)
+                cairo_move_to(cr, px, py);
+            else
+                cairo_line_to(cr, px, py);
         }
     }
     cairo_close_path(cr);
@@ -116,7 +124,8 @@ void MapleLeafPath(cairo_t* cr, double cx, double cy, double size, double rotati
 
 void CloudPath(cairo_t* cr, double cx, double cy, double width) {
     const double u = width / 10.0;
-    const double circles[][3] = {{-3.0, 0.6, 2.0}, {-1.0, -0.8, 2.8}, {1.6, -0.4, 2.4}, {3.4, 0.8, 1.6}, {0.2, 1.0, 2.2}};
+    const double circles[][3] = {
+        {-3.0, 0.6, 2.0}, {-1.0, -0.8, 2.8}, {1.6, -0.4, 2.4}, {3.4, 0.8, 1.6}, {0.2, 1.0, 2.2}};
     for (const auto& c : circles) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, cx + c[0] * u, cy + c[1] * u, c[2] * u, 0, 2 * kPi);
@@ -148,8 +157,10 @@ void ShellPath(cairo_t* cr, double cx, double cy, double size, double rotation) 
         const double a = -1.25 + 2.5 * i / steps;
         const double r = size * (0.92 + 0.08 * std::fabs(std::cos(4.5 * a * 2)));
         const double x = r * std::sin(a), y = -r * std::cos(a) + 0.45 * size;
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_line_to(cr, 0.28 * size, 0.55 * size);
     cairo_line_to(cr, 0.28 * size, 0.72 * size);
@@ -168,8 +179,10 @@ void BalloonPath(cairo_t* cr, double cx, double cy, double radiusX, double radiu
         const double t = 2.0 * kPi * i / steps;
         const double squeeze = 1.0 - 0.12 * std::max(0.0, std::sin(t));
         const double x = radiusX * std::cos(t) * squeeze, y = radiusY * std::sin(t);
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
     cairo_move_to(cr, 0, radiusY * 0.96);

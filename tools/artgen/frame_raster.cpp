@@ -32,9 +32,7 @@ double WholePower(double v, int n) {
     return result;
 }
 
-std::uint8_t ToByte(double v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
-}
+std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); }
 
 // A box blur of `radius` pixels in both directions, done twice (close to a Gaussian). Edges
 // repeat the outermost pixels. The vertical pass runs along rows with a sum per column,
@@ -83,9 +81,7 @@ cairo_t* DesignUnitContext(cairo_surface_t* surface, double unit) {
 
 }  // namespace
 
-Rgb Hex(std::uint32_t rgb) {
-    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0};
-}
+Rgb Hex(std::uint32_t rgb) { return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0}; }
 
 Rgb Mix(const Rgb& a, const Rgb& b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
@@ -312,7 +308,8 @@ cairo_surface_t* FrameRaster::Render() const {
 
     for (int y = 0; y < h; ++y) {
         auto* outRow = reinterpret_cast<std::uint32_t*>(outData + static_cast<std::size_t>(y) * outStride);
-        const auto* colourRow = reinterpret_cast<const std::uint32_t*>(colourData + static_cast<std::size_t>(y) * colourStride);
+        const auto* colourRow =
+            reinterpret_cast<const std::uint32_t*>(colourData + static_cast<std::size_t>(y) * colourStride);
         const float* above = &height_[static_cast<std::size_t>(std::max(y - 1, 0)) * w];
         const float* here = &height_[static_cast<std::size_t>(y) * w];
         const float* below = &height_[static_cast<std::size_t>(std::min(y + 1, h - 1)) * w];
@@ -331,14 +328,17 @@ cairo_surface_t* FrameRaster::Render() const {
             }
             // Sobel gradient of the height field, in pixels per pixel.
             const int l = std::max(x - 1, 0), r = std::min(x + 1, w - 1);
-            const double gx = ((above[r] + 2.0 * here[r] + below[r]) - (above[l] + 2.0 * here[l] + below[l])) * unit_ / 8.0;
-            const double gy = ((below[l] + 2.0 * below[x] + below[r]) - (above[l] + 2.0 * above[x] + above[r])) * unit_ / 8.0;
+            const double gx =
+                ((above[r] + 2.0 * here[r] + below[r]) - (above[l] + 2.0 * here[l] + below[l])) * unit_ / 8.0;
+            const double gy =
+                ((below[l] + 2.0 * below[x] + below[r]) - (above[l] + 2.0 * above[x] + above[r])) * unit_ / 8.0;
             const double inv = 1.0 / std::sqrt(gx * gx + gy * gy + 1.0);
             const double nx = -gx * inv, ny = -gy * inv, nz = inv;
 
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
             const double shadow = 1.0 - 0.78 * lit[i];
-            const double ambientOcclusion = std::clamp(1.0 - std::max(0.0, double{blurred[i]} - height_[i]) * 0.045, 0.5, 1.0);
+            const double ambientOcclusion =
+                std::clamp(1.0 - std::max(0.0, double{blurred[i]} - height_[i]) * 0.045, 0.5, 1.0);
 
             const Finish& f = finishes_[finishIndex_[i]];
             const std::uint32_t c = colourRow[x];
@@ -365,9 +365,7 @@ cairo_surface_t* FrameRaster::Render() const {
                 lit = {albedo.r * k + highlight, albedo.g * k + highlight, albedo.b * k + highlight};
             }
             const std::uint32_t a = ToByte(alpha);
-            auto channel = [&](double v) {
-                return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * a + 0.5);
-            };
+            auto channel = [&](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * a + 0.5); };
             outRow[x] = (a << 24) | (channel(lit.r) << 16) | (channel(lit.g) << 8) | channel(lit.b);
         }
     }
@@ -421,7 +419,8 @@ std::string CheckFrameAlpha(cairo_surface_t* surface) {
                 }
             }
             if (!clear || !solid) {
-                std::snprintf(message, sizeof message, "pixel (%d, %d) has alpha %u away from the opening's edge", x, y, a);
+                std::snprintf(message, sizeof message, "pixel (%d, %d) has alpha %u away from the opening's edge", x, y,
+                              a);
                 return message;
             }
         }

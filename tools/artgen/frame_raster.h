@@ -48,7 +48,7 @@ public:
     FrameRaster(const FrameRaster&) = delete;
     FrameRaster& operator=(const FrameRaster&) = delete;
 
-    double Unit() const { return unit_; }  // pixels per design unit
+    double Unit() const { return unit_; }             // pixels per design unit
     double W() const { return pixelWidth_ / unit_; }  // width in design units
     double H() const { return pixelHeight_ / unit_; }
 

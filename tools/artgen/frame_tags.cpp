@@ -108,7 +108,8 @@ cairo_surface_t* PaintGroupTag(const FrameGroupDesign& group, const std::vector<
         const int index = i < static_cast<int>(group.tagFrames.size()) ? group.tagFrames[i] : i;
         if (index < 0 || index >= static_cast<int>(frames.size())) continue;
         const Placement& p = placements[i];
-        HangFrame(cr, frames[index], p.cx, p.cy, p.width, p.angle, (i + static_cast<int>(group.folder.size())) % kSamplePhotoVariants);
+        HangFrame(cr, frames[index], p.cx, p.cy, p.width, p.angle,
+                  (i + static_cast<int>(group.folder.size())) % kSamplePhotoVariants);
     }
 
     // The name on a light band across the foot of the tag.
@@ -179,7 +180,8 @@ bool EncodeBmp(cairo_surface_t* surface, std::vector<std::uint8_t>& bytes) {
     const gboolean ok = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &length, "bmp", &error, nullptr);
     g_object_unref(pixbuf);
     if (!ok) {
-        std::fprintf(stderr, "artgen: cannot encode a tag picture as BMP: %s\n", error ? error->message : "unknown error");
+        std::fprintf(stderr, "artgen: cannot encode a tag picture as BMP: %s\n",
+                     error ? error->message : "unknown error");
         if (error) g_error_free(error);
         return false;
     }

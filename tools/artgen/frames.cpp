@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "artgen.h"
 #include "art_files.h"
+#include "artgen.h"
 #include "frame_catalogue.h"
 #include "frame_raster.h"
 #include "frame_tags.h"

@@ -177,8 +177,9 @@ bool DrawGroupSection(cairo_t* cr, const std::string& outputFolder, const FrameG
     cairo_set_source_rgb(cr, 0.122, 0.435, 0.471);
     cairo_fill(cr);
     Text(cr, group.folder, "Liberation Serif", true, 30, kMargin, y + 12, 0.176, 0.176, 0.176);
-    Text(cr, group.tagline + "  \xC2\xB7  " + std::to_string(group.frames.size()) + " frames  \xC2\xB7  6X4/" +
-                 group.folder + "/tag.bmp",
+    Text(cr,
+         group.tagline + "  \xC2\xB7  " + std::to_string(group.frames.size()) + " frames  \xC2\xB7  6X4/" +
+             group.folder + "/tag.bmp",
          "Liberation Sans", false, 17, kMargin + 420, y + 22, 0.122, 0.435, 0.471);
     const int top = y + kHeader;
 
@@ -198,10 +199,10 @@ bool DrawGroupSection(cairo_t* cr, const std::string& outputFolder, const FrameG
         const int cy = top + row * (kCellHeight + kCaption);
         DrawFrameOverPhoto(cr, frame.get(), x, cy, kCellWidth, kCellHeight, photo++ % kSamplePhotoVariants);
         const std::string& entry = art.names[f];
-        Text(cr, entry.substr(0, entry.size() - 4), "Liberation Sans", true, 16, x, cy + kCellHeight + 5, 0.176,
-             0.176, 0.176, kCellWidth);
-        Text(cr, group.folder + "/" + entry, "Liberation Sans", false, 13, x, cy + kCellHeight + 25, 0.45, 0.45,
-             0.45, kCellWidth);
+        Text(cr, entry.substr(0, entry.size() - 4), "Liberation Sans", true, 16, x, cy + kCellHeight + 5, 0.176, 0.176,
+             0.176, kCellWidth);
+        Text(cr, group.folder + "/" + entry, "Liberation Sans", false, 13, x, cy + kCellHeight + 25, 0.45, 0.45, 0.45,
+             kCellWidth);
     }
     const int rows = static_cast<int>((group.frames.size() + kColumns - 1) / kColumns);
     y = top + std::max(rows * (kCellHeight + kCaption), kTagHeight + 20) + kMargin;

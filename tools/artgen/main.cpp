@@ -8,9 +8,10 @@
 
 int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]) == "--help") {
-        std::fprintf(stderr, "usage: quillory-artgen OUTPUT_FOLDER\n"
-                             "Writes the skin, splash pictures, sounds, cursor, web pages and the sample\n"
-                             "frame library into OUTPUT_FOLDER, laid out as an install folder.\n");
+        std::fprintf(stderr,
+                     "usage: quillory-artgen OUTPUT_FOLDER\n"
+                     "Writes the skin, splash pictures, sounds, cursor, web pages and the sample\n"
+                     "frame library into OUTPUT_FOLDER, laid out as an install folder.\n");
         return argc == 2 ? 0 : 2;
     }
     const std::string out = argv[1];
@@ -18,9 +19,8 @@ int main(int argc, char** argv) {
     auto frames = std::async(std::launch::async, [&] {
         return artgen::GenerateFrameLibrary(out) && artgen::GenerateFrameContactSheet(out);
     });
-    bool ok = artgen::GenerateSkin(out) && artgen::GenerateSplashScreens(out) &&
-              artgen::GenerateSoundAndCursor(out) && artgen::GenerateWebPages(out) &&
-              artgen::GenerateSkinContactSheet(out);
+    bool ok = artgen::GenerateSkin(out) && artgen::GenerateSplashScreens(out) && artgen::GenerateSoundAndCursor(out) &&
+              artgen::GenerateWebPages(out) && artgen::GenerateSkinContactSheet(out);
     ok = frames.get() && ok;
     if (!ok) return 1;
     std::ofstream(out + "/GameArt/.generated") << "quillory default art\n";

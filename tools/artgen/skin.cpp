@@ -5,8 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "artgen.h"
 #include "art_files.h"
+#include "artgen.h"
 #include "skin_art.h"
 #include "skin_backgrounds.h"
 
@@ -142,8 +142,8 @@ void CheckCoverage(const SkinArt& art, const SkinButtonArt& b, Faults& faults) {
                         b.x + normal->Width() >= h.right - b.slackRight && b.y + normal->Height() >= h.bottom;
     if (!covers) {
         char text[200];
-        std::snprintf(text, sizeof text, "%d x %d at (%d, %d) does not cover %d < x < %d, %d < y < %d",
-                      normal->Width(), normal->Height(), b.x, b.y, h.left, h.right, h.top, h.bottom);
+        std::snprintf(text, sizeof text, "%d x %d at (%d, %d) does not cover %d < x < %d, %d < y < %d", normal->Width(),
+                      normal->Height(), b.x, b.y, h.left, h.right, h.top, h.bottom);
         faults.Report(who + ": image " + text);
         return;
     }
@@ -212,7 +212,8 @@ void CheckClearAreas(const SkinArt& art, Faults& faults) {
         if (!bg) continue;
         double darkest = 1;
         for (int y = int(area.area.y); y < int(area.area.Bottom()); ++y)
-            for (int x = int(area.area.x); x < int(area.area.Right()); ++x) darkest = std::min(darkest, Luma(bg->Pixel(x, y)));
+            for (int x = int(area.area.x); x < int(area.area.Right()); ++x)
+                darkest = std::min(darkest, Luma(bg->Pixel(x, y)));
         if (darkest < 0.6)
             faults.Report(std::string(area.what) + " on the " + ScreenTitle(area.screen) +
                           " is not clear (darkest luma " + std::to_string(darkest) + ")");

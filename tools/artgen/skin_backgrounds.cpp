@@ -288,9 +288,11 @@ void OptionRow(cairo_t* cr, Rect card, const char* title, const char* detail) {
 
 void PaintOptions(cairo_t* cr) {
     TitleBand(cr, 800, 62, "Options", "Changes take effect at once unless noted");
-    OptionRow(cr, {24, 94, 752, 68}, "Picture quality", "JPEG quality of saved pictures:\n30 smallest files, 100 best pictures");
+    OptionRow(cr, {24, 94, 752, 68}, "Picture quality",
+              "JPEG quality of saved pictures:\n30 smallest files, 100 best pictures");
     DrawText(cr, "JPEG quality", {636, 120, 130, 16}, Body(11.5, palette::inkFaint));
-    OptionRow(cr, {24, 184, 752, 68}, "Grow and shrink step", "How much one click on Larger or\nSmaller resizes the photo");
+    OptionRow(cr, {24, 184, 752, 68}, "Grow and shrink step",
+              "How much one click on Larger or\nSmaller resizes the photo");
     DrawText(cr, "of the photo's size", {636, 210, 130, 16}, Body(11.5, palette::inkFaint));
     OptionRow(cr, {24, 273, 752, 68}, "Rotation step", "How far the photo turns per step\nwhile Rotate is held");
     DrawText(cr, "per step", {636, 299, 130, 16}, Body(11.5, palette::inkFaint));
@@ -352,8 +354,9 @@ void PaintTextPopup(cairo_t* cr) {
     DrawText(cr, "Bold", {222, 274, 54, 16}, small);
     DrawText(cr, "Italic", {286, 274, 54, 16}, small);
     DrawText(cr, "Colour", {344, 274, 62, 16}, small);
-    DrawText(cr, "Select a caption on the picture before opening this to change it. Larger and Smaller resize "
-                 "the selected caption.",
+    DrawText(cr,
+             "Select a caption on the picture before opening this to change it. Larger and Smaller resize "
+             "the selected caption.",
              {224, 298, 180, 0}, Body(11, palette::inkSoft));
     DrawText(cr, "Cancel", {350, 368, 60, 16}, Body(12, palette::inkSoft));
     (void)h;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "artgen.h"
 #include "art_files.h"
+#include "artgen.h"
 #include "skin_art.h"
 #include "splash_art.h"
 
@@ -95,8 +95,8 @@ Canvas InUse(const SkinArt& art, Screen screen) {
             PaintScaled(cr, PaintSplash(k + 1), {cx[k], cy[k], 192, 128});
             ProgramText(cr, names[k], {bx[k], by[k], 234, 24}, 16);
         }
-        ProgramText(cr, "Please wait while we create our rapid response frame index for this group.", {100, 70, 700, 32},
-                    18);
+        ProgramText(cr, "Please wait while we create our rapid response frame index for this group.",
+                    {100, 70, 700, 32}, 18);
         Paint(cr, *art.Find("loading.png"), 293, 121, 0.65);
     } else if (screen == Screen::MainMenu) {
         PaintScaled(cr, PaintSplash(3), {118, 242, 270, 180});
@@ -108,8 +108,8 @@ int GridHeight(const SkinArt& art, int width) {
     int y = 0, x = 0, rowH = 0;
     for (const SkinImageArt& image : art.images) {
         const bool screen = image.canvas.Width() >= 400;
-        const int w = screen ? 200 : image.canvas.Width(), h = screen ? image.canvas.Height() * 200 / image.canvas.Width()
-                                                                      : image.canvas.Height();
+        const int w = screen ? 200 : image.canvas.Width(),
+                  h = screen ? image.canvas.Height() * 200 / image.canvas.Width() : image.canvas.Height();
         const int cellW = std::max(w, 150) + Gap;
         if (x + cellW > width) y += rowH + Gap, x = 0, rowH = 0;
         x += cellW;
@@ -127,15 +127,15 @@ Canvas PaintSkinContactSheet(const SkinArt& art) {
     Canvas sheet(SheetWidth, height);
     cairo_t* cr = sheet.Cr();
     FillRect(cr, {0, 0, double(SheetWidth), double(height)}, Hex(0xe4ded3));
-    Caption(cr, "Quillory skin: every screen as painted, normal and pressed, then every image with its name",
-            Margin, 22, 1500, 20, true);
+    Caption(cr, "Quillory skin: every screen as painted, normal and pressed, then every image with its name", Margin,
+            22, 1500, 20, true);
     double y = 70;
     for (int s = 0; s < ScreenCount; ++s) {
         const Screen screen = static_cast<Screen>(s);
         for (int look = 0; look < 2; ++look) {
             const double x = Margin + look * (800 + Gap);
-            Caption(cr, std::string(ScreenTitle(screen)) + (look ? ", every button pressed or chosen" : ", normal"),
-                    x, y, 800, 14, true);
+            Caption(cr, std::string(ScreenTitle(screen)) + (look ? ", every button pressed or chosen" : ", normal"), x,
+                    y, 800, 14, true);
             Canvas composed = ComposeScreen(art, screen, look ? Look::Pressed : Look::Normal);
             Paint(cr, composed, x, y + ScreenLabel);
         }
@@ -166,8 +166,8 @@ Canvas PaintSkinContactSheet(const SkinArt& art) {
     int rowH = 0;
     for (const SkinImageArt& image : art.images) {
         const bool screen = image.canvas.Width() >= 400;
-        const int w = screen ? 200 : image.canvas.Width(), h = screen ? image.canvas.Height() * 200 / image.canvas.Width()
-                                                                      : image.canvas.Height();
+        const int w = screen ? 200 : image.canvas.Width(),
+                  h = screen ? image.canvas.Height() * 200 / image.canvas.Width() : image.canvas.Height();
         const int cellW = std::max(w, 150) + Gap;
         if (x + cellW > Margin + gridWidth) y += rowH + Gap, x = Margin, rowH = 0;
         Checkerboard(cr, {x, y, double(w), double(h)});

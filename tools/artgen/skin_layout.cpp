@@ -61,8 +61,10 @@ constexpr Corners Middle{false, false, false, false};
 
 void AddMainMenu(std::vector<SkinButtonArt>& list) {
     using enum Content;
+    // clang-format off
     auto exit = Make({Screen::MainMenu, "exit.png", "exit_over.png", 708, 537, {660, 540, 780, 580},
                       Edges(708, 540, 780, 580), 75, 46, IconAndLabel, Icon::Exit, "Exit"});
+    // clang-format on
     exit.labelPx = 14;
     exit.slackLeft = 48;
     list.push_back(exit);
@@ -78,6 +80,7 @@ void AddMainMenu(std::vector<SkinButtonArt>& list) {
     // The visible buttons are all 224 x 44, centred on their hit rectangles, so that the
     // column reads evenly although the rectangles differ in height.
     const Row rows[] = {
+        // clang-format off
         {"frame_photo.png", "frame_photo_over.png", 154, {514, 164, 734, 204}, 162, 56, Icon::Photo,
          "Frame a photo", "Start with a picture of your own"},
         {"view_frames.png", "view_frames_over.png", 211, {514, 224, 734, 262}, 221, 58, Icon::Frame,
@@ -88,10 +91,11 @@ void AddMainMenu(std::vector<SkinButtonArt>& list) {
          "My projects", "Open or delete saved creations"},
         {"options.png", "options_over.png", 392, {514, 406, 734, 442}, 402, 58, Icon::Options,
          "Options", "Quality, steps, display, printing"},
+        // clang-format on
     };
     for (const Row& r : rows) {
-        auto b = Make({Screen::MainMenu, r.normal, r.pressed, 503, r.y, r.hit, Edges(512, r.faceTop, 736, r.faceTop + 44),
-                       237, r.height, IconAndTwoLines, r.icon, r.label});
+        auto b = Make({Screen::MainMenu, r.normal, r.pressed, 503, r.y, r.hit,
+                       Edges(512, r.faceTop, 736, r.faceTop + 44), 237, r.height, IconAndTwoLines, r.icon, r.label});
         b.detail = r.detail;
         b.labelPx = 15;
         b.radius = 9;
@@ -101,8 +105,10 @@ void AddMainMenu(std::vector<SkinButtonArt>& list) {
 
 void AddWorkspace(std::vector<SkinButtonArt>& list) {
     using enum Content;
+    // clang-format off
     list.push_back(Make({Screen::Workspace, "Back.png", "Back_over.png", 702, 544, {702, 544, 784, 584},
                          Edges(702, 544, 784, 584), 85, 44, IconAndLabel, Icon::Back, "Back"}));
+    // clang-format on
     list.back().labelPx = 14;
     // The eight print sizes, a segmented bar from 196 to the right edge; every segment's
     // image is exactly its click range wide so that the images tile.
@@ -127,9 +133,11 @@ void AddWorkspace(std::vector<SkinButtonArt>& list) {
         const bool last = i + 1 == std::size(formats);
         // Each face reaches one pixel into its right neighbour, whose left edge then draws
         // the single divider between them.
+        // clang-format off
         auto b = Make({Screen::Workspace, f.normal, f.pressed, f.left, 18, {f.left, 18, f.right, 52},
                        Edges(f.left, 18, last ? f.right : f.right + 1, 52), f.right - f.left, 38, IconAndLabel,
                        f.landscape ? Icon::Landscape : Icon::Portrait, f.label});
+        // clang-format on
         b.corners = i == 0 ? LeftEnd : last ? RightEnd : Middle;
         b.labelPx = 13;
         list.push_back(b);
@@ -150,9 +158,11 @@ void AddWorkspace(std::vector<SkinButtonArt>& list) {
     for (std::size_t i = 0; i < std::size(outputs); ++i) {
         const Output& o = outputs[i];
         const bool last = i + 1 == std::size(outputs);
+        // clang-format off
         auto b = Make({Screen::Workspace, o.normal, o.pressed, o.left, 508, {o.left, 510, o.right, 542},
                        Edges(o.left, 510, last ? o.right : o.right + 1, 542), o.right - o.left + (last ? 3 : 0), 38,
                        IconAndLabel, o.icon, o.label});
+        // clang-format on
         b.corners = i == 0 ? LeftEnd : last ? RightEnd : Middle;
         list.push_back(b);
     }
@@ -190,6 +200,7 @@ void AddWorkspace(std::vector<SkinButtonArt>& list) {
         const char* label;
     };
     const Side sides[] = {
+        // clang-format off
         {"Grow.png", "Grow_over.png", 719, 94, {719, 94, 770, 144}, Edges(719, 94, 770, 148), 54, 58, IconAboveLabel,
          Icon::ZoomIn, "Larger"},
         {"Shrink.png", "Shrink_over.png", 719, 166, {719, 166, 770, 220}, Edges(719, 166, 770, 220), 54, 58,
@@ -202,6 +213,7 @@ void AddWorkspace(std::vector<SkinButtonArt>& list) {
          IconOnly, Icon::ChevronRight, ""},
         {"past_frame.png", "past_frame_over.png", 703, 419, {703, 419, 738, 456}, Edges(703, 419, 738, 456), 38, 41,
          IconOnly, Icon::ChevronLeft, ""},
+        // clang-format on
     };
     for (const Side& s : sides) {
         auto b = Make({Screen::Workspace, s.normal, s.pressed, s.x, s.y, s.hit, s.face, s.width, s.height, s.content,
@@ -212,8 +224,10 @@ void AddWorkspace(std::vector<SkinButtonArt>& list) {
 }
 
 SkinButtonArt SharedBack(Screen screen) {
+    // clang-format off
     auto b = Make({screen, "Back.png", "Back_over.png", 702, 544, {702, 544, 745, 582}, Edges(702, 544, 784, 584), 85,
                    44, Content::IconAndLabel, Icon::Back, "Back"});
+    // clang-format on
     b.labelPx = 14;
     b.sharedImage = true;
     return b;
@@ -222,18 +236,24 @@ SkinButtonArt SharedBack(Screen screen) {
 void AddBrowsers(std::vector<SkinButtonArt>& list) {
     using enum Content;
     list.push_back(SharedBack(Screen::FrameBrowser));
+    // clang-format off
     list.push_back(Make({Screen::FrameBrowser, "view_frames_prev.png", "view_frames_prev_over.png", 317, 456,
                          {317, 456, 360, 490}, Edges(317, 456, 360, 490), 46, 38, IconOnly, Icon::ChevronLeft, ""}));
     list.push_back(Make({Screen::FrameBrowser, "view_frames_next.png", "view_frames_next_over.png", 421, 456,
                          {421, 456, 460, 490}, Edges(421, 456, 460, 490), 42, 38, IconOnly, Icon::ChevronRight, ""}));
+    // clang-format on
     list.push_back(SharedBack(Screen::ProjectBrowser));
+    // clang-format off
     list.push_back(Make({Screen::ProjectBrowser, "view_projects_next.png", "view_projects_next_over.png", 464, 534,
                          {464, 534, 503, 570}, Edges(464, 534, 503, 570), 42, 40, IconOnly, Icon::ChevronRight, ""}));
     list.push_back(Make({Screen::ProjectBrowser, "view_projects_prev.png", "view_projects_prev_over.png", 264, 534,
                          {264, 534, 306, 570}, Edges(264, 534, 306, 570), 45, 40, IconOnly, Icon::ChevronLeft, ""}));
+    // clang-format on
     // Loaded with the skin but drawn by no screen (deleting is a right click on a picture).
+    // clang-format off
     auto remove = Make({Screen::ProjectBrowser, "view_projects_delete.png", "view_projects_delete_over.png", 334, 536,
                         {334, 536, 450, 568}, Edges(334, 536, 450, 568), 119, 38, IconAndLabel, Icon::Trash, "Delete"});
+    // clang-format on
     remove.undrawn = true;
     list.push_back(remove);
 }
@@ -304,21 +324,27 @@ void AddOptions(std::vector<SkinButtonArt>& list) {
 
 void AddTextPopup(std::vector<SkinButtonArt>& list) {
     using enum Content;
+    // clang-format off
     auto cancel = Make({Screen::TextPopup, "cancel.png", "cancel_over.png", 302, 353, {302, 353, 344, 400},
                         Edges(302, 353, 344, 400), 45, 51, IconOnly, Icon::Cross, ""});
+    // clang-format on
     list.push_back(cancel);
+    // clang-format off
     auto ok = Make({Screen::TextPopup, "ok.png", "ok_over.png", 293, 84, {293, 84, 399, 186}, Edges(293, 84, 399, 186),
                     109, 106, IconAboveLabel, Icon::Check, "OK"});
+    // clang-format on
     ok.labelPx = 18;
     ok.detail = "Place the caption";
     ok.radius = 10;
     list.push_back(ok);
+    // clang-format off
     list.push_back(Make({Screen::TextPopup, "bold.png", "bold_over.png", 222, 215, {222, 215, 276, 268},
                          Edges(222, 215, 276, 268), 57, 57, BoldGlyph, Icon::None, "B"}));
     list.push_back(Make({Screen::TextPopup, "italic.png", "italic_over.png", 286, 215, {286, 215, 340, 268},
                          Edges(286, 215, 340, 268), 57, 57, ItalicGlyph, Icon::None, "I"}));
     list.push_back(Make({Screen::TextPopup, "color.png", "color_over.png", 344, 214, {344, 214, 406, 270},
                          Edges(344, 214, 406, 270), 65, 60, IconOnly, Icon::Palette, ""}));
+    // clang-format on
 }
 
 }  // namespace
@@ -339,6 +365,7 @@ const std::vector<SkinButtonArt>& SkinButtons() {
 const std::vector<std::string>& RequiredSkinNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = {
+            // clang-format off
             "main_bg.png", "FramePhoto_bg.png", "view_frames_bg.png", "view_projects_bg.png", "options_bg.png",
             "pop_font_bg.png", "loading.png", "delete.png",
             "exit.png", "frame_photo.png", "view_frames.png", "add_frames.png", "view_projects.png", "options.png",
@@ -349,6 +376,7 @@ const std::vector<std::string>& RequiredSkinNames() {
             "view_projects_prev.png", "view_projects_delete.png", "full_screen.png", "windowed.png", "website.png",
             "updates.png", "support.png", "folder.png", "30.png", "60.png", "100.png", "cancel.png", "ok.png",
             "bold.png", "italic.png", "color.png",
+            // clang-format on
         };
         // Every normal image above except the backgrounds and overlays has an "_over" twin.
         const std::size_t plain = n.size();

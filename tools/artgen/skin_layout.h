@@ -31,17 +31,17 @@ enum class Content {
     IconAboveLabel,   // icon over a small label, centred
     IconOnly,
     LabelOnly,
-    BoldGlyph,        // a large "B"
-    ItalicGlyph,      // a large "I"
+    BoldGlyph,    // a large "B"
+    ItalicGlyph,  // a large "I"
 };
 
 struct SkinButtonArt {
     Screen screen = Screen::MainMenu;
     std::string normal, pressed;
-    int x = 0, y = 0;          // drawn at (top-left corner, screen pixels)
+    int x = 0, y = 0;  // drawn at (top-left corner, screen pixels)
     HitRect hit;
-    Rect face;                 // the visible button, screen pixels
-    int width = 0, height = 0; // the image size
+    Rect face;                  // the visible button, screen pixels
+    int width = 0, height = 0;  // the image size
     Content content = Content::IconAndLabel;
     Icon icon = Icon::None;
     std::string label, detail;

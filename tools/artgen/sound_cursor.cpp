@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "artgen.h"
 #include "art_files.h"
+#include "artgen.h"
 #include "draw_kit.h"
 
 namespace artgen::ui {
@@ -66,12 +66,12 @@ std::vector<std::uint8_t> MakeClick() {
         pcm.push_back(static_cast<std::uint8_t>((s >> 8) & 0xff));
     }
     ByteWriter format;
-    format.U16(1);          // PCM
-    format.U16(1);          // mono
+    format.U16(1);  // PCM
+    format.U16(1);  // mono
     format.U32(rate);
-    format.U32(rate * 2);   // bytes per second
-    format.U16(2);          // block align
-    format.U16(16);         // bits per sample
+    format.U32(rate * 2);  // bytes per second
+    format.U16(2);         // block align
+    format.U16(16);        // bits per sample
     ByteWriter body;
     body.Tag("WAVE");
     body.Chunk("fmt ", format.Data());
@@ -208,8 +208,8 @@ std::vector<std::uint8_t> MakeBusyCursor() {
     header.U32(CursorSize);
     header.U32(32);
     header.U32(1);
-    header.U32(5);             // 5 jiffies of 1/60 s a step
-    header.U32(1);             // frames are icon or cursor files
+    header.U32(5);  // 5 jiffies of 1/60 s a step
+    header.U32(1);  // frames are icon or cursor files
     ByteWriter frames;
     frames.Tag("fram");
     for (int i = 0; i < CursorFrames; ++i) frames.Chunk("icon", CursorFile(PaintCursorFrame(i)));

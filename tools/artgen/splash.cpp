@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "artgen.h"
 #include "art_files.h"
+#include "artgen.h"
 #include "draw_kit.h"
 #include "splash_art.h"
 
@@ -22,8 +22,8 @@ enum class Moulding { Walnut, Gold, Black, White, Oak, Silver };
 struct FramedPicture {
     Rect outer;
     Moulding moulding;
-    double border;   // moulding width
-    double mat;      // mat width, 0 for none
+    double border;  // moulding width
+    double mat;     // mat width, 0 for none
     Picture picture;
     int seed;
 };
@@ -32,11 +32,11 @@ struct SplashLayout {
     const char* file;
     Rgb wall;
     std::vector<FramedPicture> frames;
-    Rect title;          // where the name goes
+    Rect title;  // where the name goes
     Align align;
     double titlePx;
-    double ledgeY;       // a picture ledge at this height, 0 for none
-    double floorY;       // a skirting and floor from here down, 0 for none
+    double ledgeY;  // a picture ledge at this height, 0 for none
+    double floorY;  // a skirting and floor from here down, 0 for none
 };
 
 // ---- Pictures -----------------------------------------------------------------------------
@@ -66,7 +66,8 @@ void Sun(cairo_t* cr, double x, double y, double radius, Rgb color) {
 
 // A rolling ridge across the picture, filled down to its bottom.
 void Ridge(cairo_t* cr, Rect r, double base, double amplitude, Random& random, Rgb color) {
-    const double f1 = random.Range(1.2, 2.4), f2 = random.Range(3.0, 5.5), p1 = random.Range(0, 6), p2 = random.Range(0, 6);
+    const double f1 = random.Range(1.2, 2.4), f2 = random.Range(3.0, 5.5), p1 = random.Range(0, 6),
+                 p2 = random.Range(0, 6);
     cairo_move_to(cr, r.x, r.Bottom());
     for (int i = 0; i <= 60; ++i) {
         const double t = i / 60.0;
@@ -198,8 +199,8 @@ void PaintPicture(cairo_t* cr, Rect r, Picture picture, int seed) {
         const double tx = r.x + r.w * random.Range(0.3, 0.7), ty = r.y + r.h * 0.66;
         FillRect(cr, {tx - s * 0.012, ty - s * 0.12, s * 0.024, s * 0.14}, Hex(0x5a4330));
         for (int i = 0; i < 5; ++i) {
-            cairo_arc(cr, tx + s * random.Range(-0.07, 0.07), ty - s * random.Range(0.14, 0.24), s * random.Range(0.06, 0.09), 0,
-                      2 * M_PI);
+            cairo_arc(cr, tx + s * random.Range(-0.07, 0.07), ty - s * random.Range(0.14, 0.24),
+                      s * random.Range(0.06, 0.09), 0, 2 * M_PI);
             SetColor(cr, Mix(Hex(0x466b3a), Hex(0x6f9050), random.Uniform()));
             cairo_fill(cr);
         }
@@ -319,57 +320,85 @@ std::vector<SplashLayout> Layouts() {
     using enum Moulding;
     auto centred = [](double y, double h) { return Rect{40, y, 720, h}; };
     return {
-        {"SplashScreen.jpg", Hex(0xf3efe7),
+        {"SplashScreen.jpg",
+         Hex(0xf3efe7),
          {{{70, 222, 200, 250}, Walnut, 16, 24, Hills, 1},
           {{300, 192, 200, 300}, Gold, 18, 26, Flowers, 2},
           {{530, 222, 200, 250}, Black, 10, 28, Sea, 3}},
+         // clang-format off
          centred(38, 90), Align::Center, 72, 0, 520},
         {"SplashScreen_2.jpg", Hex(0xe9eee6),
+         // clang-format on
          {{{60, 70, 380, 300}, Oak, 20, 30, Meadow, 4}},
+         // clang-format off
          {470, 150, 300, 90}, Align::Left, 64, 0, 500},
         {"SplashScreen_4.jpg", Hex(0xf1ebe4),
+         // clang-format on
          {{{420, 50, 170, 210}, Gold, 14, 18, Abstract, 5},
           {{610, 70, 150, 150}, Black, 9, 20, Night, 6},
           {{420, 280, 150, 190}, White, 12, 18, Flowers, 7},
           {{590, 240, 170, 230}, Walnut, 14, 22, Mountains, 8}},
+         // clang-format off
          {40, 200, 360, 90}, Align::Left, 66, 0, 0},
         {"SplashScreen_6.jpg", Hex(0xf4efe6),
+         // clang-format on
          {{{90, 250, 170, 220}, Black, 10, 22, Abstract, 9},
           {{300, 190, 220, 280}, Walnut, 16, 26, Mountains, 10},
           {{560, 280, 150, 190}, Silver, 11, 20, Sea, 11}},
+         // clang-format off
          centred(40, 90), Align::Center, 72, 470, 0},
         {"SplashScreen_8.jpg", Hex(0xeae6ee),
+         // clang-format on
          {{{70, 180, 160, 220}, White, 12, 20, Night, 12},
           {{250, 180, 300, 220}, Gold, 16, 24, Hills, 13},
           {{570, 180, 160, 220}, White, 12, 20, Flowers, 14}},
+         // clang-format off
          centred(420, 90), Align::Center, 70, 0, 0},
         {"SplashScreen_10.jpg", Hex(0xf3ece0),
+         // clang-format on
          {{{80, 60, 640, 280}, Oak, 18, 32, Sea, 15}},
+         // clang-format off
          centred(380, 90), Align::Center, 76, 0, 530},
         {"SplashScreen_12.jpg", Hex(0xeef2f2),
+         // clang-format on
          {{{60, 150, 140, 140}, Black, 9, 16, Abstract, 16},
           {{220, 150, 140, 140}, Black, 9, 16, Meadow, 17},
           {{380, 150, 140, 140}, Black, 9, 16, Night, 18},
           {{60, 310, 140, 140}, Black, 9, 16, Flowers, 19},
           {{220, 310, 140, 140}, Black, 9, 16, Hills, 20},
           {{380, 310, 140, 140}, Black, 9, 16, Sea, 21}},
-         {540, 222, 256, 180}, Align::Left, 58, 0, 0},
-        {"SplashScreen_14.jpg", Hex(0xf5ece6),
-         {{{110, 120, 260, 330}, Gold, 22, 30, Flowers, 22},
-          {{420, 170, 280, 220}, Walnut, 16, 26, Hills, 23}},
-         centred(470, 80), Align::Center, 64, 0, 0},
-        {"SplashScreen_16.jpg", Hex(0xefeae0),
+         {540, 222, 256, 180},
+         Align::Left,
+         58,
+         0,
+         0},
+        {"SplashScreen_14.jpg",
+         Hex(0xf5ece6),
+         {{{110, 120, 260, 330}, Gold, 22, 30, Flowers, 22}, {{420, 170, 280, 220}, Walnut, 16, 26, Hills, 23}},
+         centred(470, 80),
+         Align::Center,
+         64,
+         0,
+         0},
+        {"SplashScreen_16.jpg",
+         Hex(0xefeae0),
          {{{80, 260, 190, 150}, Silver, 10, 18, Mountains, 24},
           {{300, 210, 200, 200}, Oak, 14, 22, Abstract, 25},
           {{530, 240, 190, 170}, Walnut, 12, 20, Meadow, 26}},
+         // clang-format off
          centred(52, 90), Align::Center, 72, 410, 0},
         {"SplashScreen_18.jpg", Hex(0xf2eee6),
+         // clang-format on
          {{{60, 40, 200, 160}, White, 10, 18, Sea, 27},
           {{300, 90, 200, 250}, Black, 12, 24, Night, 28},
           {{540, 60, 200, 200}, Gold, 16, 22, Hills, 29},
           {{120, 240, 150, 180}, Walnut, 12, 18, Flowers, 30},
           {{540, 290, 170, 140}, Oak, 12, 16, Meadow, 31}},
-         centred(440, 90), Align::Center, 70, 0, 0},
+         centred(440, 90),
+         Align::Center,
+         70,
+         0,
+         0},
     };
 }
 
@@ -393,7 +422,8 @@ void DrawTitle(cairo_t* cr, const SplashLayout& l) {
     tag.px = 17;
     tag.color = palette::ink;
     tag.align = l.align;
-    DrawText(cr, "Your photos, beautifully framed", {box.x + (l.align == Align::Left ? 4 : 0), box.y + nameH + 2, box.w, 22}, tag);
+    DrawText(cr, "Your photos, beautifully framed",
+             {box.x + (l.align == Align::Left ? 4 : 0), box.y + nameH + 2, box.w, 22}, tag);
     tag.px = 12.5;
     tag.color = palette::inkSoft;
     tag.letterSpacing = 1.5;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "artgen.h"
 #include "art_files.h"
+#include "artgen.h"
 
 namespace artgen::ui {
 namespace {
@@ -338,13 +338,14 @@ std::string Render(const Page& page, const std::vector<Page>& pages) {
     html += "<header class=\"site\"><div class=\"inner\">\n";
     html += std::string("<a class=\"brand\" href=\"index.html\">") + kMark + "<span>Quillory</span></a>\n<nav>";
     for (const Page& p : pages) {
-        html += std::string("<a href=\"") + p.file + "\"" + (std::string(p.file) == page.file ? " class=\"here\"" : "") + ">" +
-                p.navTitle + "</a>";
+        html += std::string("<a href=\"") + p.file + "\"" +
+                (std::string(p.file) == page.file ? " class=\"here\"" : "") + ">" + p.navTitle + "</a>";
     }
     html += "</nav>\n</div></header>\n<main>\n";
     html += page.body;
-    html += "</main>\n<footer><div class=\"inner\"><span>Quillory 6.24</span>"
-            "<span>&copy; Morvanta. Frames for your favourite photos.</span></div></footer>\n</body>\n</html>\n";
+    html +=
+        "</main>\n<footer><div class=\"inner\"><span>Quillory 6.24</span>"
+        "<span>&copy; Morvanta. Frames for your favourite photos.</span></div></footer>\n</body>\n</html>\n";
     return html;
 }
 

@@ -19,10 +19,10 @@ enum class EntryCompression {
 };
 
 struct PackEntry {
-    std::string name;                                      // stored as given, UTF-8, no folder added
-    std::span<const std::uint8_t> bytes;                   // read during WritePack only
+    std::string name;                     // stored as given, UTF-8, no folder added
+    std::span<const std::uint8_t> bytes;  // read during WritePack only
     EntryCompression compression = EntryCompression::Deflate;
-    std::time_t modified = 0;                              // stored as a DOS date and time, local time
+    std::time_t modified = 0;  // stored as a DOS date and time, local time
 };
 
 struct PackWriteResult {

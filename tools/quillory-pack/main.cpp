@@ -3,7 +3,6 @@
 // subcommand takes --help. Exit status: 0 done, 1 the work failed (reason on standard error),
 // 2 the command line was wrong.
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,17 +13,18 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "archive/asset_image.h"
+#include "archive/pack_archive.h"
+#include "catalogue/frame_groups.h"
 #include "imaging/encoder.h"
 #include "imaging/image.h"
-#include "archive/pack_archive.h"
-#include "program/settings.h"
-#include "catalogue/frame_groups.h"
+#include "pack_writer/pack_writer.h"
 #include "platform/files.h"
 #include "platform/text.h"
-#include "pack_writer/pack_writer.h"
+#include "program/settings.h"
 
 namespace {
 
@@ -88,9 +88,10 @@ int DecodeImage(const Arguments& arguments) {
     archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0]);
     archive::CloseAllPackArchives();
     if (!extracted.entryFound) return Fail(archive::LastArchiveError());
-    if (extracted.image.Empty()) return Fail(archive::LastArchiveError().empty()
-                                                 ? arguments[0] + " leaves no picture once its last column is dropped"
-                                                 : archive::LastArchiveError());
+    if (extracted.image.Empty())
+        return Fail(archive::LastArchiveError().empty()
+                        ? arguments[0] + " leaves no picture once its last column is dropped"
+                        : archive::LastArchiveError());
     auto saved = imaging::SaveImage(extracted.image, out, imaging::FindEncoder("image/png"), std::nullopt);
     if (!saved) return Fail("cannot write " + out + ": " + saved.ErrorMessage());
     std::printf("%s: %d x %d\n", out.c_str(), extracted.image.Width(), extracted.image.Height());
@@ -135,7 +136,8 @@ int WriteZip(const std::string& pack, const std::vector<PackFile>& files) {
 
 // Reads the new pack back with the program's reader: every entry must come back as its file.
 int VerifyPack(const std::string& pack, const std::vector<PackFile>& files) {
-    if (!archive::OpenPackArchiveFile(pack)) return Fail("the written pack does not open: " + archive::LastArchiveError());
+    if (!archive::OpenPackArchiveFile(pack))
+        return Fail("the written pack does not open: " + archive::LastArchiveError());
     int status = 0;
     for (const PackFile& file : files) {
         archive::PackStream stream = archive::OpenPackEntry(file.entryName);
@@ -220,7 +222,8 @@ NamesByKey CheckPack(Checker& checker, const std::string& art, const std::string
     const archive::EntryNameTable& names = archive::EntryNameList();
     if (names.count == 0) checker.Problem(where + ": holds no frames");
     if (archive::OpenArchiveChain().newest->entryCount > static_cast<std::uint32_t>(names.count)) {
-        checker.Problem(where + ": holds more than " + std::to_string(names.count) + " frames; the rest are never shown");
+        checker.Problem(where + ": holds more than " + std::to_string(names.count) +
+                        " frames; the rest are never shown");
     }
     for (int row = 0; row < names.count; ++row) {
         std::string name = names.Row(row);
@@ -272,7 +275,8 @@ int Check(const Arguments& arguments) {
     if (arguments.size() != 1) return 2;
     Checker checker{arguments[0]};
     for (const char* art : ArtFolders) {
-        if (!std::filesystem::is_directory(checker.root / art)) checker.Problem(std::string(art) + ": missing art folder");
+        if (!std::filesystem::is_directory(checker.root / art))
+            checker.Problem(std::string(art) + ": missing art folder");
     }
     // The groups are the catalogue folder's entries, as the program lists them.
     std::vector<std::string> groups;
@@ -298,8 +302,8 @@ int Check(const Arguments& arguments) {
             }
         }
     }
-    std::printf("%zu groups, %d frames checked: %d problem%s\n", groups.size(), checker.framesChecked,
-                checker.problems, checker.problems == 1 ? "" : "s");
+    std::printf("%zu groups, %d frames checked: %d problem%s\n", groups.size(), checker.framesChecked, checker.problems,
+                checker.problems == 1 ? "" : "s");
     return checker.problems == 0 ? 0 : 1;
 }
 

@@ -14,17 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/image.h"
 #include "archive/pack_archive.h"
-#include "program/install_folder.h"
-#include "program/settings.h"
 #include "catalogue/frame_groups.h"
+#include "imaging/image.h"
+#include "model/composition.h"
 #include "model/print_format.h"
 #include "output/renderer.h"
 #include "platform/files.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
 #include "projects/project_file.h"
 #include "projects/projects.h"
-#include "model/composition.h"
 
 namespace {
 
@@ -176,8 +176,8 @@ int Render(const Options& options) {
     // The photo decodes on a thread of its own (when one can be had) while the frame art loads.
     std::future<platform::Result<imaging::Image>> photo;
     if (!composition.photoFile.empty()) {
-        photo = std::async(std::launch::async | std::launch::deferred, projects::DecodeProjectPhoto, composition.photoFile,
-                           composition.flipHorizontal, composition.flipVertical,
+        photo = std::async(std::launch::async | std::launch::deferred, projects::DecodeProjectPhoto,
+                           composition.photoFile, composition.flipHorizontal, composition.flipVertical,
                            PhotoLongSideOnOutput(composition, options.profile));
     }
     std::optional<platform::Result<imaging::Image>> frame;

@@ -223,9 +223,9 @@ void EnsureNativeControl(WindowId id) {
     control->kind = info.control.kind;
     gpointer data = GINT_TO_POINTER(id);
     switch (control->kind) {
-        case ControlKind::NumberBox: BuildNumberBox(*control, data); break;
-        case ControlKind::SortedList: BuildSortedList(*control, data); break;
-        case ControlKind::TextBox: BuildTextBox(*control, data); break;
+    case ControlKind::NumberBox: BuildNumberBox(*control, data); break;
+    case ControlKind::SortedList: BuildSortedList(*control, data); break;
+    case ControlKind::TextBox: BuildTextBox(*control, data); break;
     }
     g_object_ref_sink(control->outer);
     g_object_set_data(G_OBJECT(control->outer), kControlKey, data);

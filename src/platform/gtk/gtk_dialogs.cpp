@@ -52,9 +52,8 @@ void AddFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 GtkWidget* NewFileChooser(const std::string& title, WindowId owner, GtkFileChooserAction action,
                           const char* acceptLabel) {
     EnsureGtk();
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), DialogParent(owner), action,
-                                                    "_Cancel", GTK_RESPONSE_CANCEL, acceptLabel,
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(ValidUtf8(title).c_str(), DialogParent(owner), action, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, acceptLabel, GTK_RESPONSE_ACCEPT, nullptr);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
@@ -98,7 +97,8 @@ constexpr int kBasicColourCount = 48;
 // Eight hues from red round to magenta in five shades each, then eight greys to white.
 std::array<GdkRGBA, kBasicColourCount> BasicPalette() {
     constexpr double kHues[8] = {0, 30, 55, 120, 180, 210, 260, 300};
-    constexpr double kShades[5][2] = {{0.35, 1.0}, {0.6, 1.0}, {0.85, 1.0}, {1.0, 0.6}, {1.0, 0.3}};  // value, saturation
+    constexpr double kShades[5][2] = {
+        {0.35, 1.0}, {0.6, 1.0}, {0.85, 1.0}, {1.0, 0.6}, {1.0, 0.3}};  // value, saturation
     std::array<GdkRGBA, kBasicColourCount> colours{};
     std::size_t at = 0;
     for (const auto& shade : kShades) {
@@ -117,11 +117,11 @@ std::array<GdkRGBA, kBasicColourCount> BasicPalette() {
 
 GtkMessageType MessageTypeOf(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::Information: return GTK_MESSAGE_INFO;
-        case MessageIcon::Warning: return GTK_MESSAGE_WARNING;
-        case MessageIcon::Error: return GTK_MESSAGE_ERROR;
-        case MessageIcon::Question: return GTK_MESSAGE_QUESTION;
-        case MessageIcon::None: break;
+    case MessageIcon::Information: return GTK_MESSAGE_INFO;
+    case MessageIcon::Warning: return GTK_MESSAGE_WARNING;
+    case MessageIcon::Error: return GTK_MESSAGE_ERROR;
+    case MessageIcon::Question: return GTK_MESSAGE_QUESTION;
+    case MessageIcon::None: break;
     }
     return GTK_MESSAGE_OTHER;
 }
@@ -161,8 +161,7 @@ std::optional<std::string> ShowSaveFileDialog(const SaveFileRequest& request) {
 }
 
 std::optional<std::string> ShowFolderDialog(const FolderRequest& request) {
-    GtkWidget* dialog =
-        NewFileChooser(request.title, request.owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
+    GtkWidget* dialog = NewFileChooser(request.title, request.owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
     // Left to itself the chooser opens on its recent files, where no folder can be chosen.
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), g_get_home_dir());
     std::optional<std::string> chosen = RunFileChooser(dialog);
@@ -207,9 +206,9 @@ MessageAnswer ShowMessageBox(WindowId owner, const std::string& text, const std:
                              MessageButtons buttons, MessageIcon icon) {
     EnsureGtk();
     bool yesNo = buttons == MessageButtons::YesNo;
-    GtkWidget* dialog = gtk_message_dialog_new(DialogParent(owner), GTK_DIALOG_MODAL, MessageTypeOf(icon),
-                                               yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s",
-                                               ValidUtf8(text).c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(DialogParent(owner), GTK_DIALOG_MODAL, MessageTypeOf(icon),
+                               yesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s", ValidUtf8(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), ValidUtf8(caption).c_str());
     // Without a default response Return would answer No.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), yesNo ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);

@@ -73,8 +73,7 @@ ViewTransform ViewOf(const TopLevelHost& host) {
 
 Point ClientPoint(const TopLevelHost& host, double x, double y) {
     ViewTransform view = ViewOf(host);
-    return Point{int(std::floor((x - view.offsetX) / view.scale)),
-                 int(std::floor((y - view.offsetY) / view.scale))};
+    return Point{int(std::floor((x - view.offsetX) / view.scale)), int(std::floor((y - view.offsetY) / view.scale))};
 }
 
 // Brings the picture up to date with the backing stores; its size follows the client's.
@@ -118,8 +117,7 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     // GTK reports a double click as a second press followed by a 2BUTTON_PRESS; the
     // program sees presses and releases only.
-    if (host == nullptr || (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE))
-        return TRUE;
+    if (host == nullptr || (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)) return TRUE;
     bool down = event->type == GDK_BUTTON_PRESS;
     MessageKind kind;
     if (event->button == GDK_BUTTON_PRIMARY)
@@ -206,8 +204,7 @@ gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer d
     WindowId id = IdOf(data);
     TopLevelHost* host = FindHost(id);
     if (host == nullptr || host->style == WindowStyle::FullScreen) return FALSE;
-    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) &&
-        (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) {
+    if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) {
         core::HandleMaximizeRequest(id);
         if ((host = FindHost(id)) == nullptr || !core::Exists(id)) return FALSE;
         gtk_window_unmaximize(GTK_WINDOW(host->window));
@@ -251,10 +248,9 @@ std::unique_ptr<TopLevelHost> CreateHost(const core::WindowInfo& info) {
     host->overlay = gtk_overlay_new();
     host->drawingArea = gtk_drawing_area_new();
     gtk_widget_set_can_focus(host->drawingArea, TRUE);
-    gtk_widget_add_events(host->drawingArea,
-                          GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                              GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
-                              GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
+    gtk_widget_add_events(host->drawingArea, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                                 GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
+                                                 GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
     gtk_container_add(GTK_CONTAINER(host->overlay), host->drawingArea);
     gtk_container_add(GTK_CONTAINER(host->window), host->overlay);
     gtk_widget_show(host->drawingArea);
@@ -314,7 +310,8 @@ void SyncTopLevel(WindowId id) {
     if (info.style == WindowStyle::Popup) {
         // A pop-up stays over its owner's top-level (and over everything when top-most).
         gtk_window_set_keep_above(GTK_WINDOW(host.window), info.order == StackOrder::TopMost);
-        WindowId owner = info.parent != NoWindow && core::Exists(info.parent) ? core::Info(info.parent).topLevel : NoWindow;
+        WindowId owner =
+            info.parent != NoWindow && core::Exists(info.parent) ? core::Info(info.parent).topLevel : NoWindow;
         if (owner != NoWindow && owner != id) {
             GtkWindow* ownerWindow = GTK_WINDOW(EnsureHost(owner).window);
             if (gtk_window_get_transient_for(GTK_WINDOW(host.window)) != ownerWindow)

@@ -10,6 +10,7 @@ namespace platform::gtk {
 namespace {
 
 constexpr std::pair<guint, int> kKeyTable[] = {
+    // clang-format off
     {GDK_KEY_BackSpace, 0x08},   {GDK_KEY_Tab, 0x09},        {GDK_KEY_ISO_Left_Tab, 0x09},
     {GDK_KEY_Return, 0x0D},      {GDK_KEY_KP_Enter, 0x0D},   {GDK_KEY_Shift_L, 0x10},
     {GDK_KEY_Shift_R, 0x10},     {GDK_KEY_Control_L, 0x11},  {GDK_KEY_Control_R, 0x11},
@@ -27,6 +28,7 @@ constexpr std::pair<guint, int> kKeyTable[] = {
     {GDK_KEY_comma, 0xBC},       {GDK_KEY_minus, 0xBD},      {GDK_KEY_period, 0xBE},
     {GDK_KEY_slash, 0xBF},       {GDK_KEY_grave, 0xC0},      {GDK_KEY_bracketleft, 0xDB},
     {GDK_KEY_backslash, 0xDC},   {GDK_KEY_bracketright, 0xDD}, {GDK_KEY_apostrophe, 0xDE},
+    // clang-format on
 };
 
 int VirtualKeyOfKeyval(guint keyval) {
@@ -48,8 +50,8 @@ int VirtualKeyOf(const GdkEventKey* event) {
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
     guint plain = 0;
     if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode,
-                                            GdkModifierType(event->state & GDK_MOD2_MASK), event->group,
-                                            &plain, nullptr, nullptr, nullptr)) {
+                                            GdkModifierType(event->state & GDK_MOD2_MASK), event->group, &plain,
+                                            nullptr, nullptr, nullptr)) {
         keyval = plain;
     }
     return VirtualKeyOfKeyval(keyval);

@@ -5,11 +5,11 @@
 // unit is one device pixel of the settings' resolution, with (0, 0) at the printable area.
 // "Print to File" is a virtual printer that a dialog-less operation cannot address, so a
 // choice with an output file is written here, through cairo's PDF, PostScript or SVG surface.
+#include <gtk/gtkunixprint.h>
+
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo-svg.h>
-#include <gtk/gtkunixprint.h>
-
 #include <memory>
 #include <string>
 
@@ -196,7 +196,8 @@ std::string FindPrinter(const std::string& name) {
     gtk_enumerate_printers(OnPrinterListed, search, OnPrinterListEnded, FALSE);
     // A tick keeps the loop below looking at the clock while nothing else happens. The
     // iterations only run GTK's own work and the backend's handlers, which post messages.
-    guint tick = g_timeout_add(100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    guint tick = g_timeout_add(
+        100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     gint64 deadline = g_get_monotonic_time() + kPatienceMicroseconds;
     while (search->found.empty() && !search->finished && g_get_monotonic_time() < deadline)
         g_main_context_iteration(nullptr, TRUE);

@@ -73,7 +73,8 @@ Result<void> SetDesktopWallpaper(const std::string& path) {
 
     // g_settings_new on a schema that is not installed aborts the program: look it up first.
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    GSettingsSchema* schema = source != nullptr ? g_settings_schema_source_lookup(source, kBackgroundSchema, TRUE) : nullptr;
+    GSettingsSchema* schema =
+        source != nullptr ? g_settings_schema_source_lookup(source, kBackgroundSchema, TRUE) : nullptr;
     if (schema == nullptr)
         return Fail("This desktop has no wallpaper setting (the settings schema " + std::string(kBackgroundSchema) +
                     " is not installed).");

@@ -102,8 +102,8 @@ void PlayWave(const std::vector<std::uint8_t>& bytes) {
     buffer.fragsize = std::uint32_t(-1);
 
     int error = 0;
-    pa_simple* stream =
-        pa_simple_new(nullptr, "Quillory", PA_STREAM_PLAYBACK, nullptr, "click", &sampleFormat, nullptr, &buffer, &error);
+    pa_simple* stream = pa_simple_new(nullptr, "Quillory", PA_STREAM_PLAYBACK, nullptr, "click", &sampleFormat, nullptr,
+                                      &buffer, &error);
     if (stream == nullptr) return;  // no sound server: silent, at once
 
     auto start = std::chrono::steady_clock::now();
@@ -114,7 +114,8 @@ void PlayWave(const std::vector<std::uint8_t>& bytes) {
         // milliseconds), bounded so that a stalled server cannot hold the program.
         constexpr pa_usec_t kMostTail = 100 * PA_USEC_PER_MSEC;
         pa_usec_t queued = pa_simple_get_latency(stream, &error);
-        if (queued != pa_usec_t(-1)) std::this_thread::sleep_for(std::chrono::microseconds(std::min(queued, kMostTail)));
+        if (queued != pa_usec_t(-1))
+            std::this_thread::sleep_for(std::chrono::microseconds(std::min(queued, kMostTail)));
     }
     pa_simple_free(stream);
 }

@@ -65,10 +65,10 @@ void Press(WindowId window, int x, int y, Button button = Button::Left);
 void Release(WindowId window, int x, int y, Button button = Button::Left);
 void Click(WindowId window, int x, int y, Button button = Button::Left);  // press and release
 void Move(WindowId window, int x, int y);
-void Wheel(WindowId window, int x, int y, int delta);  // 120 per notch, positive away from the user
+void Wheel(WindowId window, int x, int y, int delta);   // 120 per notch, positive away from the user
 void KeyDown(int virtualKey, bool autoRepeat = false);  // to the focused window
 void KeyUp(int virtualKey);
-void Key(int virtualKey);  // down and up
+void Key(int virtualKey);          // down and up
 void CloseBox(WindowId topLevel);  // the user asked to close the window
 Rect Maximize(WindowId topLevel);  // the user asked to maximise; returns the window's rect after
 
@@ -84,7 +84,7 @@ std::optional<int> QuitCode();  // the exit code of the quit request RunUntilIdl
 
 WindowId FindWindow(const std::string& className);  // the first existing one, NoWindow if none
 std::vector<WindowId> WindowsOfClass(const std::string& className);
-bool IsShown(WindowId window);  // visible, and every ancestor up to its top-level
+bool IsShown(WindowId window);                      // visible, and every ancestor up to its top-level
 std::vector<WindowId> ControlsOf(WindowId parent);  // in creation order
 
 // ----- Pixels -----
@@ -129,17 +129,17 @@ enum class DialogKind { OpenFile, SaveFile, Folder, Colour, MessageBox, Print };
 struct DialogRecord {
     DialogKind kind = DialogKind::MessageBox;
     WindowId owner = NoWindow;
-    std::string title;                    // file and folder dialogs; a message box's caption
-    std::string text;                     // message box
+    std::string title;  // file and folder dialogs; a message box's caption
+    std::string text;   // message box
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
-    std::vector<FileFilter> filters;      // file dialogs
-    std::string initialFolder;            // open-file dialog
-    std::string defaultExtension;         // save-file dialog
-    Colour initialColour = ColourBlack;   // colour dialog
+    std::vector<FileFilter> filters;         // file dialogs
+    std::string initialFolder;               // open-file dialog
+    std::string defaultExtension;            // save-file dialog
+    Colour initialColour = ColourBlack;      // colour dialog
     std::array<Colour, 16> customColours{};  // colour dialog, as handed in
-    PrintSettings keptSettings;           // print dialog, as handed in
-    bool expected = true;                 // false: it failed the test
+    PrintSettings keptSettings;              // print dialog, as handed in
+    bool expected = true;                    // false: it failed the test
 };
 const std::vector<DialogRecord>& Dialogs();  // every dialog shown, in order
 std::vector<DialogRecord> MessageBoxes();    // the message boxes among them
@@ -159,10 +159,10 @@ void FailOpenWebPage(std::string reason);  // later OpenWebPage calls fail with 
 const std::vector<std::string>& WallpapersSet();
 
 // Cursors: ids from StockCursor and LoadAnimatedCursor.
-CursorId OverrideCursor();                             // 0: none
-const std::vector<CursorId>& CursorOverrides();        // every SetOverrideCursor argument, in order
+CursorId OverrideCursor();                           // 0: none
+const std::vector<CursorId>& CursorOverrides();      // every SetOverrideCursor argument, in order
 CursorId CursorOver(WindowId window, int x, int y);  // the override, else the class cursor under that point
-std::string AnimatedCursorFile(CursorId cursor);       // "" for stock cursors
+std::string AnimatedCursorFile(CursorId cursor);     // "" for stock cursors
 
 // ----- The printer -----
 
@@ -182,8 +182,8 @@ void SetPrinter(const PrinterSetup& setup);
 struct PrintJob {
     std::string documentName;
     PageOrientation orientation = PageOrientation::Portrait;
-    PrintSettings settings;   // as handed to PrintOnePage
-    PrinterPage page;         // as handed to drawPage (its context is gone)
+    PrintSettings settings;  // as handed to PrintOnePage
+    PrinterPage page;        // as handed to drawPage (its context is gone)
     std::string outputPath;
     bool written = false;
 };

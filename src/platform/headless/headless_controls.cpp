@@ -122,8 +122,7 @@ void ChooseListItem(WindowId list, int index) {
         return;
     }
     if (index < 0 || index >= static_cast<int>(state->items.size())) {
-        detail::Fail("Choosing item " + std::to_string(index) + " of a list of " +
-                     std::to_string(state->items.size()));
+        detail::Fail("Choosing item " + std::to_string(index) + " of a list of " + std::to_string(state->items.size()));
         return;
     }
     state->selected = index;

@@ -15,12 +15,12 @@ namespace {
 
 std::string Describe(DialogKind kind) {
     switch (kind) {
-        case DialogKind::OpenFile: return "an open-file dialog";
-        case DialogKind::SaveFile: return "a save-file dialog";
-        case DialogKind::Folder: return "a folder dialog";
-        case DialogKind::Colour: return "a colour dialog";
-        case DialogKind::MessageBox: return "a message box";
-        case DialogKind::Print: return "a print dialog";
+    case DialogKind::OpenFile: return "an open-file dialog";
+    case DialogKind::SaveFile: return "a save-file dialog";
+    case DialogKind::Folder: return "a folder dialog";
+    case DialogKind::Colour: return "a colour dialog";
+    case DialogKind::MessageBox: return "a message box";
+    case DialogKind::Print: return "a print dialog";
     }
     return "a dialog";
 }

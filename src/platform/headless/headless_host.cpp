@@ -63,8 +63,8 @@ Picture Composited(WindowId topLevel) {
     core::WindowInfo info = core::Info(topLevel);
     picture.size = Size{info.rect.width, info.rect.height};
     picture.pixels.assign(static_cast<std::size_t>(picture.size.width) * picture.size.height, 0);
-    core::Composite(topLevel, PixelBuffer{reinterpret_cast<std::uint8_t*>(picture.pixels.data()),
-                                          picture.size.width, picture.size.height, picture.size.width * 4});
+    core::Composite(topLevel, PixelBuffer{reinterpret_cast<std::uint8_t*>(picture.pixels.data()), picture.size.width,
+                                          picture.size.height, picture.size.width * 4});
     return picture;
 }
 
@@ -96,8 +96,7 @@ void PostMouse(WindowId window, int x, int y, MessageKind kind, int wheelDelta =
         return;
     }
     core::WindowInfo info = core::Info(window);
-    core::PostMouseInput(info.topLevel, kind, Point{info.rectInTopLevel.x + x, info.rectInTopLevel.y + y},
-                         wheelDelta);
+    core::PostMouseInput(info.topLevel, kind, Point{info.rectInTopLevel.x + x, info.rectInTopLevel.y + y}, wheelDelta);
 }
 
 }  // namespace
@@ -228,7 +227,8 @@ std::uint32_t ReadPixel(WindowId window, int x, int y) {
              std::to_string(window) + " of " + std::to_string(store.width) + " x " + std::to_string(store.height));
         return 0;
     }
-    const auto* row = reinterpret_cast<const std::uint32_t*>(store.data + static_cast<std::ptrdiff_t>(y) * store.stride);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(store.data + static_cast<std::ptrdiff_t>(y) * store.stride);
     return Straight(row[x]);
 }
 

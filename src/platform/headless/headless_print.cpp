@@ -2,9 +2,9 @@
 // and margins the test sets. The page's context is scaled so that one unit is one device
 // pixel and translated so that (0, 0) is the printable area's top-left corner, which is
 // also where drawing is clipped, as on a real printer.
-#include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cairo-pdf.h>
 #include <cmath>
 #include <cstdio>
 

@@ -21,11 +21,11 @@
 #include "imaging/font.h"
 #include "imaging/graphics.h"
 #include "imaging/image.h"
-#include "program/settings.h"
-#include "output/renderer.h"
-#include "platform/files.h"
 #include "model/composition.h"
 #include "model/composition_drawing.h"
+#include "output/renderer.h"
+#include "platform/files.h"
+#include "program/settings.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ imaging::Image MakePhoto() {
             std::uint32_t detail = ((x * 7919u) ^ (y * 104729u)) % 23;
             std::uint32_t r = x * 200 / PhotoWidth + detail;
             std::uint32_t g = y * 200 / PhotoHeight + detail;
-            std::uint32_t b = 40 + static_cast<std::uint32_t>(60 + 50 * std::sin(x * 0.003) * std::cos(y * 0.004)) + detail;
+            std::uint32_t b =
+                40 + static_cast<std::uint32_t>(60 + 50 * std::sin(x * 0.003) * std::cos(y * 0.004)) + detail;
             row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
         }
     }
@@ -102,7 +103,8 @@ imaging::Image MakeFrame() {
             bool sides = std::min(x, FrameWidth - 1 - x) < std::min(y, FrameHeight - 1 - y);
             double along = sides ? y : x;
             double across = sides ? x : y;
-            double grain = std::sin(across * 0.21 + std::sin(along * 0.013) * 2.5) * 18 + ((x * 7919u ^ y * 104729u) % 9);
+            double grain =
+                std::sin(across * 0.21 + std::sin(along * 0.013) * 2.5) * 18 + ((x * 7919u ^ y * 104729u) % 9);
             double light = inset > FrameBorder - 24 ? 0.75 : 1.0;
             auto channel = [&](double base) {
                 return static_cast<std::uint32_t>(std::clamp((base + grain) * light, 0.0, 255.0));
@@ -130,10 +132,9 @@ int PrintGeometry() {
         model::ScaledPhotoPlacement(composition, output::OutputDrawingScale(values));
     std::printf("output %d %d\nphoto %d %d %d %d\ncentre %d %d\ncaption %d %d %d\nmatte %02x%02x%02x\nangle %g\n",
                 values.width, values.height, placement.rect.width, placement.rect.height, placement.rect.x,
-                placement.rect.y, placement.centre.x, placement.centre.y,
-                static_cast<int>(CaptionAt.x * values.scale), static_cast<int>(CaptionAt.y * values.scale),
-                static_cast<int>(CaptionHeight * values.captionFactor), platform::RedOf(Matte),
-                platform::GreenOf(Matte), platform::BlueOf(Matte), composition.photoAngle);
+                placement.rect.y, placement.centre.x, placement.centre.y, static_cast<int>(CaptionAt.x * values.scale),
+                static_cast<int>(CaptionAt.y * values.scale), static_cast<int>(CaptionHeight * values.captionFactor),
+                platform::RedOf(Matte), platform::GreenOf(Matte), platform::BlueOf(Matte), composition.photoAngle);
     return 0;
 }
 
@@ -188,7 +189,8 @@ int Composite(const std::string& photoPath, const std::string& framePath, const 
         std::fprintf(stderr, "There is not enough memory for the output.\n");
         return 1;
     }
-    platform::Result<platform::Bytes> encoded = imaging::EncodeImage(picture, imaging::FindEncoder(values.mimeType), values.quality);
+    platform::Result<platform::Bytes> encoded =
+        imaging::EncodeImage(picture, imaging::FindEncoder(values.mimeType), values.quality);
     if (!encoded) {
         std::fprintf(stderr, "%s\n", encoded.ErrorMessage().c_str());
         return 1;

@@ -19,15 +19,15 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/skin.h"
 #include "archive/asset_image.h"
-#include "imaging/image.h"
 #include "archive/pack_archive.h"
-#include "program/settings.h"
-#include "program/project_state.h"
+#include "imaging/image.h"
 #include "model/print_format.h"
+#include "program/project_state.h"
+#include "program/settings.h"
 #include "screens/options_screen.h"
 #include "support/sandbox.h"
+#include "ui/skin.h"
 
 namespace {
 
@@ -39,9 +39,8 @@ const fs::path Output = QUILLORY_OUTPUT_DIR;
 constexpr const char* ArtFolders[] = {"8X10", "10X8", "4X6", "6X4"};
 
 constexpr const char* SplashNames[] = {
-    "SplashScreen.jpg",    "SplashScreen_2.jpg",  "SplashScreen_4.jpg",  "SplashScreen_6.jpg",
-    "SplashScreen_8.jpg",  "SplashScreen_10.jpg", "SplashScreen_12.jpg", "SplashScreen_14.jpg",
-    "SplashScreen_16.jpg", "SplashScreen_18.jpg",
+    "SplashScreen.jpg",    "SplashScreen_2.jpg",  "SplashScreen_4.jpg",  "SplashScreen_6.jpg",  "SplashScreen_8.jpg",
+    "SplashScreen_10.jpg", "SplashScreen_12.jpg", "SplashScreen_14.jpg", "SplashScreen_16.jpg", "SplashScreen_18.jpg",
 };
 
 constexpr const char* WebPages[] = {"index.html", "qlp_frame_packs.html", "qlp_updates.html", "qlp_support.html"};
@@ -67,7 +66,8 @@ std::optional<std::map<std::string, Bytes>> RiffChunks(const Bytes& file, std::s
         const std::size_t size = U32(file, at + 4);
         if (file.size() - at - 8 < size) return std::nullopt;
         chunks[std::string(reinterpret_cast<const char*>(file.data()) + at, 4)] =
-            Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 8), file.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+            Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  file.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
         at += 8 + size + (size & 1);
     }
     return chunks;
@@ -117,7 +117,8 @@ TEST_F(DefaultArtTest, InstallFolderHoldsSkinSplashesClickCursorWebPagesAndFrame
     for (const char* name : SplashNames) {
         const fs::path path = Output / "GameArt" / name;
         Bytes bytes = ReadBytes(path);
-        EXPECT_TRUE(bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) << name << " is no JPEG";
+        EXPECT_TRUE(bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+            << name << " is no JPEG";
         platform::Result<imaging::Image> splash = imaging::Image::DecodeFile(path.string());
         ASSERT_TRUE(splash) << name << ": " << splash.ErrorMessage();
         EXPECT_EQ(splash.Value().Width(), 800) << name;
@@ -275,14 +276,18 @@ TEST_F(DefaultArtTest, BackgroundsCoverTheirScreensAndButtonImagesTheirHitRectan
         int width, height;  // of the window it is drawn on
     };
     const Background backgrounds[] = {
+        // clang-format off
         {ui::SkinGroup::Shared, "main_bg.png", 800, 600},          {ui::SkinGroup::Shared, "FramePhoto_bg.png", 800, 600},
         {ui::SkinGroup::Shared, "view_frames_bg.png", 800, 600},   {ui::SkinGroup::Shared, "view_projects_bg.png", 800, 600},
         {ui::SkinGroup::Shared, "options_bg.png", 800, 600},       {ui::SkinGroup::TextPopup, "pop_font_bg.png", 412, 413},
+        // clang-format on
     };
     for (const Background& b : backgrounds) {
         const ui::SkinImage& image = ui::FindSkinImage(b.group, b.name);
-        EXPECT_GE(image.Width(), b.width) << b.name << ", " << image.Width() << " wide, leaves the window's right columns bare";
-        EXPECT_GE(image.Height(), b.height) << b.name << ", " << image.Height() << " high, leaves the window's bottom rows bare";
+        EXPECT_GE(image.Width(), b.width)
+            << b.name << ", " << image.Width() << " wide, leaves the window's right columns bare";
+        EXPECT_GE(image.Height(), b.height)
+            << b.name << ", " << image.Height() << " high, leaves the window's bottom rows bare";
     }
 
     struct Placed {
@@ -306,17 +311,19 @@ TEST_F(DefaultArtTest, BackgroundsCoverTheirScreensAndButtonImagesTheirHitRectan
         const platform::Point at{row.buttonLeft, model::FormatButtonTop};
         const platform::HitRect hit = model::FormatButtonHitRect(row);
         placed.push_back({"workspace", ui::SkinGroup::Workspace, row.buttonImage, at, hit, row.buttonImage});
-        placed.push_back({"workspace", ui::SkinGroup::Workspace, row.buttonSelectedImage, at, hit,
-                          row.buttonSelectedImage});
+        placed.push_back(
+            {"workspace", ui::SkinGroup::Workspace, row.buttonSelectedImage, at, hit, row.buttonSelectedImage});
     }
 
     // What the skin's author left bare on purpose: the second step buttons are drawn one
     // pixel right of where their click range starts, and the last column of the updates
     // button's range lies under the support button's image.
     const std::map<std::string_view, Shortfall> allowed = {
+        // clang-format off
         {"shrink_2.png", {1, 0, 0, 0}},   {"shrink_2_over.png", {1, 0, 0, 0}},
         {"rotation_2.png", {1, 0, 0, 0}}, {"rotate_2_over.png", {1, 0, 0, 0}},
         {"updates.png", {0, 0, 1, 0}},    {"updates_over.png", {0, 0, 1, 0}},
+        // clang-format on
     };
     for (const Placed& p : placed) {
         const ui::SkinImage& size = ui::FindSkinImage(p.group, p.sizedLike);

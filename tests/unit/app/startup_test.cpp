@@ -1,4 +1,6 @@
 // Start-up: the settings with their clamps, the install folder, and the windows made.
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,14 +8,12 @@
 #include <string>
 
 #include "app/background_window.h"
-#include "app/startup.h"
-#include "program/install_folder.h"
-#include "program/settings.h"
-#include "ui/screen_windows.h"
-#include "program/settings.h"
-#include "program/windows.h"
 #include "platform/headless/headless_gtest.h"
 #include "platform/services.h"
+#include "program/install_folder.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "ui/screen_windows.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(StartupTest, StepsBelowOneBecomeThree) {
                             ClampCase{name, 1, 1}, ClampCase{name, 5, 5}}) {
             Store(c.name, c.stored);
             program::ReadStartupSettings();
-            const std::int32_t read = std::string(name) == "GrowStep" ? program::Settings().growStep
-                                                                      : program::Settings().rotationStep;
+            const std::int32_t read =
+                std::string(name) == "GrowStep" ? program::Settings().growStep : program::Settings().rotationStep;
             EXPECT_EQ(read, c.expected) << name << " " << c.stored.value_or(-999);
         }
     }

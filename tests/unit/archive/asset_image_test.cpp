@@ -10,8 +10,8 @@
 #include "archive/pack_archive.h"
 #include "program/settings.h"
 #include "support/sandbox.h"
-#include "unit/imaging/imaging_fixtures.h"
 #include "unit/archive/zip_builder.h"
+#include "unit/imaging/imaging_fixtures.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(AssetImageTest, EntriesComeBackOneColumnNarrowerAndLooseFilesWhole) {
     EXPECT_TRUE(extracted.entryFound);
     imaging::Image fromArchive = LoadAssetImage("main_bg.png");  // in both places: the archive wins
     CloseAllPackArchives();
-    imaging::Image loose = LoadAssetImage("main_bg.png");        // no archive open: the loose file
+    imaging::Image loose = LoadAssetImage("main_bg.png");  // no archive open: the loose file
 
     EXPECT_EQ(extracted.image.Width(), 99);
     EXPECT_EQ(extracted.image.Height(), 40);
@@ -102,9 +102,11 @@ TEST_F(AssetImageTest, AFoundEntryIsNeverReplacedByTheLooseFile) {
         const char* name;
         bool found;
     } cases[] = {
+        // clang-format off
         {"broken.png", true},   // does not decode
         {"thin.png", true},     // one column wide: nothing is left after the last is dropped
         {"absent.png", false},  // nowhere at all
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,8 +11,8 @@ using archive::ByteReader;
 using archive::ByteWriter;
 
 TEST(ByteReader, ReadsLittleEndianFieldsWhateverTheMachine) {
-    const std::vector<std::uint8_t> bytes = {0x50, 0x4B, 0x03, 0x04, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF,
-                                             0x00, 0x00, 0xC0, 0x3F, 0xAA, 'o', 'a', 'k'};
+    const std::vector<std::uint8_t> bytes = {0x50, 0x4B, 0x03, 0x04, 0x34, 0x12, 0xFE, 0xFF, 0xFF,
+                                             0xFF, 0x00, 0x00, 0xC0, 0x3F, 0xAA, 'o',  'a',  'k'};
     ByteReader reader(bytes.data(), bytes.size());
     EXPECT_EQ(reader.U32(), 0x04034B50u);
     EXPECT_EQ(reader.U16(), 0x1234u);
@@ -33,7 +33,7 @@ TEST(ByteReader, AReadPastTheEndFailsAndTheFailureSticks) {
     EXPECT_EQ(reader.U32(), 0u);  // 3 bytes left: nothing read, cursor kept
     EXPECT_FALSE(reader.Ok());
     EXPECT_EQ(reader.Offset(), 2u);
-    EXPECT_EQ(reader.U8(), 0u);   // would fit, but the record is already bad
+    EXPECT_EQ(reader.U8(), 0u);  // would fit, but the record is already bad
     EXPECT_TRUE(reader.Bytes(1).empty());
     EXPECT_FALSE(reader.Ok());
 

@@ -55,7 +55,9 @@ protected:
 };
 
 ZipEntry Stored(const std::string& name, const std::string& text) { return {.name = name, .data = ToBytes(text)}; }
-ZipEntry Deflated(const std::string& name, Bytes data) { return {.name = name, .data = std::move(data), .deflate = true}; }
+ZipEntry Deflated(const std::string& name, Bytes data) {
+    return {.name = name, .data = std::move(data), .deflate = true};
+}
 Bytes Text(std::size_t size) {
     Bytes out;
     for (std::size_t i = 0; out.size() < size; ++i) {
@@ -82,8 +84,7 @@ TEST_F(PackArchiveTest, ArchivesAreOpenedOrRefusedAsAWhole) {
          "no end of central directory record"},
         {"one method-12 entry beside stored and deflated ones",
          BuildZip({.entries = {Stored("a.txt", "a"), deflated, method12}}), "compression method 12"},
-        {"a 511-byte name", BuildZip({.entries = {Stored("a.txt", "a"), Stored(std::string(511, 'n'), "n")}}),
-         nullptr},
+        {"a 511-byte name", BuildZip({.entries = {Stored("a.txt", "a"), Stored(std::string(511, 'n'), "n")}}), nullptr},
         {"a 512-byte name", BuildZip({.entries = {Stored("a.txt", "a"), Stored(std::string(512, 'n'), "n")}}),
          "a name of 512 bytes"},
         {"no local header at the start", BuildZip(noLocalHeader), "does not begin with a local file header"},
@@ -118,8 +119,8 @@ TEST_F(PackArchiveTest, MissingArchiveLeavesTheChainAsItWas) {
 
 TEST_F(PackArchiveTest, LookupIgnoresCaseAndTakesTheNewestArchiveFirst) {
     ASSERT_TRUE(Open({.entries = {Stored("main_bg.png", "old"), Stored("only_old.png", "kept")}}, "old.pak"));
-    ASSERT_TRUE(Open({.entries = {Stored("exit.png", "e"), Deflated("main_bg.png", ToBytes("new new new new"))}},
-                     "new.pak"));
+    ASSERT_TRUE(
+        Open({.entries = {Stored("exit.png", "e"), Deflated("main_bg.png", ToBytes("new new new new"))}}, "new.pak"));
     EXPECT_EQ(ReadEntry("MAIN_BG.PNG"), ToBytes("new new new new"));
     EXPECT_EQ(ReadEntry("Only_Old.png"), ToBytes("kept"));
     EXPECT_EQ(ReadEntry("missing.png"), std::nullopt);
@@ -141,9 +142,11 @@ TEST_F(PackArchiveTest, WithinOneArchiveTheDirectoryIsWalkedInNameHashOrder) {
 TEST(PackNameHash, FollowsTheSignedByteRecurrence) {
     EXPECT_EQ(PackNameHash(""), 0u);
     EXPECT_EQ(PackNameHash("a"), 97u);
-    EXPECT_EQ(PackNameHash("ab"), 5u);              // (97 * 256 + 98) mod 997
-    EXPECT_EQ(PackNameHash("\xff"), 0xFFFFFFFFu);   // one character: its signed value
-    EXPECT_EQ(PackNameHash("\xff" "a"), 807u);      // (0xFFFFFF00 + 97) mod 997 in 32 bits
+    EXPECT_EQ(PackNameHash("ab"), 5u);             // (97 * 256 + 98) mod 997
+    EXPECT_EQ(PackNameHash("\xff"), 0xFFFFFFFFu);  // one character: its signed value
+    EXPECT_EQ(PackNameHash("\xff"
+                           "a"),
+              807u);  // (0xFFFFFF00 + 97) mod 997 in 32 bits
 }
 
 TEST_F(PackArchiveTest, SevenStreamsAtMostOnTheLowestFreeSlot) {
@@ -249,8 +252,9 @@ TEST_F(PackArchiveTest, StoredReadPastTheEndReadsNothingAndDoesNotMove) {
 
 TEST_F(PackArchiveTest, StreamsOnOneArchiveInterleave) {
     Bytes first = Text(20000), second = ziptest::NoiseBytes(9000, 7), third = Text(5000);
-    ASSERT_TRUE(Open({.entries = {Deflated("first.txt", first), Deflated("second.bin", second),
-                                  {.name = "third.txt", .data = third}}}));
+    ASSERT_TRUE(Open(
+        {.entries = {
+             Deflated("first.txt", first), Deflated("second.bin", second), {.name = "third.txt", .data = third}}}));
     PackStream streams[] = {OpenPackEntry("first.txt"), OpenPackEntry("second.bin"), OpenPackEntry("third.txt")};
     const Bytes* expected[] = {&first, &second, &third};
     Bytes got[3];
@@ -285,7 +289,9 @@ TEST_F(PackArchiveTest, DamagedDeflateDataEndsTheReadAtOnce) {
         {"compressed bytes that run out", {.name = "e.txt", .data = data, .payload = half}, data.size() - 1, true},
         // The inflater goes on into the directory's bytes; they inflate to garbage or fail.
         {"a compressed size past the end of the file",
-         {.name = "e.txt", .data = data, .payload = half, .compressedSize = 10'000'000}, data.size(), false},
+         {.name = "e.txt", .data = data, .payload = half, .compressedSize = 10'000'000},
+         data.size(),
+         false},
         {"a deflate stream shorter than its entry", {.name = "e.txt", .data = data, .payload = shorter}, 1000, true},
     };
     for (Case& c : cases) {
@@ -329,11 +335,13 @@ TEST_F(PackArchiveTest, EntriesThatCannotBeTrueAreRefusedAtOpen) {
         ZipArchive zip;
         bool opens;
     } cases[] = {
+        // clang-format off
         {"1032 times the archive size", withSizes(smallSize * 1032, false), true},
         {"one byte more than 1032 times the archive size", withSizes(smallSize * 1032 + 1, false), false},
         {"256 MiB in a large archive", withSizes(mebibytes256, true), true},
         {"one byte more than 256 MiB in a large archive", withSizes(mebibytes256 + 1, true), false},
         {"a local header past the end of the file", {.entries = {pastEnd}}, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,7 +361,9 @@ TEST_F(PackArchiveTest, NamesAreComparedOnTheirFirst128Bytes) {
     std::string name200;
     for (int i = 0; name200.size() < 200; ++i) name200 += static_cast<char>('a' + i % 26);
     // 127 ASCII bytes and then a two-byte character across the limit: the cut falls before it.
-    std::string split = std::string(127, 'q') + "\xc3\xa9" "tail.png";
+    std::string split = std::string(127, 'q') +
+                        "\xc3\xa9"
+                        "tail.png";
     ASSERT_TRUE(Open({.entries = {Stored(name200, "long"), Stored(split, "split")}}));
     struct Case {
         std::string request;

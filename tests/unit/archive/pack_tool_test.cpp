@@ -1,6 +1,5 @@
 // quillory-pack, run as a separate program from the output folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,13 +8,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
-#include "imaging/image.h"
 #include "archive/pack_archive.h"
+#include "imaging/image.h"
 #include "support/sandbox.h"
-#include "unit/imaging/imaging_fixtures.h"
 #include "unit/archive/zip_builder.h"
+#include "unit/imaging/imaging_fixtures.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ TEST_F(PackToolTest, CreateListExtractAndImageGoThroughTheReader) {
     WriteFile("in/birch.png", png);
     WriteFile("in/Ash.txt", text);
     WriteFile("in/noise.bin", noise);
-    ToolRun created = Tool({"create", Path("pack.pak"), Path("in/birch.png"), Path("in/Ash.txt"), Path("in/noise.bin")});
+    ToolRun created =
+        Tool({"create", Path("pack.pak"), Path("in/birch.png"), Path("in/Ash.txt"), Path("in/noise.bin")});
     ASSERT_EQ(created.status, 0) << created.err;
 
     // Deflated where it helps, stored where it does not.
@@ -169,7 +170,9 @@ TEST_F(PackToolTest, CheckFindsWhatIsWrongWithAFrameLibrary) {
          },
          "10X8/Oak/frame.pak: oak.png: not a decodable image"},
         {"a frame missing from one art folder",
-         [&](const std::string& root) { WriteFile(root + "/8X10/Oak/frame.pak", pack({{.name = "oak.png", .data = frame}})); },
+         [&](const std::string& root) {
+             WriteFile(root + "/8X10/Oak/frame.pak", pack({{.name = "oak.png", .data = frame}}));
+         },
          "8X10/Oak/frame.pak: lacks Elm.png"},
         {"a missing pack", [&](const std::string& root) { fs::remove(Path(root + "/10X8/Oak/frame.pak")); },
          "10X8/Oak/frame.pak: pack archive"},

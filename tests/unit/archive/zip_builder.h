@@ -57,24 +57,24 @@ inline Bytes NoiseBytes(std::size_t size, std::uint32_t seed = 1) {
 
 struct ZipEntry {
     std::string name;
-    Bytes data;                      // the uncompressed content
-    bool deflate = false;            // method 8 with raw deflate data, else method 0 stored
+    Bytes data;            // the uncompressed content
+    bool deflate = false;  // method 8 with raw deflate data, else method 0 stored
     // Deliberate faults and oddities; each replaces what would have been written.
-    std::optional<std::uint16_t> method;            // the method field of both headers
-    std::optional<Bytes> payload;                   // the bytes stored as the entry's data
-    std::optional<std::uint32_t> compressedSize;    // central directory field
-    std::optional<std::uint32_t> uncompressedSize;  // central directory field
-    std::optional<std::uint32_t> localHeaderOffset; // central directory field
-    std::string localExtra;          // extra field of the local header only
-    std::string centralExtra;        // extra field of the central directory entry only
-    std::string comment;             // entry comment (central directory)
+    std::optional<std::uint16_t> method;             // the method field of both headers
+    std::optional<Bytes> payload;                    // the bytes stored as the entry's data
+    std::optional<std::uint32_t> compressedSize;     // central directory field
+    std::optional<std::uint32_t> uncompressedSize;   // central directory field
+    std::optional<std::uint32_t> localHeaderOffset;  // central directory field
+    std::string localExtra;                          // extra field of the local header only
+    std::string centralExtra;                        // extra field of the central directory entry only
+    std::string comment;                             // entry comment (central directory)
 };
 
 struct ZipArchive {
     std::vector<ZipEntry> entries;
-    std::string comment;                          // archive comment after the end record
-    std::optional<std::uint16_t> entryCount;      // end record's total entries
-    Bytes prefix;                                 // bytes before the first local header
+    std::string comment;                      // archive comment after the end record
+    std::optional<std::uint16_t> entryCount;  // end record's total entries
+    Bytes prefix;                             // bytes before the first local header
 };
 
 inline Bytes BuildZip(const ZipArchive& zip) {
@@ -94,11 +94,11 @@ inline Bytes BuildZip(const ZipArchive& zip) {
         w.uncompressed = static_cast<std::uint32_t>(entry.data.size());
         w.method = entry.method.value_or(entry.deflate ? 8 : 0);
         out.U32(0x04034B50);
-        out.U16(20);        // version needed
-        out.U16(0);         // flags
+        out.U16(20);  // version needed
+        out.U16(0);   // flags
         out.U16(w.method);
-        out.U16(0);         // time
-        out.U16(0x21);      // date
+        out.U16(0);     // time
+        out.U16(0x21);  // date
         out.U32(w.crc);
         out.U32(w.compressed);
         out.U32(w.uncompressed);
@@ -114,9 +114,9 @@ inline Bytes BuildZip(const ZipArchive& zip) {
         const ZipEntry& entry = zip.entries[i];
         const Written& w = written[i];
         out.U32(0x02014B50);
-        out.U16(20);        // version made by
-        out.U16(20);        // version needed
-        out.U16(0);         // flags
+        out.U16(20);  // version made by
+        out.U16(20);  // version needed
+        out.U16(0);   // flags
         out.U16(w.method);
         out.U16(0);
         out.U16(0x21);
@@ -126,9 +126,9 @@ inline Bytes BuildZip(const ZipArchive& zip) {
         out.U16(static_cast<std::uint16_t>(entry.name.size()));
         out.U16(static_cast<std::uint16_t>(entry.centralExtra.size()));
         out.U16(static_cast<std::uint16_t>(entry.comment.size()));
-        out.U16(0);         // disk
-        out.U16(0);         // internal attributes
-        out.U32(0);         // external attributes
+        out.U16(0);  // disk
+        out.U16(0);  // internal attributes
+        out.U32(0);  // external attributes
         out.U32(entry.localHeaderOffset.value_or(w.offset));
         out.Bytes(entry.name);
         out.Bytes(entry.centralExtra);

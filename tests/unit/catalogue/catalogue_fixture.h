@@ -9,26 +9,26 @@
 #include <string>
 #include <vector>
 
+#include "archive/pack_archive.h"
+#include "catalogue/frame_groups.h"
 #include "imaging/encoder.h"
 #include "imaging/graphics.h"
 #include "imaging/image.h"
-#include "archive/pack_archive.h"
-#include "program/settings.h"
-#include "program/windows.h"
-#include "program/browser_state.h"
-#include "catalogue/frame_groups.h"
+#include "model/composition.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gtest.h"
+#include "program/browser_state.h"
+#include "program/settings.h"
+#include "program/windows.h"
 #include "unit/archive/zip_builder.h"
 #include "unit/imaging/imaging_fixtures.h"
-#include "model/composition.h"
 
 namespace cataloguetest {
 
 namespace fs = std::filesystem;
-using ziptest::Bytes;
 using fixtures::WriteFile;
+using ziptest::Bytes;
 
 constexpr std::uint32_t LastColumnRgb = 0xFF00FF;
 

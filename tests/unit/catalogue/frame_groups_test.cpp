@@ -142,9 +142,11 @@ TEST_F(FrameGroupsTest, IndexFilesNeverLeaveTheIndexFolder) {
         std::optional<std::string> file;
     };
     const Case cases[] = {
+        // clang-format off
         {"Oak.png", "Oak.qy0"},       {"a.png", "a.qy0"},       {".png", ".qy0"},
         {"Fête.pñg", "Fête.qy0"},     {"png", std::nullopt},    {"", std::nullopt},
         {"a/b.png", std::nullopt},    {"..", std::nullopt},     {"x\\..\\y.png", std::nullopt},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(catalogue::IndexFileName(c.entry), c.file) << c.entry;
 }
@@ -216,8 +218,8 @@ TEST_F(FrameGroupsTest, FrameArtComesOneColumnNarrowerWithItsTransparency) {
     EXPECT_EQ(art.Width(), 999);
     EXPECT_EQ(art.Height(), 800);
     EXPECT_EQ(art.PixelAt(10, 10), 0xFF2050A0u);
-    EXPECT_EQ(art.PixelAt(500, 400) >> 24, 0u);       // the opening
-    EXPECT_EQ(art.PixelAt(998, 10), 0xFF2050A0u);      // the stored last column is gone
+    EXPECT_EQ(art.PixelAt(500, 400) >> 24, 0u);    // the opening
+    EXPECT_EQ(art.PixelAt(998, 10), 0xFF2050A0u);  // the stored last column is gone
     EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
 
     EXPECT_TRUE(catalogue::LoadFrameImage("8X10", "Woods", "Ash.png").Empty());

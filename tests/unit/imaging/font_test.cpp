@@ -113,6 +113,7 @@ TEST(DisplayText, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
         std::string text;
     };
     const Case cases[] = {
+        // clang-format off
         {"Happy birthday", "Happy birthday"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // already UTF-8
         {"caf\xE9", "caf\xC3\xA9"},
@@ -123,6 +124,7 @@ TEST(DisplayText, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
         {"\xC3", "\xC3\x83"},  // a lone lead byte is not UTF-8
         {std::string("ends\0here", 9), "ends"},
         {"", ""},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(imaging::DisplayText(c.bytes), c.text) << c.bytes;
 }

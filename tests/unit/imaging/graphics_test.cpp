@@ -12,9 +12,9 @@
 
 namespace {
 
+using fixtures::ChannelDistance;
 using imaging::Graphics;
 using imaging::Image;
-using fixtures::ChannelDistance;
 
 constexpr std::uint32_t Red = 0xFFFF0000u;
 constexpr std::uint32_t Green = 0xFF00FF00u;
@@ -136,11 +136,8 @@ TEST(GraphicsRotateAbout, TurnsClockwiseAboutTheCentreWhichStaysInPlace) {
         std::uint32_t topLeft, topRight, bottomLeft, bottomRight;  // quarters of the result
     };
     const Case cases[] = {
-        {0, Red, Green, Blue, White},
-        {90, Blue, Red, White, Green},
-        {180, White, Blue, Green, Red},
-        {-90, Green, White, Red, Blue},
-        {7, Red, Green, Blue, White},
+        {0, Red, Green, Blue, White},   {90, Blue, Red, White, Green}, {180, White, Blue, Green, Red},
+        {-90, Green, White, Red, Blue}, {7, Red, Green, Blue, White},
     };
     for (const Case& c : cases) {
         Image target = Image::Blank(100, 100);
@@ -326,7 +323,7 @@ TEST(GraphicsText, WrapsAtTheLayoutWidthAndIsCutAtItsBottom) {
     Ink ink = InkOf(canvas);
     ASSERT_TRUE(ink.Any());
     EXPECT_LE(ink.right, 130);
-    EXPECT_GT(ink.right, 90);  // the first line fills most of the width
+    EXPECT_GT(ink.right, 90);   // the first line fills most of the width
     EXPECT_EQ(ink.bottom, 46);  // the second line reaches the bottom and is cut there
 
     // A word longer than the width is broken inside the word.
@@ -448,9 +445,9 @@ TEST_F(GraphicsTargets, DrawsOnAPrinterPageInDevicePixelsWithinItsPrintableArea)
     auto at = [&](double xInches, double yInches) {
         return page[static_cast<int>(yInches * 20) * width + static_cast<int>(xInches * 20)];
     };
-    EXPECT_EQ(at(0.6, 0.6), 0xFF0000u);   // inside the inch from the margin at 0.25
-    EXPECT_EQ(at(1.5, 0.6), 0xFFFFFFu);   // beyond our clip
-    EXPECT_EQ(at(0.1, 2.6), 0xFFFFFFu);   // left of the printable area: the picture is cut there
+    EXPECT_EQ(at(0.6, 0.6), 0xFF0000u);  // inside the inch from the margin at 0.25
+    EXPECT_EQ(at(1.5, 0.6), 0xFFFFFFu);  // beyond our clip
+    EXPECT_EQ(at(0.1, 2.6), 0xFFFFFFu);  // left of the printable area: the picture is cut there
     EXPECT_EQ(at(0.6, 2.6), 0x0000FFu);
     int inked = 0;
     for (double y = 5.0; y < 6.0; y += 0.05) {

@@ -15,9 +15,9 @@
 
 namespace {
 
-using imaging::Image;
 using fixtures::ChannelDistance;
 using fixtures::PatternColour;
+using imaging::Image;
 
 // A 24-bit BMP header claiming `width` x `height` with no pixel data after it.
 std::vector<std::uint8_t> BmpHeader(std::int32_t width, std::int32_t height) {
@@ -196,9 +196,8 @@ TEST(ImageThumbnail, HasExactlyTheAskedSize) {
 
 TEST(ImageThumbnail, ShrinkingAveragesAreasWithoutDarkFringes) {
     // One-pixel black and white checks: sampling would give black or white, averaging grey.
-    Image checks = fixtures::MakeImage(300, 200, [](int x, int y) {
-        return (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u;
-    });
+    Image checks =
+        fixtures::MakeImage(300, 200, [](int x, int y) { return (x + y) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u; });
     Image grey = checks.Thumbnail(70, 45);
     for (int y = 0; y < 45; y += 4) {
         for (int x = 0; x < 70; x += 4) ASSERT_LE(ChannelDistance(grey.PixelAt(x, y), 0xFF808080u), 3) << x << "," << y;
@@ -336,12 +335,14 @@ TEST(ImageDecodeShrunk, AJpegShrinksByTheLargestFactorThatKeepsItsProportionsAnd
         int width;
         int height;
     } cases[] = {
+        // clang-format off
         {"photo.jpg", 150, 200, 150},   // by 8
         {"photo.jpg", 201, 400, 300},   // by 4
         {"photo.jpg", 800, 800, 600},   // by 2, exactly long enough
         {"photo.jpg", 801, 1600, 1200}, // no factor leaves enough
         {"odd.jpg", 100, 1601, 1200},   // no factor divides both sides
         {"photo.png", 100, 1600, 1200}, // only JPEGs shrink on load
+        // clang-format on
     };
     for (const Case& test : cases) {
         platform::Result<Image> image = Image::DecodeFileShrunk(folder.File(test.file), test.minimumLongSide);
@@ -351,9 +352,9 @@ TEST(ImageDecodeShrunk, AJpegShrinksByTheLargestFactorThatKeepsItsProportionsAnd
     }
     // Shrunk, it is the same picture: a smooth one matches the full decode made small.
     folder.Write("smooth.jpg", fixtures::EncodeWithPixbuf(1600, 1200, "jpeg", false, [](int x, int y) {
-        return 0xFF000000u | static_cast<std::uint32_t>(x * 255 / 1600) << 16 |
-               static_cast<std::uint32_t>(y * 255 / 1200) << 8 | 0x60u;
-    }));
+                     return 0xFF000000u | static_cast<std::uint32_t>(x * 255 / 1600) << 16 |
+                            static_cast<std::uint32_t>(y * 255 / 1200) << 8 | 0x60u;
+                 }));
     platform::Result<Image> full = Image::DecodeFile(folder.File("smooth.jpg"));
     platform::Result<Image> shrunk = Image::DecodeFileShrunk(folder.File("smooth.jpg"), 150);
     ASSERT_TRUE(full.Ok() && shrunk.Ok());

@@ -81,6 +81,7 @@ TEST(ParallelBandsTest, BandsCoverEveryRowExactlyOnce) {
         RowBands bands;
     };
     const Case cases[] = {
+        // clang-format off
         {1, {}},
         {7, {.threads = 3}},
         {1000, {.threads = 7}},
@@ -92,10 +93,11 @@ TEST(ParallelBandsTest, BandsCoverEveryRowExactlyOnce) {
         {1201, {.rowsPerBand = 256, .threads = 2}},
         {3, {.rowsPerBand = 1, .threads = 8}},
         {10, {.rowsPerBand = 100, .threads = 8}},
+        // clang-format on
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.rows << " rows, bands of " << c.bands.rowsPerBand << ", "
-                                          << c.bands.threads << " threads");
+        SCOPED_TRACE(::testing::Message()
+                     << c.rows << " rows, bands of " << c.bands.rowsPerBand << ", " << c.bands.threads << " threads");
         const std::vector<Band> bands = BandsOf(c.rows, c.bands);
         ASSERT_FALSE(bands.empty());
         EXPECT_EQ(bands.front().first, 0);
@@ -117,9 +119,8 @@ TEST(ParallelBandsTest, BandsCoverEveryRowExactlyOnce) {
         } else {
             // One band per thread, of even heights.
             EXPECT_LE(static_cast<int>(bands.size()), imaging::ThreadCount(c.bands.threads, c.rows));
-            auto [shortest, tallest] = std::minmax_element(bands.begin(), bands.end(), [](Band a, Band b) {
-                return a.end - a.first < b.end - b.first;
-            });
+            auto [shortest, tallest] = std::minmax_element(
+                bands.begin(), bands.end(), [](Band a, Band b) { return a.end - a.first < b.end - b.first; });
             EXPECT_LE((tallest->end - tallest->first) - (shortest->end - shortest->first), 1);
         }
     }
@@ -143,8 +144,10 @@ TEST(ParallelBandsTest, ThreadCountTakesTheRequestOrTheCoresButNeverMoreThanTheI
         int threads;
     };
     const Case cases[] = {
-        {3, 10, 3}, {3, 2, 2}, {5, 0, 1}, {1, 100, 1}, {40, 1000, 40}, {0, 1000, std::min(cores, 1000)},
-        {0, 1, 1},  {-2, 5, std::min(cores, 5)},
+        {3, 10, 3},     {3, 2, 2},
+        {5, 0, 1},      {1, 100, 1},
+        {40, 1000, 40}, {0, 1000, std::min(cores, 1000)},
+        {0, 1, 1},      {-2, 5, std::min(cores, 5)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(imaging::ThreadCount(c.requested, c.items), c.threads) << c.requested << " for " << c.items;
@@ -173,7 +176,7 @@ TEST(ParallelBandsTest, WorkStartedInsideABandRunsOnThatBandsThread) {
     const std::thread::id caller = std::this_thread::get_id();
     Rendezvous three(3);
     std::mutex mutex;
-    std::map<int, std::thread::id> bandThreads;            // band start -> its thread
+    std::map<int, std::thread::id> bandThreads;              // band start -> its thread
     std::map<int, std::set<std::thread::id>> nestedThreads;  // band start -> threads of what it started
     std::atomic<int> nestedRows{0};
     ForEachRowBand(300, {.threads = 3}, [&](int first, int) {
@@ -334,7 +337,8 @@ imaging::Image DrawnInBands(const imaging::Image& source, const Turn& turn, int 
     imaging::Image target = imaging::Image::Blank(width, height);
     constexpr int BandRows = 32;
     std::vector<imaging::Image> views;
-    for (int top = 0; top < height; top += BandRows) views.push_back(target.RowsView(top, std::min(BandRows, height - top)));
+    for (int top = 0; top < height; top += BandRows)
+        views.push_back(target.RowsView(top, std::min(BandRows, height - top)));
     Rendezvous together(threads);
     ForEachRowBand(height, {.rowsPerBand = BandRows, .threads = threads}, [&](int first, int) {
         together.Arrive();
@@ -365,7 +369,8 @@ TEST(ParallelBandsTest, OneSourceReadBySeveralBandsAtOnceDrawsWhatOneThreadDraws
     }
     // At other angles each band rounds its own sampling positions (a quarter turn included,
     // whose cosine is not quite 0), so the measure is the same bands drawn one after another.
-    for (const Turn& turn : {Turn{90, {60, 40, 291, 183}}, Turn{7, {40, 30, 300, 190}}, Turn{-33, {90, 60, 210, 150}}}) {
+    for (const Turn& turn :
+         {Turn{90, {60, 40, 291, 183}}, Turn{7, {40, 30, 300, 190}}, Turn{-33, {90, 60, 210, 150}}}) {
         SCOPED_TRACE(::testing::Message() << turn.degrees << " degrees");
         const imaging::Image banded = DrawnInBands(source, turn, Width, Height, 4);
         EXPECT_TRUE(centreShows(banded, turn));

@@ -19,8 +19,8 @@
 
 namespace {
 
-using imaging::Image;
 using fixtures::PatternColour;
+using imaging::Image;
 
 struct PngKind {
     const char* name;
@@ -28,9 +28,9 @@ struct PngKind {
     int bitDepth;
     bool transparentColour;  // a tRNS chunk: one palette entry / one grey / one RGB value transparent
     bool interlaced;
-    bool inOnePiece;                 // the common kind, decoded without libpng
-    int filters = PNG_ALL_FILTERS;   // the row filters the encoder may choose from
-    png_size_t dataChunkSize = 0;    // the most bytes in one IDAT chunk; 0: libpng's own
+    bool inOnePiece;                // the common kind, decoded without libpng
+    int filters = PNG_ALL_FILTERS;  // the row filters the encoder may choose from
+    png_size_t dataChunkSize = 0;   // the most bytes in one IDAT chunk; 0: libpng's own
 };
 
 void PrintTo(const PngKind& kind, std::ostream* out) { *out << kind.name; }
@@ -92,8 +92,10 @@ std::vector<std::uint8_t> EncodePngKind(const PngKind& kind) {
             std::fill(row.begin(), row.end(), 0);
             for (int x = 0; x < Width; ++x) {
                 std::uint32_t c = PatternColour(x, y);
-                unsigned samples[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, static_cast<unsigned>(x * 11 + y * 13) & 0xFF};
-                if (kind.transparentColour && kind.colourType == PNG_COLOR_TYPE_RGB && x == 5) samples[0] = samples[1] = samples[2] = 0x12;
+                unsigned samples[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
+                                       static_cast<unsigned>(x * 11 + y * 13) & 0xFF};
+                if (kind.transparentColour && kind.colourType == PNG_COLOR_TYPE_RGB && x == 5)
+                    samples[0] = samples[1] = samples[2] = 0x12;
                 if (kind.bitDepth < 8) {  // palette index or grey level packed into the byte
                     unsigned value = (c >> 8) % levels;
                     int bitsIn = x * kind.bitDepth;

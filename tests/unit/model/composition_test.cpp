@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_gtest.h"
-
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "platform/headless/headless_gtest.h"
 
 namespace model {
 namespace {
@@ -20,11 +20,13 @@ std::vector<std::uint8_t> PatternBmp(int width, int height) {
     const int rowBytes = (width * 3 + 3) & ~3;
     const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
     std::vector<std::uint8_t> bmp;
+    // clang-format off
     auto u16 = [&](std::uint32_t v) { bmp.push_back(v & 0xFF); bmp.push_back((v >> 8) & 0xFF); };
     auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
     u16(0x4D42); u32(54 + pixelBytes); u32(0); u32(54);
     u32(40); u32(static_cast<std::uint32_t>(width)); u32(static_cast<std::uint32_t>(height));
     u16(1); u16(24); u32(0); u32(pixelBytes); u32(2835); u32(2835); u32(0); u32(0);
+    // clang-format on
     for (int row = height - 1; row >= 0; --row) {  // bottom-up
         for (int x = 0; x < width; ++x) {
             bmp.push_back(static_cast<std::uint8_t>(64 + row * 7));  // blue
@@ -80,21 +82,21 @@ TEST(PhotoDisplaySizeTest, WideTallAndSquarePhotosFitTheCanvas) {
         {1000, 333, 500, 332, 1.0, {500, 166}},  // 166.5 cut toward zero
         {480, 640, 500, 332, 1.0, {249, 332}},   // tall: height from the canvas height
         {480, 640, 320, 400, 1.5, {450, 600}},
-        {100, 100, 500, 332, 1.0, {332, 332}},   // square: the shorter canvas side
+        {100, 100, 500, 332, 1.0, {332, 332}},  // square: the shorter canvas side
         {100, 100, 320, 400, 1.0, {320, 320}},
         {100, 100, 500, 332, 0.5, {166, 166}},
-        {640, 480, 500, 332, 1.011, {505, 378}}, // 505.5 and 378.75 both cut
-        {640, 480, 500, 332, 0.0, {0, 0}},       // no size at 0
-        {640, 480, 500, 332, -0.25, {0, 0}},     // nor below it
+        {640, 480, 500, 332, 1.011, {505, 378}},  // 505.5 and 378.75 both cut
+        {640, 480, 500, 332, 0.0, {0, 0}},        // no size at 0
+        {640, 480, 500, 332, -0.25, {0, 0}},      // nor below it
         {100, 100, 500, 332, -1.0, {0, 0}},
-        {0, 0, 500, 332, 1.0, {0, 0}},           // no photo
+        {0, 0, 500, 332, 1.0, {0, 0}},  // no photo
         {640, 480, 500, 332, std::numeric_limits<double>::quiet_NaN(), {0, 0}},
         {640, 480, 500, 332, 1e30, {std::numeric_limits<int>::max(), 1610612735}},  // saturates, no overflow
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PhotoDisplaySize(c.photoWidth, c.photoHeight, c.canvasWidth, c.canvasHeight, c.scale), c.expected)
-            << c.photoWidth << "x" << c.photoHeight << " on " << c.canvasWidth << "x" << c.canvasHeight
-            << " at " << c.scale;
+            << c.photoWidth << "x" << c.photoHeight << " on " << c.canvasWidth << "x" << c.canvasHeight << " at "
+            << c.scale;
     }
 }
 
@@ -404,7 +406,7 @@ TEST_F(CompositionTest, CaptionSizeStepsHeightAndWidthTogether) {
 
 TEST_F(CompositionTest, MoveCaptionKeepsItsSize) {
     AddCaption("a");
-    AddCaption("b");  // bounds 10, 20, 60, 44
+    AddCaption("b");                     // bounds 10, 20, 60, 44
     MoveCaption(composition, 100, 100);  // nothing selected
     EXPECT_EQ(composition.captions[1].captionBounds.left, 10);
 

@@ -10,8 +10,8 @@
 
 #include "imaging/font.h"
 #include "imaging/image.h"
-#include "platform/geometry.h"
 #include "model/composition.h"
+#include "platform/geometry.h"
 
 namespace drawing_fixtures {
 

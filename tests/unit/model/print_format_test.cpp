@@ -56,7 +56,7 @@ TEST(PrintFormatTest, CaptionCorrectionsGiveTheTunedHeightFactors) {
         double highResFactor;
     };
     const Case cases[] = {
-        {1, 2.49, 7.29}, {4, 1.98, 5.86},  {8, 1.51, 4.36},   {16, 1.15, 3.61},
+        {1, 2.49, 7.29},  {4, 1.98, 5.86},  {8, 1.51, 4.36},   {16, 1.15, 3.61},
         {32, 1.75, 5.11}, {64, 1.44, 4.18}, {128, 2.72, 7.92}, {256, 2.08, 6.28},
     };
     for (const Case& c : cases) {
@@ -134,8 +134,7 @@ TEST(PrintFormatTest, ButtonImagesNameTheirFormat) {
 TEST(PrintFormatTest, FrameOrdersVisitEveryFormatOnce) {
     std::vector<std::string> loadingFolders;
     for (PrintFormat format : FrameLoadingOrder) loadingFolders.emplace_back(FormatRow(format).artFolder);
-    EXPECT_EQ(loadingFolders,
-              (std::vector<std::string>{"10X8", "8X10", "10X8", "8X10", "6X4", "4X6", "6X4", "4X6"}));
+    EXPECT_EQ(loadingFolders, (std::vector<std::string>{"10X8", "8X10", "10X8", "8X10", "6X4", "4X6", "6X4", "4X6"}));
 
     std::vector<int> stepping;
     for (PrintFormat format : FrameSteppingOrder) stepping.push_back(CodeOf(format));

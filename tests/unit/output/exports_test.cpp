@@ -10,14 +10,14 @@
 #include <string>
 
 #include "imaging/image.h"
-#include "program/settings.h"
-#include "program/windows.h"
+#include "model/composition.h"
 #include "output/renderer.h"
 #include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
 #include "platform/services.h"
+#include "program/settings.h"
+#include "program/windows.h"
 #include "unit/model/drawing_fixtures.h"
-#include "model/composition.h"
 
 namespace output {
 namespace {

@@ -17,22 +17,22 @@
 #include "imaging/graphics.h"
 #include "imaging/image.h"
 #include "imaging/parallel_bands.h"
-#include "program/settings.h"
-#include "platform/files.h"
-#include "platform/headless/headless_gtest.h"
-#include "unit/model/drawing_fixtures.h"
-#include "unit/imaging/imaging_fixtures.h"
 #include "model/composition.h"
 #include "model/composition_drawing.h"
+#include "platform/files.h"
+#include "platform/headless/headless_gtest.h"
+#include "program/settings.h"
+#include "unit/imaging/imaging_fixtures.h"
+#include "unit/model/drawing_fixtures.h"
 
 namespace output {
 namespace {
 
-using model::PrintFormat;
 using drawing_fixtures::Rgb;
 using drawing_fixtures::RgbAt;
 using fixtures::ChannelDistance;
 using fixtures::SamePixels;
+using model::PrintFormat;
 
 constexpr platform::Colour Matte = platform::MakeColour(40, 90, 160);
 constexpr platform::Colour Green = platform::MakeColour(0, 200, 0);
@@ -42,8 +42,8 @@ constexpr PrintFormat AllFormats[] = {
     PrintFormat::Format8x10, PrintFormat::Format10x8, PrintFormat::Format4x6,    PrintFormat::Format6x4,
     PrintFormat::Format5x7,  PrintFormat::Format7x5,  PrintFormat::Format8_5x11, PrintFormat::Format11x8_5,
 };
-constexpr OutputProfile AllProfiles[] = {OutputProfile::QuickJpeg, OutputProfile::SavedJpeg,
-                                         OutputProfile::HighResJpeg, OutputProfile::WallpaperBmp};
+constexpr OutputProfile AllProfiles[] = {OutputProfile::QuickJpeg, OutputProfile::SavedJpeg, OutputProfile::HighResJpeg,
+                                         OutputProfile::WallpaperBmp};
 
 // A patterned photo: every pixel differs from its neighbours, so any misplacement shows.
 imaging::Image PatternPhoto(int width, int height) {
@@ -120,10 +120,12 @@ TEST_F(RendererTest, CaptionFactorIsTheScaleLessATenthPlusTheFormatsCorrection) 
     };
     // The factors as the corrections make them, format by format.
     const Case cases[] = {
+        // clang-format off
         {PrintFormat::Format8x10, 2.49, 7.29},   {PrintFormat::Format10x8, 1.98, 5.86},
         {PrintFormat::Format4x6, 1.51, 4.36},    {PrintFormat::Format6x4, 1.15, 3.61},
         {PrintFormat::Format5x7, 1.75, 5.11},    {PrintFormat::Format7x5, 1.44, 4.18},
         {PrintFormat::Format8_5x11, 2.72, 7.92}, {PrintFormat::Format11x8_5, 2.08, 6.28},
+        // clang-format on
     };
     for (const Case& c : cases) {
         for (OutputProfile profile : AllProfiles) {
@@ -152,7 +154,7 @@ TEST_F(RendererTest, EmptyCreationIsThePlainMatteColour) {
 
 TEST_F(RendererTest, PhotoOffsetAndSizeAreMultipliedByTheScale) {
     model::SetPhoto(composition, drawing_fixtures::SolidImage(300, 200, Green), "/photo.png");
-    composition.photoScale = 0.5;            // 250 x 166 canvas pixels: 300 x 199 in the output
+    composition.photoScale = 0.5;           // 250 x 166 canvas pixels: 300 x 199 in the output
     model::MovePhoto(composition, 10, 20);  // lands at (12, 24)
     imaging::Image image = RenderToImage(composition, OutputProfile::SavedJpeg);
     EXPECT_EQ(RgbAt(image, 12, 24), Rgb(Green));
@@ -165,9 +167,11 @@ TEST_F(RendererTest, PhotoOffsetAndSizeAreMultipliedByTheScale) {
 
 TEST_F(RendererTest, TurnedPhotoKeepsItsCentre) {
     // Green with a red square at its centre.
-    model::SetPhoto(composition, drawing_fixtures::MakeImage(300, 100, [](int x, int y) {
-        return std::abs(x - 150) < 10 && std::abs(y - 50) < 10 ? Red : Green;
-    }), "/photo.png");
+    model::SetPhoto(
+        composition,
+        drawing_fixtures::MakeImage(
+            300, 100, [](int x, int y) { return std::abs(x - 150) < 10 && std::abs(y - 50) < 10 ? Red : Green; }),
+        "/photo.png");
     model::MovePhoto(composition, 100, 120);  // 500 x 166 canvas pixels, centre (350, 203)
     composition.photoScale = 1.0;
     imaging::Image straight = RenderToImage(composition, OutputProfile::SavedJpeg);
@@ -192,7 +196,7 @@ void FillCreation(model::Composition& composition) {
     model::MovePhoto(composition, 30, 25);
     composition.photoAngle = 7;
     model::SetFrameImage(composition, PrintFormat::Format6x4,
-                             drawing_fixtures::FrameImage(2000, 1330, 80, platform::MakeColour(120, 80, 30)));
+                         drawing_fixtures::FrameImage(2000, 1330, 80, platform::MakeColour(120, 80, 30)));
     drawing_fixtures::PutCaption(composition, 0, "Summer by the lake", 60, 20, platform::MakeColour(250, 250, 250));
     drawing_fixtures::PutCaption(composition, 3, "2026", 380, 280, platform::MakeColour(10, 10, 10), 30);
     for (model::TextObject& caption : composition.captions) {
@@ -242,8 +246,7 @@ TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws)
         imaging::Image image = imaging::Image::Blank(values.width, values.height);
         imaging::Graphics graphics(image);
         model::DrawComposition(graphics, composition, composition.photoImage,
-                                   &model::FrameImage(composition, composition.printFormat),
-                                   OutputDrawingScale(values));
+                               &model::FrameImage(composition, composition.printFormat), OutputDrawingScale(values));
         return image;
     };
     // Straight, every step is whole pixels: the same pixels exactly.
@@ -256,7 +259,8 @@ TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws)
     imaging::Image whole = onePass();
     int most = 0;
     for (int y = 0; y < values.height; y += 3) {
-        for (int x = 0; x < values.width; x += 3) most = std::max(most, ChannelDistance(RgbAt(banded, x, y), RgbAt(whole, x, y)));
+        for (int x = 0; x < values.width; x += 3)
+            most = std::max(most, ChannelDistance(RgbAt(banded, x, y), RgbAt(whole, x, y)));
     }
     EXPECT_LE(most, 4);
 }
@@ -313,7 +317,8 @@ TEST_F(RendererTest, RenderIntoAFolderThatDoesNotExistSaysSoAndWritesNothing) {
                                                  : RenderToFile(composition, OutputProfile::SavedJpeg, path);
         ASSERT_FALSE(written.Ok());
         EXPECT_NE(written.ErrorMessage().find(path), std::string::npos) << written.ErrorMessage();
-        EXPECT_NE(written.ErrorMessage().find("No such file or directory"), std::string::npos) << written.ErrorMessage();
+        EXPECT_NE(written.ErrorMessage().find("No such file or directory"), std::string::npos)
+            << written.ErrorMessage();
         EXPECT_FALSE(platform::FileExists(Path("missing")));
     }
     std::vector<std::string> left;

@@ -62,8 +62,9 @@ std::vector<ReadBack> ReadPack(const std::string& path) {
         return entries;
     }
     std::vector<archive::PackEntry> directory = archive::OpenArchiveChain().newest->directory;
-    std::sort(directory.begin(), directory.end(),
-              [](const archive::PackEntry& a, const archive::PackEntry& b) { return a.localHeaderOffset < b.localHeaderOffset; });
+    std::sort(directory.begin(), directory.end(), [](const archive::PackEntry& a, const archive::PackEntry& b) {
+        return a.localHeaderOffset < b.localHeaderOffset;
+    });
     const Bytes file = ReadFile(path);
     for (const archive::PackEntry& entry : directory) {
         // Local header: signature, version, flags, method, then the time and date.
@@ -111,11 +112,13 @@ TEST_F(PackWriterTest, EntriesReadBackInTheirOrderCompressedAndDatedAsAsked) {
         EntryCompression compression;
         std::uint32_t method;  // 8 deflated, 0 stored
     } cases[] = {
+        // clang-format off
         {"walnut.txt", walnut, EntryCompression::Deflate, 8},
         {"noise-deflated.bin", noise, EntryCompression::Deflate, 8},  // larger, yet deflated as asked
         {"Birch.txt", walnut, EntryCompression::DeflateWhereSmaller, 8},
         {"noise-stored.bin", noise, EntryCompression::DeflateWhereSmaller, 0},
         {"empty.txt", none, EntryCompression::DeflateWhereSmaller, 0},
+        // clang-format on
     };
     std::vector<PackEntry> entries;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -170,9 +173,12 @@ TEST_F(PackWriterTest, AFailedWriteNamesWhatFailedAndLeavesNoPack) {
         std::vector<PackEntry> entries;
         std::vector<std::string> named;  // what the failure must mention
     } cases[] = {
-        {"a folder that does not exist", Path("missing/frame.pak"),
-         {{"a.txt", walnut, EntryCompression::Deflate, January2024}}, {Path("missing/frame.pak")}},
-        {"two entries of one name", Path("twice.pak"),
+        {"a folder that does not exist",
+         Path("missing/frame.pak"),
+         {{"a.txt", walnut, EntryCompression::Deflate, January2024}},
+         {Path("missing/frame.pak")}},
+        {"two entries of one name",
+         Path("twice.pak"),
          {{"a.txt", walnut, EntryCompression::Deflate, January2024},
           {"a.txt", walnut, EntryCompression::Deflate, January2024}},
          {"a.txt", Path("twice.pak")}},
@@ -181,7 +187,8 @@ TEST_F(PackWriterTest, AFailedWriteNamesWhatFailedAndLeavesNoPack) {
         SCOPED_TRACE(c.what);
         const PackWriteResult written = WritePack(c.path, c.entries);
         ASSERT_FALSE(written.Ok());
-        for (const std::string& name : c.named) EXPECT_NE(written.failure.find(name), std::string::npos) << written.failure;
+        for (const std::string& name : c.named)
+            EXPECT_NE(written.failure.find(name), std::string::npos) << written.failure;
         EXPECT_FALSE(fs::exists(c.path));
     }
     EXPECT_EQ(FilesLeft(), (std::vector<std::string>{"config", "data"}));

@@ -1,12 +1,12 @@
 // Files and folders: replacing writes that never leave a half-written file or a temporary
 // one behind, folder creation, and reads of what is not there.
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include "platform/files.h"
 
 #include <csignal>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
 
 namespace platform {

@@ -13,7 +13,8 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         RegisterWindowClass(WindowClass{"POPUP", [this](const Message& message) {
-                                            if (message.kind == MessageKind::Command) commands.push_back(message.commandId);
+                                            if (message.kind == MessageKind::Command)
+                                                commands.push_back(message.commandId);
                                             return Handling::Default;
                                         }});
         popup = CreateWindow(WindowSpec{"POPUP", "Text Object", WindowStyle::Popup, NoWindow, {0, 0, 412, 413}, true});
@@ -36,8 +37,8 @@ TEST_F(HeadlessControlsTest, TheListKeepsItemsInByteOrderAndTheSelectionOnItsIte
         AddListItem(list, face);
         if (std::string(face) == "Liberation Sans") SelectListItem(list, 0);  // before "liberation serif"
     }
-    EXPECT_EQ(Items(), (std::vector<std::string>{"Arial", "DejaVu Sans", "Liberation Sans", "liberation serif",
-                                                  "\xC3\x89lan"}));
+    EXPECT_EQ(Items(),
+              (std::vector<std::string>{"Arial", "DejaVu Sans", "Liberation Sans", "liberation serif", "\xC3\x89lan"}));
     EXPECT_EQ(SelectedListItem(list), 2);  // still "Liberation Sans"
 
     EXPECT_EQ(FindListItem(list, "LIBERATION"), 2);

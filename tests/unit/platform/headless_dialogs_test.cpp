@@ -25,9 +25,9 @@ TEST_F(HeadlessTest, DialogsTakeTheScriptedAnswersInOrder) {
     std::array<Colour, 16> custom{};
     EXPECT_EQ(ShowColourDialog(NoWindow, MakeColour(5, 5, 5), custom), MakeColour(1, 2, 3));
     EXPECT_EQ(custom[0], MakeColour(9, 9, 9));  // the user's edits reach the caller's copy
-    EXPECT_EQ(ShowMessageBox(NoWindow, "Delete this project?", "Quillory", MessageButtons::YesNo,
-                             MessageIcon::Question),
-              MessageAnswer::Yes);
+    EXPECT_EQ(
+        ShowMessageBox(NoWindow, "Delete this project?", "Quillory", MessageButtons::YesNo, MessageIcon::Question),
+        MessageAnswer::Yes);
     PrintSettings kept;
     EXPECT_TRUE(ShowPrintDialog(NoWindow, kept));
     EXPECT_EQ(kept.serialized, "printer A");

@@ -20,9 +20,10 @@ protected:
                                             return Handling::Default;
                                         },
                                         CursorKind::Arrow});
-        RegisterWindowClass(WindowClass{"CANVAS", [](const Message&) { return Handling::Default; }, CursorKind::Hand,
-                                        ColourWhite});
-        back = CreateWindow(WindowSpec{"BACK", "Quillory", WindowStyle::Overlapped, NoWindow, {10, 10, 800, 600}, true});
+        RegisterWindowClass(
+            WindowClass{"CANVAS", [](const Message&) { return Handling::Default; }, CursorKind::Hand, ColourWhite});
+        back =
+            CreateWindow(WindowSpec{"BACK", "Quillory", WindowStyle::Overlapped, NoWindow, {10, 10, 800, 600}, true});
         canvas = CreateWindow(WindowSpec{"CANVAS", "", WindowStyle::Child, back, {219, 50, 400, 500}, true});
         kinds.clear();
     }

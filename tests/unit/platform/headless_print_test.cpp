@@ -46,22 +46,21 @@ TEST_F(HeadlessTest, ThePrinterWritesOnePdfPageOfItsPaperInTheOrientationAskedFo
         int calls = 0;
         PrinterPage seen;
         Point origin, inchFurther;  // in points on the paper
-        Result<void> printed =
-            PrintOnePage(PrintSettings{true, "chosen"}, c.orientation, "Morvanta - Oak Gallery",
-                         [&](PrinterPage& page) {
-                             ++calls;
-                             seen = page;
-                             auto* context = reinterpret_cast<cairo_t*>(page.context);
-                             double x = 0, y = 0;
-                             cairo_user_to_device(context, &x, &y);
-                             origin = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
-                             x = page.dpiX;
-                             y = page.dpiY;
-                             cairo_user_to_device(context, &x, &y);
-                             inchFurther = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
-                             cairo_rectangle(context, 0, 0, page.dpiX, page.dpiY);
-                             cairo_fill(context);
-                         });
+        Result<void> printed = PrintOnePage(
+            PrintSettings{true, "chosen"}, c.orientation, "Morvanta - Oak Gallery", [&](PrinterPage& page) {
+                ++calls;
+                seen = page;
+                auto* context = reinterpret_cast<cairo_t*>(page.context);
+                double x = 0, y = 0;
+                cairo_user_to_device(context, &x, &y);
+                origin = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+                x = page.dpiX;
+                y = page.dpiY;
+                cairo_user_to_device(context, &x, &y);
+                inchFurther = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+                cairo_rectangle(context, 0, 0, page.dpiX, page.dpiY);
+                cairo_fill(context);
+            });
         ASSERT_TRUE(printed) << printed.ErrorMessage();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen.dpiX, c.page.dpiX);
@@ -93,8 +92,8 @@ TEST_F(HeadlessTest, ThePrinterWritesOnePdfPageOfItsPaperInTheOrientationAskedFo
 TEST_F(HeadlessTest, PrintingWithoutAnOutputFileFailsWithoutDrawing) {
     headless::SetPrinter(headless::PrinterSetup{});
     bool drawn = false;
-    Result<void> printed = PrintOnePage(PrintSettings{}, PageOrientation::Portrait, "doc",
-                                        [&](PrinterPage&) { drawn = true; });
+    Result<void> printed =
+        PrintOnePage(PrintSettings{}, PageOrientation::Portrait, "doc", [&](PrinterPage&) { drawn = true; });
     EXPECT_FALSE(printed);
     EXPECT_FALSE(drawn);
     ASSERT_EQ(headless::PrintJobs().size(), 1u);

@@ -64,11 +64,14 @@ TEST_F(SettingsStoreTest, AWrittenValueIsSeenByTheNextReadAndOthersAreKept) {
 TEST_F(SettingsStoreTest, MistypedOrOutOfRangeValuesReadAsAbsent) {
     const std::string long259(259, 'x');
     const std::string long260(260, 'x');
-    WriteFile("[Quillory]\n"
-              "Word=abc\nTrailing=12abc\nFraction=3.5\nEmpty=\n"
-              "Max=2147483647\nMin=-2147483648\nAboveMax=2147483648\nBelowMin=-2147483649\n"
-              "Text259=" + long259 + "\nText260=" + long260 + "\n"
-              "[Elsewhere]\nOtherGroup=5\n");
+    WriteFile(
+        "[Quillory]\n"
+        "Word=abc\nTrailing=12abc\nFraction=3.5\nEmpty=\n"
+        "Max=2147483647\nMin=-2147483648\nAboveMax=2147483648\nBelowMin=-2147483649\n"
+        "Text259=" +
+        long259 + "\nText260=" + long260 +
+        "\n"
+        "[Elsewhere]\nOtherGroup=5\n");
     struct Case {
         const char* name;
         bool present;

@@ -30,20 +30,24 @@ TEST(Utf8Cut, BothRulesKeepWholeCharactersAndDifferOnlyAroundStrayBytes) {
         {"ASCII, longer limit", "abc", 10, 3, 3},
         {"two-byte character cut in the middle", "a\xC3\xA9", 2, 1, 1},
         {"two-byte character, exact limit", "a\xC3\xA9", 3, 3, 3},
+        // clang-format off
         {"three-byte character after its first byte", "a\xE2\x82\xAC" "b", 2, 1, 1},
         {"three-byte character after its second byte", "a\xE2\x82\xAC" "b", 3, 1, 1},
         {"three-byte character ends at the limit", "a\xE2\x82\xAC" "b", 4, 4, 4},
         {"four-byte character after one byte", "a\xF0\x9F\x96\xBC" "b", 2, 1, 1},
         {"four-byte character after three bytes", "a\xF0\x9F\x96\xBC" "b", 4, 1, 1},
         {"four-byte character ends at the limit", "a\xF0\x9F\x96\xBC" "b", 5, 5, 5},
+        // clang-format on
         {"limit 0 before a character", "\xC3\xA9", 0, 0, 0},
         {"a limit inside the first character", "\xE2\x82\xAC", 2, 0, 0},
         {"overlong lead 0xC0 counts as a two-byte lead", "a\xC0\x80", 2, 1, 1},
         {"lead 0xF8 counts as a four-byte lead", "\xF8\x80\x80\x80\x80", 3, 0, 0},
         {"Windows-1252 letter before ASCII at the limit", "caf\xE9s", 4, 4, 4},
         {"Windows-1252 letter and symbol across the limit", "caf\xE9\xA9", 4, 3, 3},
+        // clang-format off
         {"sequence truncated, the limit after it", "a\xE2\x82" "b", 3, 3, 3},
         {"sequence truncated, the limit inside it", "a\xE2\x82" "b", 2, 1, 1},
+        // clang-format on
         // Where the rules part: a continuation byte that no lead byte within reach explains.
         {"Windows-1252 symbol after ASCII at the limit", "ab\x80", 2, 1, 2},
         {"only continuation bytes", "\x80\x80\x80", 2, 0, 2},
@@ -59,7 +63,11 @@ TEST(Utf8Cut, BothRulesKeepWholeCharactersAndDifferOnlyAroundStrayBytes) {
 
 TEST(Utf8Cut, NeverPassesTheLimitOrTheText) {
     // Every limit over texts mixing all lengths of character and stray bytes.
-    const Text texts[] = {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x96\xBC" "z", "\x80\xE9\xA9\xC3\xF0\x9F" "b\x80\x80\x80\x80"};
+    const Text texts[] = {
+        "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x96\xBC"
+        "z",
+        "\x80\xE9\xA9\xC3\xF0\x9F"
+        "b\x80\x80\x80\x80"};
     for (const Text& text : texts) {
         for (std::size_t limit = 0; limit <= text.size() + 1; ++limit) {
             SCOPED_TRACE(limit);
@@ -91,11 +99,16 @@ TEST(StartOfLastCharacters, CountsWellFormedSequencesAndEveryOtherByteAsOne) {
         {"fewer characters than the count", "frame.png", 10, 0},
         {"two-byte character before the dot", "caf\xC3\xA9.png", 4, 5},
         {"two-byte character among the last", "caf\xC3\xA9.png", 5, 3},
+        // clang-format off
         {"three-byte character first", "\xE2\x82\xAC" "abc", 3, 3},
         {"three-byte character and three more are four", "\xE2\x82\xAC" "abc", 4, 0},
+        // clang-format on
         {"four-byte character", "a\xF0\x9F\x96\xBC", 1, 1},
         {"Windows-1252 letter", "caf\xE9.png", 5, 3},
-        {"lead byte without its continuation bytes", "\xE9" "ab", 2, 1},
+        {"lead byte without its continuation bytes",
+         "\xE9"
+         "ab",
+         2, 1},
         {"sequence cut short at the end", "ab\xE2\x82", 1, 3},
         {"sequence cut short, two from the end", "ab\xE2\x82", 2, 2},
         {"lone continuation bytes", "\x80\x80", 1, 1},
@@ -114,12 +127,24 @@ TEST(AsciiCase, OnlyTheTwentySixLettersFold) {
         char lower;
         char upper;
     } cases[] = {
-        {'A', 'a', 'A'}, {'Z', 'z', 'Z'}, {'a', 'a', 'A'}, {'z', 'z', 'Z'}, {'M', 'm', 'M'},
+        {'A', 'a', 'A'},
+        {'Z', 'z', 'Z'},
+        {'a', 'a', 'A'},
+        {'z', 'z', 'Z'},
+        {'M', 'm', 'M'},
         // Neighbours of the letter ranges, 32 apart like the letters' two cases.
-        {'@', '@', '@'}, {'[', '[', '['}, {'`', '`', '`'}, {'{', '{', '{'}, {'0', '0', '0'},
+        {'@', '@', '@'},
+        {'[', '[', '['},
+        {'`', '`', '`'},
+        {'{', '{', '{'},
+        {'0', '0', '0'},
         // Latin-1 and Windows-1252 letters, and UTF-8 bytes, are not letters here.
-        {'\xC9', '\xC9', '\xC9'}, {'\xE9', '\xE9', '\xE9'}, {'\xDE', '\xDE', '\xDE'}, {'\xFF', '\xFF', '\xFF'},
-        {'\x80', '\x80', '\x80'}, {'\0', '\0', '\0'},
+        {'\xC9', '\xC9', '\xC9'},
+        {'\xE9', '\xE9', '\xE9'},
+        {'\xDE', '\xDE', '\xDE'},
+        {'\xFF', '\xFF', '\xFF'},
+        {'\x80', '\x80', '\x80'},
+        {'\0', '\0', '\0'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.byte)));
@@ -148,7 +173,7 @@ TEST(AsciiCase, EqualAndStartsWithFoldLettersOnly) {
         {"ab", "abc", false, false},
         {"@x", "`x", false, false},
         {"[", "{", false, false},
-        {"\xC9t\xE9", "\xE9t\xE9", false, false},          // Latin-1 capital and small e-acute
+        {"\xC9t\xE9", "\xE9t\xE9", false, false},                  // Latin-1 capital and small e-acute
         {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9", false, false},  // the same in UTF-8
         {"CAF\xE9 frames", "caf\xE9", false, true},
         {"CAF\xE9", "caf\xE9", true, true},
@@ -164,8 +189,8 @@ TEST(AsciiCase, EqualAndStartsWithFoldLettersOnly) {
 TEST(AsciiCase, LessSortsFoldedUnsignedBytesAndBreaksTiesByBytes) {
     // Folded first: "[" and "_" (0x5B, 0x5F) sort before every letter, as they would not among
     // capitals; bytes of 0x80 and up sort after 'z', as unsigned values.
-    const std::vector<std::string> sorted = {"[", "_x", "a", "ab", "ABC", "abc", "B", "b",
-                                             "Zed", "zed", "zeds", "\xC9t\xE9", "\xE9t\xE9"};
+    const std::vector<std::string> sorted = {"[", "_x",  "a",   "ab",   "ABC",       "abc",      "B",
+                                             "b", "Zed", "zed", "zeds", "\xC9t\xE9", "\xE9t\xE9"};
     std::vector<std::string> reversed(sorted.rbegin(), sorted.rend());
     std::vector<std::string> interleaved;
     for (std::size_t i = 0; i < sorted.size(); i += 2) interleaved.push_back(sorted[i]);

@@ -27,16 +27,15 @@ class WindowSystemTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        RegisterWindowClass(WindowClass{"TEST",
-                                        [this](const Message& message) {
-                                            log.push_back({message.window, message.kind, message.point, message.key,
-                                                           message.autoRepeat});
-                                            if (handler) return handler(message);
-                                            if (message.kind == MessageKind::Paint) BeginPaint(message.window);
-                                            return message.kind == MessageKind::Paint ? Handling::Handled
-                                                                                      : Handling::Default;
-                                        },
-                                        CursorKind::Arrow, ClassBackground});
+        RegisterWindowClass(WindowClass{
+            "TEST",
+            [this](const Message& message) {
+                log.push_back({message.window, message.kind, message.point, message.key, message.autoRepeat});
+                if (handler) return handler(message);
+                if (message.kind == MessageKind::Paint) BeginPaint(message.window);
+                return message.kind == MessageKind::Paint ? Handling::Handled : Handling::Default;
+            },
+            CursorKind::Arrow, ClassBackground});
     }
 
     WindowId TopLevel(Rect rect = {100, 100, 320, 240}, bool visible = true) {
@@ -129,11 +128,13 @@ TEST_F(WindowSystemTest, EraseFillsWithTheClassBackgroundOnlyWhenAsked) {
         std::uint32_t expected;
     };
     const std::vector<Case> cases{
+        // clang-format off
         {Handling::Handled, {Erase::No}, 0x0000FF},
         {Handling::Handled, {Erase::Yes}, BackgroundRgb},
         {Handling::Handled, {Erase::Yes, Erase::No}, BackgroundRgb},  // a later request does not cancel erasing
         {Handling::Default, {Erase::No}, 0x0000FF},
         {Handling::Default, {Erase::Yes}, BackgroundRgb},
+        // clang-format on
     };
     for (const Case& c : cases) {
         handler = [&](const Message& message) {
@@ -199,9 +200,9 @@ TEST_F(WindowSystemTest, CompositeStacksShownChildrenInCreationOrderClippedToPar
 
     EXPECT_EQ(headless::ScreenPixel(top, 5, 5), BackgroundRgb);  // the hidden child does not show
     EXPECT_EQ(headless::ScreenPixel(top, 50, 50), 0x00FF00u);
-    EXPECT_EQ(headless::ScreenPixel(top, 105, 100), 0x0000FFu);  // inA inside a
+    EXPECT_EQ(headless::ScreenPixel(top, 105, 100), 0x0000FFu);      // inA inside a
     EXPECT_EQ(headless::ScreenPixel(top, 115, 115), BackgroundRgb);  // inA beyond a is cut off
-    EXPECT_EQ(headless::ScreenPixel(top, 105, 20), 0xFFFFFFu);   // b over a
+    EXPECT_EQ(headless::ScreenPixel(top, 105, 20), 0xFFFFFFu);       // b over a
 }
 
 TEST_F(WindowSystemTest, MovingResizesTheStoreAndRepaintsWithErasing) {

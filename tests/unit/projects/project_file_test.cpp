@@ -14,10 +14,10 @@
 namespace projects {
 namespace {
 
-using platform::Bytes;
 using model::CaptionText;
 using model::Composition;
 using model::TextObject;
+using platform::Bytes;
 
 std::int32_t I32At(const Bytes& bytes, std::size_t offset) {
     archive::ByteReader reader(bytes.data() + offset, 4);

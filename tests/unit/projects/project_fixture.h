@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "archive/pack_archive.h"
+#include "catalogue/frame_groups.h"
 #include "imaging/encoder.h"
 #include "imaging/image.h"
-#include "archive/pack_archive.h"
-#include "program/settings.h"
-#include "program/project_state.h"
-#include "catalogue/frame_groups.h"
+#include "model/composition.h"
 #include "platform/files.h"
 #include "platform/headless/headless_gtest.h"
-#include "unit/imaging/imaging_fixtures.h"
+#include "program/project_state.h"
+#include "program/settings.h"
 #include "unit/archive/zip_builder.h"
-#include "model/composition.h"
+#include "unit/imaging/imaging_fixtures.h"
 
 namespace projecttest {
 
@@ -119,9 +119,9 @@ protected:
         composition.frameName = "Oak.png";
         composition.frameIndex = 1;
         for (model::PrintFormat each : model::FrameLoadingOrder) {
-            model::SetFrameImage(composition, each,
-                                     catalogue::LoadFrameImage(std::string(model::FormatRow(each).artFolder),
-                                                               "Oak", "Oak.png"));
+            model::SetFrameImage(
+                composition, each,
+                catalogue::LoadFrameImage(std::string(model::FormatRow(each).artFolder), "Oak", "Oak.png"));
         }
         model::ApplyFormat(composition, format);
         model::MovePhoto(composition, 7, -3);

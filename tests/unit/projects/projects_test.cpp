@@ -1,12 +1,12 @@
 #include "projects/projects.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <sys/resource.h>
 
 #include "archive/byte_reader.h"
 #include "platform/services.h"
@@ -16,11 +16,11 @@
 namespace projects {
 namespace {
 
+using model::Composition;
 using model::PrintFormat;
+using model::TheComposition;
 using platform::Bytes;
 using projecttest::ReadBytes;
-using model::Composition;
-using model::TheComposition;
 
 std::optional<std::int32_t> Setting(const std::string& name) {
     std::int32_t value = 0;
@@ -110,9 +110,11 @@ TEST_F(ProjectsTest, ProjectNumbersAreReadFromTheFiveCharactersAfterFrame) {
         const char* name;
         std::int32_t number;
     } cases[] = {
+        // clang-format off
         {"frame_00007.qlp", 7}, {"frame_12345.qlp", 12345}, {"frame_100000.qlp", 10000},
         {"frame_  42x.qlp", 42}, {"frame_-0005.qlp", -5}, {"frame_+12.qlp", 12},
         {"frame_abcde.qlp", 0}, {"frame_", 0}, {"", 0},
+        // clang-format on
     };
     for (const Case& test : cases) EXPECT_EQ(ProjectNumberFromName(test.name), test.number) << test.name;
     EXPECT_EQ(ProjectFileName(7), "frame_00007.qlp");
@@ -149,9 +151,9 @@ TEST_F(ProjectsTest, AReopenedProjectIsTheCreationThatWasSaved) {
     EXPECT_EQ(composition.selectedCaption, -1);
     // Every format has its art again, one column narrower than stored.
     const std::pair<PrintFormat, int> widths[] = {
-        {PrintFormat::Format8x10, 79},  {PrintFormat::Format8_5x11, 79}, {PrintFormat::Format10x8, 99},
-        {PrintFormat::Format11x8_5, 99}, {PrintFormat::Format4x6, 39},   {PrintFormat::Format5x7, 39},
-        {PrintFormat::Format6x4, 59},   {PrintFormat::Format7x5, 59},
+        {PrintFormat::Format8x10, 79},   {PrintFormat::Format8_5x11, 79}, {PrintFormat::Format10x8, 99},
+        {PrintFormat::Format11x8_5, 99}, {PrintFormat::Format4x6, 39},    {PrintFormat::Format5x7, 39},
+        {PrintFormat::Format6x4, 59},    {PrintFormat::Format7x5, 59},
     };
     for (auto [format, width] : widths) {
         EXPECT_EQ(model::FrameImage(composition, format).Width(), width) << model::CodeOf(format);

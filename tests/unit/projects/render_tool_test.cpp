@@ -1,11 +1,11 @@
 // quillory-render, run as a separate program from the output folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "output/renderer.h"
 #include "platform/services.h"
@@ -17,9 +17,9 @@ namespace projects {
 namespace {
 
 using model::PrintFormat;
+using model::TheComposition;
 using platform::Bytes;
 using projecttest::ReadBytes;
-using model::TheComposition;
 
 struct ToolRun {
     int status = -1;
@@ -186,6 +186,7 @@ TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
         const char* message;
     };
     const std::vector<Case> cases = {
+        // clang-format off
         {"damaged project", {"--install-folder", install, TestFolder() + "/damaged.qlp", output}, 1, "print format 3"},
         {"no project", {"--install-folder", install, TestFolder() + "/none.qlp", output}, 1, "none.qlp"},
         {"photo gone", {"--install-folder", install, photoGone, output}, 1, "gone.png"},
@@ -195,6 +196,7 @@ TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
         {"unknown profile", {"--profile", "poster", intact, output}, 2, "--profile"},
         {"quality too high", {"--quality", "101", intact, output}, 2, "--quality"},
         {"unknown option", {"--scale", "2", intact, output}, 2, "--scale"},
+        // clang-format on
     };
     for (const Case& test : cases) {
         ToolRun run = Tool(test.arguments);

@@ -8,15 +8,15 @@
 
 #include <cstdint>
 
+#include "model/composition.h"
 #include "platform/headless/headless_gtest.h"
 #include "platform/window.h"
-#include "unit/model/drawing_fixtures.h"
-#include "screens/canvas.h"
-#include "screens/canvas_interaction.h"
-#include "model/composition.h"
 #include "program/browser_state.h"
 #include "program/windows.h"
+#include "screens/canvas.h"
+#include "screens/canvas_interaction.h"
 #include "ui/screen.h"
+#include "unit/model/drawing_fixtures.h"
 
 namespace screens {
 

@@ -53,13 +53,14 @@ TEST_F(CanvasInteractionTest, HitTestTakesTheLowestSlotAndIncludesEveryEdge) {
     composition().captions[2].captionBounds = {10, 10, 110, 40};
     composition().captions[5].captionKind = model::CaptionText;
     composition().captions[5].captionBounds = {60, 20, 160, 60};
-    composition().captions[0].captionBounds = {0, 0, 0, 0};  // empty slots, 0 among them
+    composition().captions[0].captionBounds = {0, 0, 0, 0};        // empty slots, 0 among them
     composition().captions[8].captionBounds = {150, 50, 200, 90};  // an empty slot with a rectangle
     struct Case {
         platform::Point point;
         int selected;
     };
     const Case cases[] = {
+        // clang-format off
         {{80, 30}, 2},    // in both: the lower slot, although the higher one is drawn on top
         {{10, 10}, 2},    // top-left corner
         {{110, 40}, 2},   // bottom-right corner
@@ -69,6 +70,7 @@ TEST_F(CanvasInteractionTest, HitTestTakesTheLowestSlotAndIncludesEveryEdge) {
         {{100, 61}, -1},
         {{0, 0}, -1},     // the corner that every empty slot's rectangle holds
         {{180, 70}, -1},  // inside an empty slot's rectangle
+        // clang-format on
     };
     for (const Case& c : cases) {
         composition().selectedCaption = 7;
@@ -151,7 +153,7 @@ TEST_F(CanvasInteractionTest, DraggingATurnedPhotoMovesAnUprightRectangleOnly) {
     model::StepAngle(composition(), 45);
     Repaint();
     const auto before = [&](int x, int y) { return At(x, y); };
-    const std::uint32_t corner = before(101, 101);   // matte: the turned photo leaves the corner free
+    const std::uint32_t corner = before(101, 101);  // matte: the turned photo leaves the corner free
     const std::uint32_t far = before(359, 234);
     const std::uint32_t outside = before(99, 150);
     const std::uint32_t centre = before(225, 162);
@@ -239,7 +241,8 @@ TEST_F(CanvasInteractionTest, DeleteEmptiesTheSelectedCaptionAndKeepsTheSelectio
 
 TEST_F(CanvasInteractionTest, SpaceShowsTheFrameSeeThroughUntilAnyKeyIsReleased) {
     LoadPhoto();
-    model::SetFrameImage(composition(), model::PrintFormat::Format6x4, drawing_fixtures::FrameImage(500, 332, 30, Blue));
+    model::SetFrameImage(composition(), model::PrintFormat::Format6x4,
+                         drawing_fixtures::FrameImage(500, 332, 30, Blue));
     Repaint();
     platform::SetFocus(canvas);
     ASSERT_EQ(At(10, 100), Rgb(Blue));

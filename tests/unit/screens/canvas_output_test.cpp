@@ -50,14 +50,16 @@ TEST_F(CanvasAgreementTest, OutputAtCanvasScaleMatchesTheCanvasPaint) {
     model::ApplyFormat(composition, PrintFormat::Format6x4);  // 500 x 332
     composition.matteColor = Matte;
     // A smooth photo three times its display size, so both sides draw from reduced copies.
-    model::SetPhoto(composition, drawing_fixtures::MakeImage(1500, 1000, [](int x, int y) {
-        return platform::MakeColour(x * 255 / 1500, y * 255 / 1000, 128);
-    }), "/photo.png");
+    model::SetPhoto(
+        composition,
+        drawing_fixtures::MakeImage(
+            1500, 1000, [](int x, int y) { return platform::MakeColour(x * 255 / 1500, y * 255 / 1000, 128); }),
+        "/photo.png");
     model::MovePhoto(composition, 40, 30);
     composition.photoScale = 0.8;  // 400 x 266
     composition.photoAngle = 7;
     model::SetFrameImage(composition, PrintFormat::Format6x4,
-                             drawing_fixtures::FrameImage(1000, 664, 40, platform::MakeColour(120, 80, 30)));
+                         drawing_fixtures::FrameImage(1000, 664, 40, platform::MakeColour(120, 80, 30)));
     drawing_fixtures::PutCaption(composition, 0, "Hello there", 260, 250, platform::MakeColour(10, 10, 10), 30);
 
     imaging::Image canvas = imaging::Image::Blank(500, 332);

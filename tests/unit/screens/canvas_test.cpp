@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "unit/screens/canvas_fixture.h"
 #include "model/composition_drawing.h"
+#include "unit/screens/canvas_fixture.h"
 
 namespace screens {
 namespace {
@@ -57,7 +57,8 @@ TEST_F(CanvasTest, PhotoSizesFollowTheDisplayRuleOnFormat16) {
     // Wide: 500 x 200; tall: trunc(332 x 0.4) x 332; square: the shorter canvas side.
     const Case cases[] = {{1000, 400, {500, 200}}, {400, 1000, {132, 332}}, {600, 600, {332, 332}}};
     for (const Case& c : cases) {
-        model::SetPhoto(composition(), drawing_fixtures::SolidImage(c.photoWidth, c.photoHeight, Green), "/photos/p.png");
+        model::SetPhoto(composition(), drawing_fixtures::SolidImage(c.photoWidth, c.photoHeight, Green),
+                        "/photos/p.png");
         model::SetMatte(composition(), Red);
         Repaint();
         EXPECT_EQ(At(c.shown.width - 1, c.shown.height - 1), Rgb(Green)) << c.photoWidth << " x " << c.photoHeight;
@@ -72,8 +73,9 @@ TEST_F(CanvasTest, PhotoSizesFollowTheDisplayRuleOnFormat16) {
 
 TEST_F(CanvasTest, QuarterTurnKeepsThePhotoCentreAndTurnsClockwise) {
     // Left half red, right half blue; shown 500 x 250 at (0, 41), so its centre is (250, 166).
-    model::SetPhoto(composition(), drawing_fixtures::MakeImage(400, 200, [](int x, int) { return x < 200 ? Red : Blue; }),
-             "/photos/halves.png");
+    model::SetPhoto(composition(),
+                    drawing_fixtures::MakeImage(400, 200, [](int x, int) { return x < 200 ? Red : Blue; }),
+                    "/photos/halves.png");
     model::MovePhoto(composition(), 0, 41);
     model::SetMatte(composition(), Black);
     Repaint();
@@ -99,7 +101,8 @@ TEST_F(CanvasTest, QuarterTurnKeepsThePhotoCentreAndTurnsClockwise) {
 TEST_F(CanvasTest, SeeThroughHalvesTheFrameAndLeavesMatteAndCaptionsAlone) {
     model::SetMatte(composition(), Red);
     model::SetPhoto(composition(), drawing_fixtures::SolidImage(400, 200, Green), "/photos/green.png");  // 500 x 250
-    model::SetFrameImage(composition(), model::PrintFormat::Format6x4, drawing_fixtures::FrameImage(500, 332, 30, Blue));
+    model::SetFrameImage(composition(), model::PrintFormat::Format6x4,
+                         drawing_fixtures::FrameImage(500, 332, 30, Blue));
     drawing_fixtures::PutCaption(composition(), 0, "Caption", 60, 262, Black);
     Repaint();
     const model::CaptionBounds bounds = composition().captions[0].captionBounds;
@@ -212,8 +215,8 @@ TEST_F(CanvasTest, DragFeedbackEndsAsTheRectangleAtItsNewPlaceInverted) {
         const std::vector<std::uint32_t> now = Area({0, 0, 500, 332});
         for (int y = 0; y < 332; ++y) {
             for (int x = 0; x < 500; ++x) {
-                const bool inside = wanted.x <= x && x < wanted.x + wanted.width && wanted.y <= y &&
-                                    y < wanted.y + wanted.height;
+                const bool inside =
+                    wanted.x <= x && x < wanted.x + wanted.width && wanted.y <= y && y < wanted.y + wanted.height;
                 const std::uint32_t pixel = base[static_cast<std::size_t>(y * 500 + x)];
                 ASSERT_EQ(now[static_cast<std::size_t>(y * 500 + x)], inside ? (~pixel & 0xFFFFFF) : pixel)
                     << "after the move to " << move.x << ", " << move.y << " at " << x << ", " << y;
@@ -249,12 +252,14 @@ TEST_F(CanvasTest, ScreenCopyShowsWhatTheWholePhotoGivesAtCanvasScale) {
         bool exact;
     };
     const Step steps[] = {
+        // clang-format off
         {"as loaded", [](model::Composition&) {}, true},
         {"grown past the copy", [](model::Composition& c) { model::StepScale(c, 0.05); }, true},
         {"shrunk within the copy", [](model::Composition& c) { model::StepScale(c, -0.15); }, false},
         {"mirrored", [](model::Composition& c) { model::FlipPhoto(c, model::FlipDirection::Horizontal); }, true},
         {"turned", [](model::Composition& c) { model::StepAngle(c, 30); }, true},
         {"mirrored top to bottom", [](model::Composition& c) { model::FlipPhoto(c, model::FlipDirection::Vertical); }, true},
+        // clang-format on
     };
     for (const Step& step : steps) {
         step.change(composition());
@@ -263,7 +268,7 @@ TEST_F(CanvasTest, ScreenCopyShowsWhatTheWholePhotoGivesAtCanvasScale) {
         {
             imaging::Graphics graphics(reference);
             model::DrawComposition(graphics, composition(), composition().photoImage, &composition().canvasFrame,
-                            CanvasDrawingScale(composition(), false));
+                                   CanvasDrawingScale(composition(), false));
         }
         int most = 0;
         double total = 0;
@@ -290,7 +295,7 @@ TEST_F(CanvasTest, ScreenCopyShowsWhatTheWholePhotoGivesAtCanvasScale) {
     {
         imaging::Graphics graphics(reference);
         model::DrawComposition(graphics, composition(), composition().photoImage, nullptr,
-                        CanvasDrawingScale(composition(), false));
+                               CanvasDrawingScale(composition(), false));
     }
     EXPECT_EQ(At(250, 100), reference.PixelAt(250, 100) & 0xFFFFFF);
     EXPECT_EQ(At(400, 300), reference.PixelAt(400, 300) & 0xFFFFFF);

@@ -23,8 +23,8 @@ namespace {
 
 namespace headless = platform::headless;
 using cataloguetest::Frame;
-using program::BrowseLevel;
 using platform::Point;
+using program::BrowseLevel;
 using skintest::ColourOf;
 
 constexpr Point NextClick{440, 470}, PreviousClick{340, 470}, BackClick{720, 560};
@@ -134,9 +134,9 @@ TEST_F(FrameBrowserTest, TheIndexNoticeAndItsBarAreOnScreenWhileTheIndexIsBuilt)
 TEST_F(FrameBrowserTest, NextPageStopsAtTheLastFullPage) {
     struct Case {
         int groups;
-        int frames;                  // > 0: page through the first group's frames
+        int frames;  // > 0: page through the first group's frames
         std::vector<Point> clicks;
-        std::vector<int> firstShown; // after each click
+        std::vector<int> firstShown;  // after each click
     };
     const Case cases[] = {
         {8, 0, {NextClick, NextClick, PreviousClick}, {2, 2, 0}},
@@ -184,7 +184,7 @@ TEST_F(FrameBrowserTest, BackLeavesTheFramesForTheGroupsFirst) {
     struct Case {
         bool frameLevel;
         bool fromWorkspace;
-        bool browserShown;   // after one Back
+        bool browserShown;  // after one Back
         bool workspaceShown;
         bool mainMenuShown;
     };
@@ -219,7 +219,8 @@ TEST_F(FrameBrowserTest, BackLeavesTheFramesForTheGroupsFirst) {
 }
 
 TEST_F(FrameBrowserTest, FramesShowTheirThumbnailAndTheirNameWithoutItsExtension) {
-    InstallGroups(1, {{"Oak.png", 0x306090}, {"Broken.png", 0, 0, 0, ziptest::ToBytes("no picture")}, {"a.pn", 0x903060}});
+    InstallGroups(1,
+                  {{"Oak.png", 0x306090}, {"Broken.png", 0, 0, 0, ziptest::ToBytes("no picture")}, {"a.pn", 0x903060}});
     archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
     ShowBrowser();
     OpenAtFirstCell();
@@ -239,7 +240,8 @@ TEST_F(FrameBrowserTest, FramesShowTheirThumbnailAndTheirNameWithoutItsExtension
         const char* entry;
         const char* caption;
     };
-    const Case cases[] = {{"Oak.png", "Oak"}, {"a.pn", ""}, {"abc", ""}, {"Fête.png", "Fête"}, {"Big Oak.jpeg", "Big Oak."}};
+    const Case cases[] = {
+        {"Oak.png", "Oak"}, {"a.pn", ""}, {"abc", ""}, {"Fête.png", "Fête"}, {"Big Oak.jpeg", "Big Oak."}};
     for (const Case& c : cases) EXPECT_EQ(catalogue::FrameCaption(c.entry), c.caption) << c.entry;
 }
 
@@ -270,9 +272,11 @@ TEST_F(FrameBrowserTest, ChosenFrameReplacesTheArtThatLoadsAndIsCounted) {
     };
     using model::PrintFormat;
     const Expected expected[] = {
+        // clang-format off
         {PrintFormat::Format8x10, 319},  {PrintFormat::Format8_5x11, 319}, {PrintFormat::Format4x6, 267},
         {PrintFormat::Format5x7, 267},   {PrintFormat::Format6x4, 359},    {PrintFormat::Format7x5, 359},
         {PrintFormat::Format10x8, 11},   {PrintFormat::Format11x8_5, 11},
+        // clang-format on
     };
     for (const Expected& e : expected) {
         EXPECT_EQ(model::FrameImage(composition, e.format).Width(), e.width) << model::CodeOf(e.format);

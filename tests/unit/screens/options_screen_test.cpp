@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "ui/click_sound.h"
-#include "ui/screen.h"
-#include "ui/screen_windows.h"
 #include "imaging/graphics.h"
-#include "program/settings.h"
-#include "program/windows.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gtest.h"
 #include "platform/services.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "ui/click_sound.h"
+#include "ui/screen.h"
+#include "ui/screen_windows.h"
 #include "unit/ui/skin_fixture.h"
 
 namespace {
@@ -82,9 +82,7 @@ protected:
     }
 
     std::uint32_t At(Point p) const { return headless::ReadRgb(screen, p.x, p.y); }
-    std::uint32_t Presented(Point p) const {
-        return headless::PresentedPixel(program::Windows().background, p.x, p.y);
-    }
+    std::uint32_t Presented(Point p) const { return headless::PresentedPixel(program::Windows().background, p.x, p.y); }
 
     static std::int32_t StoredNumber(const std::string& name) {
         std::int32_t value = -12345;
@@ -108,15 +106,26 @@ TEST_F(OptionsScreenTest, EachRowShowsItsCurrentValueChosen) {
     const char* background = "options_bg.png";
     const Case cases[] = {
         {{0, 60, 1, 5},
-         {{WindowedImage, "windowed_over.png"}, {FullScreenImage, "full_screen.png"},
-          {Quality30Image, "30.png"}, {Quality60Image, "60_over.png"}, {Quality100Image, "100.png"},
-          {GrowImage[0], "shrink_1_over.png"}, {GrowImage[1], "shrink_2.png"}, {GrowImage[4], "shrink_5.png"},
-          {RotationImage[4], "rotate_5_over.png"}, {RotationImage[0], "rotation_1.png"}}},
+         {{WindowedImage, "windowed_over.png"},
+          {FullScreenImage, "full_screen.png"},
+          {Quality30Image, "30.png"},
+          {Quality60Image, "60_over.png"},
+          {Quality100Image, "100.png"},
+          {GrowImage[0], "shrink_1_over.png"},
+          {GrowImage[1], "shrink_2.png"},
+          {GrowImage[4], "shrink_5.png"},
+          {RotationImage[4], "rotate_5_over.png"},
+          {RotationImage[0], "rotation_1.png"}}},
         // Values that are none of a row's show none of its buttons; any nonzero flag is full screen.
         {{7, 45, 9, 0},
-         {{FullScreenImage, "full_screen_over.png"}, {WindowedImage, "windowed.png"},
-          {Quality30Image, background}, {Quality60Image, background}, {Quality100Image, background},
-          {GrowImage[0], background}, {GrowImage[2], background}, {RotationImage[2], background},
+         {{FullScreenImage, "full_screen_over.png"},
+          {WindowedImage, "windowed.png"},
+          {Quality30Image, background},
+          {Quality60Image, background},
+          {Quality100Image, background},
+          {GrowImage[0], background},
+          {GrowImage[2], background},
+          {RotationImage[2], background},
           {RotationImage[4], background}}},
     };
     for (const Case& c : cases) {
@@ -152,8 +161,10 @@ TEST_F(OptionsScreenTest, AChoiceIsStoredKeptInTheProgramAndShown) {
         {Grow4Click, "GrowStep", 4, &program::ProgramSettings::growStep, GrowImage[3], "shrink_4_over.png",
          GrowImage[2], "shrink_3.png"},
         // The second grow button's rectangle starts two pixels left of its image.
+        // clang-format off
         {{396, 220}, "GrowStep", 2, &program::ProgramSettings::growStep, GrowImage[1], "shrink_2_over.png",
          GrowImage[3], "shrink_4.png"},
+        // clang-format on
         {Rotation2Click, "RotStep", 2, &program::ProgramSettings::rotationStep, RotationImage[1], "rotate_2_over.png",
          RotationImage[2], "rotation_3.png"},
     };
@@ -251,10 +262,10 @@ TEST_F(OptionsScreenTest, TheWebButtonsOpenTheMakersPages) {
     ASSERT_TRUE(platform::WriteSettingText("WebSite", "https://www.morvanta.example"));
     Click(WebsiteClick);
     Click(SupportClick);
-    EXPECT_EQ(headless::PagesOpened(),
-              (std::vector<std::string>{web + "index.html", web + "qlp_updates.html", web + "qlp_support.html",
-                                        "https://www.morvanta.example",
-                                        "https://www.morvanta.example/qlp_support.html"}));
+    EXPECT_EQ(
+        headless::PagesOpened(),
+        (std::vector<std::string>{web + "index.html", web + "qlp_updates.html", web + "qlp_support.html",
+                                  "https://www.morvanta.example", "https://www.morvanta.example/qlp_support.html"}));
     EXPECT_TRUE(headless::IsShown(screen));
 }
 

@@ -9,20 +9,20 @@
 
 #include "model/composition.h"
 #include "model/print_format.h"
-#include "ui/click_sound.h"
-#include "ui/screen_windows.h"
-#include "program/settings.h"
-#include "program/windows.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_gtest.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "ui/click_sound.h"
+#include "ui/screen_windows.h"
 #include "unit/ui/skin_fixture.h"
 
 namespace {
 
 namespace headless = platform::headless;
+using skintest::ColourOf;
 using ui::ButtonLook;
 using ui::SkinButton;
-using skintest::ColourOf;
 
 int plainActions = 0;
 int stateActions = 0;
@@ -36,12 +36,14 @@ ButtonLook StateLook(const SkinButton&) { return stateLook; }
 // size), a quiet one and a state button.
 constexpr SkinButton TestButtons[] = {
     {"Back.png", "Back_over.png", {702, 544}, {702, 544, 745, 582}, CountPlain, 0, nullptr, ui::PressedInNormalSize},
+    // clang-format off
     {"view_frames_prev.png", "view_frames_prev_over.png", {317, 456}, {317, 456, 360, 490}, CountPlain, 0, nullptr,
+     // clang-format on
      ui::QuietPress},
     {"view_frames_next.png", "view_frames_next_over.png", {421, 456}, {421, 456, 460, 490}, CountState, 0, StateLook},
 };
 ui::ScreenLayout testLayout{ui::SkinGroup::FrameBrowser, "view_frames_bg.png", TestButtons,
-                             ui::PressSound::AfterDrawing};
+                            ui::PressSound::AfterDrawing};
 
 platform::Handling TestProcedure(const platform::Message& message) {
     return ui::HandleScreenMessage(testLayout, message);

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/skin.h"
 #include "imaging/encoder.h"
 #include "imaging/graphics.h"
 #include "imaging/image.h"
 #include "platform/geometry.h"
+#include "ui/skin.h"
 #include "unit/archive/zip_builder.h"
 #include "unit/imaging/imaging_fixtures.h"
 
@@ -46,7 +46,8 @@ inline std::vector<std::uint8_t> SolidPng(std::uint32_t rgb, int width, int heig
         imaging::Graphics graphics(image);
         graphics.FillRectangle(ProgramColour(rgb), {0, 0, width, height});
     }
-    platform::Result<platform::Bytes> png = imaging::EncodeImage(image, imaging::FindEncoder("image/png"), std::nullopt);
+    platform::Result<platform::Bytes> png =
+        imaging::EncodeImage(image, imaging::FindEncoder("image/png"), std::nullopt);
     return png ? png.TakeValue() : std::vector<std::uint8_t>{};
 }
 
@@ -62,11 +63,13 @@ inline std::vector<std::uint8_t> ClickWave() {
     const std::uint32_t samples = 160;
     std::vector<std::uint8_t> wave;
     auto text = [&](const char* t) { wave.insert(wave.end(), t, t + 4); };
+    // clang-format off
     auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wave.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
     auto u16 = [&](std::uint16_t v) { wave.push_back(static_cast<std::uint8_t>(v)); wave.push_back(static_cast<std::uint8_t>(v >> 8)); };
     text("RIFF"); u32(36 + samples); text("WAVE");
     text("fmt "); u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
     text("data"); u32(samples);
+    // clang-format on
     wave.insert(wave.end(), samples, 0x80);
     return wave;
 }

@@ -6,19 +6,19 @@
 
 #include <filesystem>
 
-#include "imaging/encoder.h"
 #include "archive/pack_archive.h"
-#include "program/settings.h"
-#include "program/project_state.h"
+#include "imaging/encoder.h"
 #include "platform/services.h"
+#include "program/project_state.h"
+#include "program/settings.h"
 #include "support/sandbox.h"
 #include "unit/ui/skin_fixture.h"
 
 namespace {
 
+using skintest::ColourOf;
 using ui::FindSkinImage;
 using ui::SkinGroup;
-using skintest::ColourOf;
 
 class SkinTest : public ::testing::Test {
 protected:
@@ -61,7 +61,8 @@ TEST_F(SkinTest, EachBackButtonHasItsOwnImagesWhileLoadingPngIsShared) {
             EXPECT_NE(&FindSkinImage(a, "Back_over.png"), &FindSkinImage(b, "Back_over.png"));
         }
     }
-    EXPECT_EQ(&FindSkinImage(SkinGroup::FrameBrowser, "loading.png"), &FindSkinImage(SkinGroup::MainMenu, "loading.png"));
+    EXPECT_EQ(&FindSkinImage(SkinGroup::FrameBrowser, "loading.png"),
+              &FindSkinImage(SkinGroup::MainMenu, "loading.png"));
     // A screen does not see another screen's buttons, and unknown names are empty.
     EXPECT_TRUE(FindSkinImage(SkinGroup::Options, "exit.png").Empty());
     EXPECT_TRUE(FindSkinImage(SkinGroup::MainMenu, "Back.png").Empty());
