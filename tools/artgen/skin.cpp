@@ -139,13 +139,24 @@ void CheckCoverage(const SkinArt& art, const SkinButtonArt& b, Faults& faults) {
     // The pixels inside the hit rectangle are left+1 .. right-1 and top+1 .. bottom-1.
     const HitRect& h = b.hit;
     const bool covers = b.x <= h.left + 1 + b.slackLeft && b.y <= h.top + 1 &&
-                        b.x + normal->Width() >= h.right - b.slackRight && b.y + normal->Height() >= h.bottom;
+                        b.x + normal->Width() >= h.right - b.slackRight &&
+                        b.y + normal->Height() >= h.bottom - b.slackBottom;
     if (!covers) {
         char text[200];
         std::snprintf(text, sizeof text, "%d x %d at (%d, %d) does not cover %d < x < %d, %d < y < %d", normal->Width(),
                       normal->Height(), b.x, b.y, h.left, h.right, h.top, h.bottom);
         faults.Report(who + ": image " + text);
         return;
+    }
+    // What looks clickable is clickable: the face may pass the hit rectangle's edges by its
+    // outline at most (segments of a bar share their edge columns).
+    constexpr double Outline = 3;
+    if (b.face.x < h.left - Outline || b.face.y < h.top - Outline || b.face.Right() > h.right + Outline ||
+        b.face.Bottom() > h.bottom + Outline) {
+        char text[200];
+        std::snprintf(text, sizeof text, "face %g, %g to %g, %g reaches beyond %d < x < %d, %d < y < %d", b.face.x,
+                      b.face.y, b.face.Right(), b.face.Bottom(), h.left, h.right, h.top, h.bottom);
+        faults.Report(who + ": " + text);
     }
     // Inside the hit rectangle the button's face must be there (drawn as a mask of the face
     // outline, rounded corners and all), and the pressed look must read differently.
@@ -155,7 +166,7 @@ void CheckCoverage(const SkinArt& art, const SkinButtonArt& b, Faults& faults) {
     cairo_set_source_rgba(mask.Cr(), 0, 0, 0, 1);
     cairo_fill(mask.Cr());
     int inside = 0, covered = 0, changed = 0;
-    for (int y = h.top + 1; y < h.bottom; ++y) {
+    for (int y = h.top + 1; y < std::min(h.bottom, b.y + normal->Height()); ++y) {
         for (int x = std::max(h.left + 1, b.x); x < std::min(h.right, b.x + normal->Width()); ++x) {
             ++inside;
             covered += (mask.Pixel(x - b.x, y - b.y) >> 24) >= 128;

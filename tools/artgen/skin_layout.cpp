@@ -59,6 +59,16 @@ constexpr Corners LeftEnd{true, false, false, true};
 constexpr Corners RightEnd{false, true, true, false};
 constexpr Corners Middle{false, false, false, false};
 
+SkinButtonArt SharedBack(Screen screen) {
+    // clang-format off
+    auto b = Make({screen, "Back.png", "Back_over.png", 702, 544, {702, 544, 745, 582}, Edges(702, 544, 745, 582), 43,
+                   38, Content::IconAboveLabel, Icon::Back, "Back"});
+    // clang-format on
+    b.labelPx = 11;
+    b.sharedImage = true;
+    return b;
+}
+
 void AddMainMenu(std::vector<SkinButtonArt>& list) {
     using enum Content;
     // clang-format off
@@ -72,30 +82,32 @@ void AddMainMenu(std::vector<SkinButtonArt>& list) {
         const char *normal, *pressed;
         int y;
         HitRect hit;
-        double faceTop;
         int height;
         Icon icon;
         const char *label, *detail;
     };
-    // The visible buttons are all 224 x 44, centred on their hit rectangles, so that the
-    // column reads evenly although the rectangles differ in height.
+    // The visible buttons are all 224 x 40, centred on their hit rectangles, so that the
+    // column reads evenly although the rectangles differ in height (36 to 40 pixels).
+    constexpr double FaceHeight = 40;
     const Row rows[] = {
         // clang-format off
-        {"frame_photo.png", "frame_photo_over.png", 154, {514, 164, 734, 204}, 162, 56, Icon::Photo,
+        {"frame_photo.png", "frame_photo_over.png", 154, {514, 164, 734, 204}, 56, Icon::Photo,
          "Frame a photo", "Start with a picture of your own"},
-        {"view_frames.png", "view_frames_over.png", 211, {514, 224, 734, 262}, 221, 58, Icon::Frame,
+        {"view_frames.png", "view_frames_over.png", 211, {514, 224, 734, 262}, 58, Icon::Frame,
          "Choose a frame", "Browse the frame collection first"},
-        {"add_frames.png", "add_frames_over.png", 274, {514, 284, 734, 322}, 281, 55, Icon::AddFrames,
+        {"add_frames.png", "add_frames_over.png", 274, {514, 284, 734, 322}, 55, Icon::AddFrames,
          "Get more frames", "Frame packs on our website"},
-        {"view_projects.png", "view_projects_over.png", 331, {514, 346, 734, 382}, 342, 59, Icon::Projects,
+        {"view_projects.png", "view_projects_over.png", 331, {514, 346, 734, 382}, 59, Icon::Projects,
          "My projects", "Open or delete saved creations"},
-        {"options.png", "options_over.png", 392, {514, 406, 734, 442}, 402, 58, Icon::Options,
+        {"options.png", "options_over.png", 392, {514, 406, 734, 442}, 58, Icon::Options,
          "Options", "Quality, steps, display, printing"},
         // clang-format on
     };
     for (const Row& r : rows) {
-        auto b = Make({Screen::MainMenu, r.normal, r.pressed, 503, r.y, r.hit,
-                       Edges(512, r.faceTop, 736, r.faceTop + 44), 237, r.height, IconAndTwoLines, r.icon, r.label});
+        const double faceTop = (r.hit.top + r.hit.bottom) / 2.0 - FaceHeight / 2;
+        auto b =
+            Make({Screen::MainMenu, r.normal, r.pressed, 503, r.y, r.hit,
+                  Edges(512, faceTop, 736, faceTop + FaceHeight), 237, r.height, IconAndTwoLines, r.icon, r.label});
         b.detail = r.detail;
         b.labelPx = 15;
         b.radius = 9;
@@ -105,11 +117,14 @@ void AddMainMenu(std::vector<SkinButtonArt>& list) {
 
 void AddWorkspace(std::vector<SkinButtonArt>& list) {
     using enum Content;
-    // clang-format off
-    list.push_back(Make({Screen::Workspace, "Back.png", "Back_over.png", 702, 544, {702, 544, 784, 584},
-                         Edges(702, 544, 784, 584), 85, 44, IconAndLabel, Icon::Back, "Back"}));
-    // clang-format on
-    list.back().labelPx = 14;
+    // The one Back image of all four screens fits the smallest of their hit rectangles; the
+    // workspace's own rectangle reaches further right and down.
+    SkinButtonArt back = SharedBack(Screen::Workspace);
+    back.hit = {702, 544, 784, 584};
+    back.slackRight = 784 - 745;
+    back.slackBottom = 584 - 582;
+    back.sharedImage = false;
+    list.push_back(back);
     // The eight print sizes, a segmented bar from 196 to the right edge; every segment's
     // image is exactly its click range wide so that the images tile.
     struct Format {
@@ -201,13 +216,13 @@ void AddWorkspace(std::vector<SkinButtonArt>& list) {
     };
     const Side sides[] = {
         // clang-format off
-        {"Grow.png", "Grow_over.png", 719, 94, {719, 94, 770, 144}, Edges(719, 94, 770, 148), 54, 58, IconAboveLabel,
+        {"Grow.png", "Grow_over.png", 719, 94, {719, 94, 770, 144}, Edges(719, 94, 770, 146), 54, 58, IconAboveLabel,
          Icon::ZoomIn, "Larger"},
         {"Shrink.png", "Shrink_over.png", 719, 166, {719, 166, 770, 220}, Edges(719, 166, 770, 220), 54, 58,
          IconAboveLabel, Icon::ZoomOut, "Smaller"},
         {"load_frame.png", "load_frame_over.png", 710, 330, {710, 330, 778, 373}, Edges(710, 330, 778, 373), 71, 47,
          IconAndLabel, Icon::Frame, "Frame"},
-        {"load_photo.png", "load_photo_over.png", 710, 267, {710, 267, 778, 306}, Edges(710, 267, 778, 310), 71, 47,
+        {"load_photo.png", "load_photo_over.png", 710, 267, {710, 267, 778, 306}, Edges(710, 267, 778, 306), 71, 47,
          IconAndLabel, Icon::Photo, "Photo"},
         {"next_frame.png", "next_frame_over.png", 752, 419, {752, 419, 788, 456}, Edges(752, 419, 788, 456), 39, 41,
          IconOnly, Icon::ChevronRight, ""},
@@ -221,16 +236,6 @@ void AddWorkspace(std::vector<SkinButtonArt>& list) {
         b.labelPx = s.content == IconAboveLabel ? 12 : 13;
         list.push_back(b);
     }
-}
-
-SkinButtonArt SharedBack(Screen screen) {
-    // clang-format off
-    auto b = Make({screen, "Back.png", "Back_over.png", 702, 544, {702, 544, 745, 582}, Edges(702, 544, 784, 584), 85,
-                   44, Content::IconAndLabel, Icon::Back, "Back"});
-    // clang-format on
-    b.labelPx = 14;
-    b.sharedImage = true;
-    return b;
 }
 
 void AddBrowsers(std::vector<SkinButtonArt>& list) {

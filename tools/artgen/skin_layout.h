@@ -52,7 +52,9 @@ struct SkinButtonArt {
     // button is drawn 48 pixels right of where its hit rectangle starts, the second step
     // buttons one pixel right of theirs, and the updates button's last column lies under
     // the support button's image.
-    int slackLeft = 0, slackRight = 0;
+    // The workspace's Back takes clicks 39 pixels right of and 2 below the one Back image
+    // that all four screens draw, which must fit the others' smaller rectangles.
+    int slackLeft = 0, slackRight = 0, slackBottom = 0;
     // Made once for the first screen that uses the name; later entries share that image.
     bool sharedImage = false;
     // Drawn by no screen, so not checked against a hit rectangle.
