@@ -1,0 +1,129 @@
+# The real program with the default art: a frame chosen in the frame browser opens the
+# workspace; a photo is loaded through the GTK file chooser (its path typed), grown, turned
+# while the rotate button is held, the format changed to 8x10, and the creation saved as a
+# JPEG through the GTK save dialog; Back saves the project. The saved JPEG has the 8x10 size
+# and shows what quillory-render makes of the saved project.
+source "$(dirname "$0")/lib.sh"
+
+for folder in GameArt 6X4 4X6 8X10 10X8; do
+  [ -d "$output_dir/$folder" ] || fail "no default art in $output_dir (build without -DQUILLORY_ART=OFF)"
+done
+
+install=$scratch/install
+mkdir -p "$install"
+for folder in GameArt 6X4 4X6 8X10 10X8; do cp -r "$output_dir/$folder" "$install/"; done
+mkdir -p "$XDG_CONFIG_HOME/quillory" "$scratch/photos"
+printf '[Quillory]\nInstallPath=%s\nCompValue=90\n' "$install" >"$XDG_CONFIG_HOME/quillory/settings.ini"
+photo=$scratch/photos/harbour.jpg
+/usr/bin/convert -size 1200x800 gradient:'#d04020-#2060c0' -swirl 60 -quality 95 "$photo"
+
+pixel() {
+  /usr/bin/convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
+}
+close_to() {  # close_to "r,g,b" "r,g,b" [tolerance]
+  local IFS=,
+  local -a a=($1) b=($2)
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    [ "${d#-}" -le "${3:-12}" ] || return 1
+  done
+}
+dark_pixels() {
+  /usr/bin/convert "$1" -crop "$2" +repage -colorspace gray -threshold 35% -negate -format "%[fx:round(w*h*mean)]" info:
+}
+
+export QUILLORY_FIRST_SCREEN=frame-browser
+start_program
+window=$(wait_for_window "The Quillory 6.24")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+shot() {
+  screenshot "$scratch/screen.png"
+  /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$1"
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# Waits for a window titled $1 and types a path into its location field.
+answer_file_dialog() {
+  local dialog=
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "no dialog titled '$1'"
+  xdotool windowfocus --sync "$dialog"
+  sleep 0.3
+  xdotool key --window "$dialog" ctrl+a
+  xdotool type --delay 20 "$2"
+  sleep 0.2
+  xdotool key Return
+}
+
+sleep 1
+click 140 190  # the first group
+for _ in $(seq 150); do
+  shot "$scratch/frames.png"
+  [ "$(dark_pixels "$scratch/frames.png" 234x24+26+266)" -gt 20 ] && break
+  sleep 0.1
+done
+click 140 190  # its first frame: the workspace opens
+sleep 1
+shot "$scratch/workspace.png"
+
+click 740 285  # load photo
+answer_file_dialog "Select a photo to frame" "$photo"
+# Under Xvfb without a window manager the X server hands the first click after the file
+# chooser (its path typed into the location field) to no window of the program; a click
+# on the workspace's plain background takes that place.
+sleep 0.5
+click 400 590
+loaded=
+for _ in $(seq 100); do
+  shot "$scratch/photo.png"
+  # The canvas of 6x4 spans (164, 116) to (664, 448); its middle shows the photo, not the black matte.
+  if ! close_to "$(pixel "$scratch/photo.png" 414 282)" "0,0,0" 30; then loaded=1; break; fi
+  sleep 0.1
+done
+[ -n "$loaded" ] || fail "the photo did not appear on the canvas"
+
+click 740 120; sleep 1; click 740 120; sleep 1; click 740 120; sleep 1  # grow three times
+xdotool mousemove --window "$window" 70 440 mousedown 1
+sleep 0.35
+xdotool mouseup 1
+sleep 0.3
+click 380 35  # 8x10
+sleep 0.5
+shot "$scratch/edited.png"
+
+saved=$scratch/creation.jpg
+click 200 525  # save as JPG
+answer_file_dialog "Save your photo creation" "$saved"
+for _ in $(seq 100); do [ -s "$saved" ] && break; sleep 0.1; done
+[ -s "$saved" ] || fail "no JPEG was saved"
+
+click 740 564  # Back: the project is saved
+project=$install/MyFrames/frame_00000.qlp
+for _ in $(seq 100); do [ -s "$project" ] && break; sleep 0.1; done
+[ -s "$project" ] || fail "Back saved no project ($(ls "$install/MyFrames" 2>/dev/null))"
+"$e2e_tools/x-close-window" "$window"
+wait_for_exit
+[ "$exit_code" = 0 ] || fail "exit code $exit_code: $(cat "$scratch/stderr")"
+
+# The project holds what was done: format 1 (8x10), a scale of 1.0 + 2 x 0.03, a turn of
+# -3 degrees per step with at least one step.
+format=$(od -An -tu4 -j512 -N4 "$project" | tr -d ' ')
+[ "$format" = 1 ] || fail "the project's format is $format, not 1"
+scale=$(od -An -tf4 -j524 -N4 "$project" | tr -d ' ')
+awk -v s="$scale" 'BEGIN { exit !(s > 1.08 && s < 1.10) }' || fail "the project's scale is $scale"
+angle=$(od -An -tf4 -j808 -N4 "$project" | tr -d ' ')
+awk -v a="$angle" 'BEGIN { exit !(a <= -3 && a >= -30 && (-a) % 3 == 0) }' || fail "the project's angle is $angle"
+
+# The saved JPEG is the 8x10 creation at 100 pixels per inch, as quillory-render makes it.
+[ "$(/usr/bin/identify -format '%wx%h' "$saved")" = 800x1000 ] || fail "saved $(/usr/bin/identify -format '%wx%h' "$saved")"
+"$output_dir/quillory-render" --install-folder "$install" --profile saved --quality 90 "$project" "$scratch/render.jpg" ||
+  fail "quillory-render failed"
+for point in "20 20" "400 500" "300 400" "500 650" "780 980"; do
+  set -- $point
+  close_to "$(pixel "$saved" "$1" "$2")" "$(pixel "$scratch/render.jpg" "$1" "$2")" 16 ||
+    fail "at $1,$2 the saved JPEG shows $(pixel "$saved" "$1" "$2"), the render $(pixel "$scratch/render.jpg" "$1" "$2")"
+done
+echo "PASS"
