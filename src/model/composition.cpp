@@ -23,9 +23,22 @@ TextObject* SelectedCaption(Composition& composition) {
 }
 
 void RebuildCanvasFrame(Composition& composition) {
-    const imaging::Image& art = FrameImage(composition, composition.printFormat);
-    composition.canvasFrame =
-        art.Empty() ? imaging::Image() : art.Thumbnail(composition.canvasWidth, composition.canvasHeight);
+    const std::size_t slot = FormatRow(composition.printFormat).slot;
+    const imaging::Image& art = composition.frameImages[slot];
+    imaging::Image& kept = composition.canvasFrames[slot];
+    if (art.Empty()) {
+        kept = imaging::Image();
+        composition.canvasFrame = imaging::Image();
+        return;
+    }
+    if (kept.Width() != composition.canvasWidth || kept.Height() != composition.canvasHeight) {
+        kept = art.Thumbnail(composition.canvasWidth, composition.canvasHeight);
+    }
+    composition.canvasFrame = kept.Clone();
+}
+
+void ForgetCanvasFrames(Composition& composition) {
+    for (imaging::Image& kept : composition.canvasFrames) kept = imaging::Image();
 }
 
 }  // namespace
@@ -104,6 +117,7 @@ void ApplyFormat(Composition& composition, PrintFormat format) {
 
 void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image) {
     FrameImage(composition, format) = std::move(image);
+    composition.canvasFrames[FormatRow(format).slot] = imaging::Image();
     if (format == composition.printFormat) RebuildCanvasFrame(composition);
 }
 
@@ -112,6 +126,7 @@ void ClearFrame(Composition& composition) {
     composition.frameName.clear();
     composition.groupName.clear();
     for (imaging::Image& image : composition.frameImages) image = imaging::Image();
+    ForgetCanvasFrames(composition);
     ApplyFormat(composition, composition.printFormat);
 }
 
@@ -120,6 +135,7 @@ void ReleaseImages(Composition& composition) {
     ++composition.photoGeneration;
     composition.canvasFrame = imaging::Image();
     for (imaging::Image& image : composition.frameImages) image = imaging::Image();
+    ForgetCanvasFrames(composition);
 }
 
 bool PhotoPathFits(const std::string& path) { return path.size() <= PhotoFileMaxBytes; }

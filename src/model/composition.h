@@ -113,6 +113,10 @@ struct Composition {
     // (use FrameImage()); canvasFrame is the current format's entry at the canvas size.
     std::array<imaging::Image, PrintFormatCount> frameImages;
     imaging::Image canvasFrame;
+    // Each format's frame image at its canvas size, made when the format is first shown with
+    // that image and dropped when the image changes, so that switching formats back and forth
+    // does not shrink the full-size art again. Only the operations below keep it.
+    std::array<imaging::Image, PrintFormatCount> canvasFrames;
 
     std::array<TextObject, CaptionSlots> captions;
     std::int32_t captionCount = 0;      // slot the next new caption takes, 0..25

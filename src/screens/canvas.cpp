@@ -15,10 +15,14 @@ namespace {
 // photo itself would.
 struct ScreenPhotoCopy {
     imaging::Image copy;                           // empty: none made
+    imaging::Image intermediate;                   // a large photo reduced once; empty: none made
     const imaging::Image::Impl* source = nullptr;  // which photoImage it was made from
     std::uint32_t generation = 0;                  // photoGeneration when it was made
     platform::Size sourceSize;                     // that photoImage's size
 };
+
+// The longer side of the intermediate copy of a photo more than twice as long.
+constexpr int IntermediateLongSide = 1600;
 
 ScreenPhotoCopy& TheScreenPhotoCopy() {
     static ScreenPhotoCopy copy;
@@ -129,12 +133,27 @@ const imaging::Image& CanvasPhoto(const model::Composition& composition) {
         (photo.Width() <= std::int64_t{display.width} * 2 && photo.Height() <= std::int64_t{display.height} * 2)) {
         return photo;
     }
-    if (MadeFrom(cache, composition) && Serves({cache.copy.Width(), cache.copy.Height()}, displaySize)) {
-        return cache.copy;
+    const bool current = MadeFrom(cache, composition);
+    if (current && Serves({cache.copy.Width(), cache.copy.Height()}, displaySize)) return cache.copy;
+    if (!current) {
+        cache.intermediate = imaging::Image();
+        // A camera photo is reduced once to an intermediate copy, from which the copies of
+        // later display sizes are made: growing, shrinking or a new format then reduces a
+        // few megapixels instead of every pixel of the photo.
+        const int longSide = std::max(photo.Width(), photo.Height());
+        if (longSide > 2 * IntermediateLongSide) {
+            const double factor = static_cast<double>(IntermediateLongSide) / longSide;
+            cache.intermediate = photo.Thumbnail(std::max(1, static_cast<int>(photo.Width() * factor)),
+                                                 std::max(1, static_cast<int>(photo.Height() * factor)));
+        }
     }
-    // Made at exactly the display size, so that until the size changes the canvas shows the
-    // very pixels the renderer's reduction of the whole photo gives at canvas scale.
-    cache.copy = photo.Thumbnail(display.width, display.height);
+    // Made at exactly the display size, from the intermediate copy while it has at least as
+    // many pixels as the display, else from the photo itself.
+    const imaging::Image& source = !cache.intermediate.Empty() && display.width <= cache.intermediate.Width() &&
+                                           display.height <= cache.intermediate.Height()
+                                       ? cache.intermediate
+                                       : photo;
+    cache.copy = source.Thumbnail(display.width, display.height);
     cache.source = photo.Internal();
     cache.generation = composition.photoGeneration;
     cache.sourceSize = {photo.Width(), photo.Height()};

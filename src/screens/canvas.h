@@ -36,7 +36,9 @@ model::DrawingScale CanvasDrawingScale(const model::Composition& composition, bo
 // The picture the canvas draws for the photo layer: photoImage itself when it is at most
 // twice its display size, else a copy made at the display size, kept while the display size
 // stays within it and not below half of it, and while photoImage keeps its pixels
-// (photoGeneration). Empty without a photo.
+// (photoGeneration). A photo more than twice 1600 pixels long is first reduced once to 1600
+// pixels, and later copies are made from that while the display fits it. Empty without a
+// photo.
 const imaging::Image& CanvasPhoto(const model::Composition& composition);
 
 }  // namespace screens

@@ -58,13 +58,19 @@ void Pass(std::uint32_t milliseconds) {
     }
 }
 
-Picture Composited(WindowId topLevel) {
-    Picture picture;
+// Composites the window tree into `picture`, reusing its pixel memory: a present is made
+// on every paint, and fresh memory of a whole window each time costs more than the copying.
+void CompositeInto(WindowId topLevel, Picture& picture) {
     core::WindowInfo info = core::Info(topLevel);
     picture.size = Size{info.rect.width, info.rect.height};
     picture.pixels.assign(static_cast<std::size_t>(picture.size.width) * picture.size.height, 0);
     core::Composite(topLevel, PixelBuffer{reinterpret_cast<std::uint8_t*>(picture.pixels.data()), picture.size.width,
                                           picture.size.height, picture.size.width * 4});
+}
+
+Picture Composited(WindowId topLevel) {
+    Picture picture;
+    CompositeInto(topLevel, picture);
     return picture;
 }
 
@@ -279,7 +285,7 @@ void Present(WindowId topLevel) {
     auto& state = GetState();
     ++state.presentCount[topLevel];
     ++state.presentsTotal;
-    state.presented[topLevel] = headless::Composited(topLevel);
+    headless::CompositeInto(topLevel, state.presented[topLevel]);
 }
 
 void WaitForInput(int timeoutMilliseconds) {

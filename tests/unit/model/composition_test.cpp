@@ -266,6 +266,28 @@ TEST_F(CompositionTest, SetFrameImageRemakesTheCanvasFrameOnlyForTheCurrentForma
     EXPECT_FALSE(FrameImage(composition, PrintFormat::Format10x8).Empty());
 }
 
+TEST_F(CompositionTest, AFormatShownAgainKeepsItsCanvasFrameUntilItsImageChanges) {
+    SetFrameImage(composition, PrintFormat::Format6x4, PatternImage(60, 40));
+    SetFrameImage(composition, PrintFormat::Format8x10, PatternImage(40, 50));
+    ApplyFormat(composition, PrintFormat::Format6x4);
+    const std::vector<std::uint32_t> wide = PixelsOf(composition.canvasFrame);
+    ApplyFormat(composition, PrintFormat::Format8x10);
+    ApplyFormat(composition, PrintFormat::Format6x4);
+    EXPECT_EQ(PixelsOf(composition.canvasFrame), wide);
+
+    // A new image for the format, while another format is shown, is what it shows next.
+    ApplyFormat(composition, PrintFormat::Format8x10);
+    SetFrameImage(composition, PrintFormat::Format6x4, PatternImage(30, 20));
+    ApplyFormat(composition, PrintFormat::Format6x4);
+    EXPECT_NE(PixelsOf(composition.canvasFrame), wide);
+    EXPECT_EQ(composition.canvasFrame.Width(), 500);
+    // Without a frame there is none to keep.
+    ClearFrame(composition);
+    SetFrameImage(composition, PrintFormat::Format8x10, imaging::Image());
+    ApplyFormat(composition, PrintFormat::Format8x10);
+    EXPECT_TRUE(composition.canvasFrame.Empty());
+}
+
 TEST_F(CompositionTest, ClearFrameRemovesTheFrameFromEveryFormat) {
     composition.groupName = "Classic Wood";
     composition.frameName = "Oak.png";

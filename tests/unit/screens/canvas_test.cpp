@@ -228,6 +228,40 @@ TEST_F(CanvasTest, DragFeedbackEndsAsTheRectangleAtItsNewPlaceInverted) {
     EXPECT_EQ(Area({0, 0, 500, 332}), base) << "back at the start, the release repaints the same picture";
 }
 
+// A camera-sized photo is reduced once to an intermediate copy, from which every display
+// size is then made: the canvas still shows what the whole photo gives at canvas scale, up
+// to the rounding of a reduction in two steps, and a new photo brings its own copy.
+TEST_F(CanvasTest, ACameraPhotoIsShownThroughOneIntermediateCopy) {
+    const auto photo = [](int blue) {
+        return drawing_fixtures::MakeImage(4800, 3200, [blue](int x, int y) {
+            return platform::MakeColour(x * 200 / 4800, y * 200 / 3200, blue + ((x / 400 + y / 400) % 2) * 60);
+        });
+    };
+    model::SetMatte(composition(), Slate);
+    model::SetPhoto(composition(), photo(20), "/photos/camera.jpg");
+    for (const double step : {0.0, 0.03, 0.4, -0.9}) {
+        model::StepScale(composition(), step);
+        Repaint();
+        const platform::Rect display = model::PhotoDisplayRect(composition()).rect;
+        EXPECT_EQ(CanvasPhoto(composition()).Width(), display.width) << step;
+        imaging::Image reference = imaging::Image::Blank(500, 332);
+        {
+            imaging::Graphics graphics(reference);
+            model::DrawComposition(graphics, composition(), composition().photoImage, nullptr,
+                                   CanvasDrawingScale(composition(), false));
+        }
+        int most = 0;
+        for (int y = 0; y < 332; y += 3) {
+            for (int x = 0; x < 500; x += 3)
+                most = std::max(most, ChannelDifference(At(x, y), reference.PixelAt(x, y)));
+        }
+        EXPECT_LE(most, 24) << "scale " << composition().photoScale;
+    }
+    model::SetPhoto(composition(), photo(150), "/photos/other.jpg");
+    Repaint();
+    EXPECT_GT(At(250, 166) & 0xFF, 120u) << "the new photo's blue, not the old one's";
+}
+
 // The canvas draws a large photo from its screen-size copy; what it shows must stay what the
 // shared drawing code gives from the whole photo at canvas scale.
 TEST_F(CanvasTest, ScreenCopyShowsWhatTheWholePhotoGivesAtCanvasScale) {

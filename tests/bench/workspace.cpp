@@ -1,0 +1,142 @@
+// The workspace's own latency through the headless message loop, with a 24-megapixel photo,
+// a 6x4 frame and three captions: a grow click, a wheel notch, one step of turning while the
+// rotate button is held, and a format change, each timed from the input message to the
+// presented canvas, 50 steps of each kind in a row, beside a plain repaint of the canvas.
+// Prints the median and the slowest step of each kind and their ratios to the plain
+// repaint's median (targets: median at most 3 x, slowest at most 20 x).
+#include "screens/workspace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/image.h"
+#include "model/composition.h"
+#include "platform/headless/headless.h"
+#include "platform/window.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "screens/canvas_interaction.h"
+#include "ui/screen.h"
+#include "ui/screen_windows.h"
+
+namespace {
+
+namespace headless = platform::headless;
+
+constexpr int Steps = 50;
+
+imaging::Image MakePicture(int width, int height, bool frame) {
+    imaging::Image image = imaging::Image::Blank(width, height);
+    platform::PixelBuffer pixels = image.Pixels();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
+        for (int x = 0; x < width; ++x) {
+            const unsigned detail = ((x * 7919u) ^ (y * 104729u)) % 23;
+            if (frame) {
+                const int border = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
+                if (border >= 160) continue;
+                row[x] = 0xFF000000u | ((90u + x % 37) << 16) | ((60u + y % 23) << 8) | 30u;
+            } else {
+                row[x] = 0xFF000000u | ((x * 200u / width + detail) << 16) | ((y * 200u / height + detail) << 8) |
+                         (((x * 24 / width + y * 16 / height) % 2) * 120 + detail);
+            }
+        }
+    }
+    return image;
+}
+
+void PutCaption(model::Composition& composition, int slot, const char* text, int left, int top) {
+    model::TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
+    caption.captionKind = model::CaptionText;
+    std::strncpy(caption.captionText, text, sizeof caption.captionText - 1);
+    caption.captionBounds = {left, top, left, top};
+    caption.captionFont.lfHeight = 24;
+    caption.captionFont.lfWeight = 400;
+    imaging::SetFaceName(caption.captionFont, "Arial");
+    composition.captionCount = std::max(composition.captionCount, slot + 1);
+}
+
+platform::WindowId workspace = platform::NoWindow;
+
+void SetUp() {
+    headless::Reset();
+    headless::UseVirtualClock(true);
+    program::Windows() = {};
+    ui::ClassProcedures procedures;
+    procedures.workspace = screens::WorkspaceProcedure;
+    procedures.canvas = screens::CanvasProcedure;
+    ui::RegisterWindowClasses(procedures);
+    ui::CreateScreenWindows();
+    platform::ShowWindow(program::Windows().background);
+    workspace = program::Windows().workspace;
+
+    model::Composition& composition = model::TheComposition();
+    const imaging::Image frame = MakePicture(1800, 1200, true);
+    for (model::PrintFormat format : model::ButtonOrder) model::SetFrameImage(composition, format, frame.Clone());
+    model::ApplyFormat(composition, model::PrintFormat::Format6x4);
+    model::SetMatte(composition, platform::MakeColour(40, 60, 90));
+    model::SetPhoto(composition, MakePicture(6000, 4000, false), "/photos/bench.jpg");
+    PutCaption(composition, 0, "Summer by the sea", 120, 60);
+    PutCaption(composition, 1, "2024", 210, 250);
+    PutCaption(composition, 2, "With love", 330, 280);
+    ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
+    headless::RunUntilIdle();
+}
+
+struct Figures {
+    double median = 0;
+    double slowest = 0;
+};
+
+// Milliseconds of each of `steps` runs of `step`, each ending when the message loop is idle
+// (the canvas presented).
+Figures Time(const std::function<void(int)>& step) {
+    std::vector<double> times;
+    for (int i = 0; i < Steps; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        step(i);
+        headless::RunUntilIdle();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+void Click(platform::Point point) { headless::Click(workspace, point.x, point.y); }
+
+}  // namespace
+
+int main() {
+    SetUp();
+    const platform::WindowId canvas = program::Windows().canvas;
+    const Figures paint = Time([&](int) { platform::InvalidateWindow(canvas, platform::Erase::Yes); });
+    const Figures grow = Time([](int i) { Click(i % 2 == 0 ? platform::Point{740, 120} : platform::Point{740, 190}); });
+    const Figures wheel = Time([](int i) { headless::Wheel(workspace, 400, 300, i % 2 == 0 ? 120 : -120); });
+    const Figures rotate = Time([](int) {
+        headless::Press(workspace, 70, 440);
+        headless::ScheduleInput(50, [] { headless::Release(workspace, 70, 440); });
+    });
+    const Figures format = Time([](int i) { Click(i % 2 == 0 ? platform::Point{380, 35} : platform::Point{760, 35}); });
+
+    std::printf("%-34s %12s %12s %10s %10s\n", "workspace step (24 MP photo)", "median (ms)", "slowest (ms)",
+                "median/x", "slowest/x");
+    std::printf("%-34s %12.2f %12.2f\n", "plain canvas repaint", paint.median, paint.slowest);
+    const struct {
+        const char* name;
+        Figures figures;
+    } rows[] = {{"grow or shrink click", grow},
+                {"wheel notch", wheel},
+                {"hold-to-rotate step", rotate},
+                {"format change", format}};
+    for (const auto& row : rows) {
+        std::printf("%-34s %12.2f %12.2f %9.2fx %9.2fx\n", row.name, row.figures.median, row.figures.slowest,
+                    row.figures.median / paint.median, row.figures.slowest / paint.median);
+    }
+    std::printf("(targets: median <= 3 x, slowest <= 20 x the plain repaint's median)\n");
+    return 0;
+}
