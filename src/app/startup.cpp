@@ -12,6 +12,7 @@
 #include "program/settings.h"
 #include "program/windows.h"
 #include "screens/canvas_interaction.h"
+#include "screens/caption_editor.h"
 #include "screens/frame_browser.h"
 #include "screens/options_screen.h"
 #include "screens/workspace.h"
@@ -51,6 +52,7 @@ int RunProgram(const std::string& executablePath) {
     procedures.options = screens::OptionsProcedure;
     procedures.workspace = screens::WorkspaceProcedure;
     procedures.canvas = screens::CanvasProcedure;
+    procedures.textPopup = screens::CaptionEditorProcedure;
     ui::RegisterWindowClasses(procedures);
     program::ResetTextStyles();
     ui::CreateScreenWindows();

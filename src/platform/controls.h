@@ -31,7 +31,9 @@ WindowId CreateControl(const ControlSpec& request);
 void SetControlText(WindowId control, const std::string& text);
 std::string ControlText(WindowId control);
 
-// Sorted lists. Items are kept sorted by byte value, as the list's users expect of face names.
+// Sorted lists. Items are kept in the order a person reads a list of names: the 26 ASCII
+// letters compare without case ("arial" before "Bitstream"), other bytes by value; items
+// equal but for case keep their byte order.
 void ClearList(WindowId list);
 void AddListItem(WindowId list, const std::string& item);
 int ListItemCount(WindowId list);

@@ -39,6 +39,12 @@ std::size_t Utf8CutPointByLeadByte(std::string_view text, std::size_t maxBytes) 
     return start < cut && length > 1 && start + length > cut ? start : cut;
 }
 
+std::size_t EndOfFirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t taken = 0; taken < count && end < text.size(); ++taken) end += WellFormedLength(text, end);
+    return end;
+}
+
 std::size_t StartOfLastCharacters(std::string_view text, std::size_t count) {
     if (count == 0) return text.size();
     std::vector<std::size_t> starts;

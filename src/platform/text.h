@@ -31,6 +31,11 @@ std::size_t Utf8CutPoint(std::string_view text, std::size_t maxBytes);
 // bytes after an ASCII byte, or a sequence already complete before the limit, are not cut back.
 std::size_t Utf8CutPointByLeadByte(std::string_view text, std::size_t maxBytes);
 
+// The byte position where the first `count` characters of `text` end: text.size() when the
+// text has no more than `count` characters. Characters are counted as StartOfLastCharacters
+// counts them.
+std::size_t EndOfFirstCharacters(std::string_view text, std::size_t count);
+
 // The byte position where the last `count` characters of `text` begin; 0 when the text has
 // no more than `count` characters, text.size() for a count of 0. A character is a well-formed
 // sequence (a 110xxxxx, 1110xxxx or 11110xxx lead byte and all its continuation bytes); any

@@ -15,6 +15,7 @@
 #include "program/windows.h"
 #include "projects/projects.h"
 #include "screens/canvas_interaction.h"
+#include "screens/caption_editor.h"
 
 namespace screens {
 
@@ -58,8 +59,7 @@ void PickMatte(const SkinButton&) {
     RepaintCanvas(platform::Erase::Yes);
 }
 
-// FIXME: opens the caption editor once it exists.
-void EditText(const SkinButton&) {}
+void EditText(const SkinButton&) { OpenCaptionEditor(); }
 
 void Flip(model::FlipDirection direction) {
     model::FlipPhoto(model::TheComposition(), direction);

@@ -1,8 +1,8 @@
 // The standard controls as GTK widgets laid over their top-level's picture: a number box is
 // a GtkEntry that takes only digits from the user, the sorted list a GtkTreeView over a
-// list store kept in byte order, the text box a GtkTextView whose whole text wears one tag.
-// A user's change of the list's selection posts a Command to the list's parent; changes
-// the program makes (filling, selecting) post nothing.
+// list store kept in the order of names (ASCII case ignored), the text box a GtkTextView
+// whose whole text wears one tag. A user's change of the list's selection posts a Command to
+// the list's parent; changes the program makes (filling, selecting) post nothing.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -23,7 +23,7 @@ struct NativeControl {
     GtkWidget* outer = nullptr;  // what lies in the overlay
     GtkWidget* inner = nullptr;  // the entry, tree view or text view
     GtkListStore* store = nullptr;
-    std::vector<std::string> items;  // the list's rows, in byte order, as given
+    std::vector<std::string> items;  // the list's rows, in the list's order, as given
     GtkTextTag* formatTag = nullptr;
     TextFormat format;
     int programChange = 0;  // nesting depth of changes made by the program
@@ -337,8 +337,9 @@ void AddListItem(WindowId list, const std::string& item) {
     NativeControl* control = FindKind(list, ControlKind::SortedList);
     if (control == nullptr) return;
     ProgramChange change(*control);
-    // std::string compares as unsigned bytes, which is the order the list promises.
-    auto place = std::upper_bound(control->items.begin(), control->items.end(), item);
+    auto place =
+        std::upper_bound(control->items.begin(), control->items.end(), item,
+                         [](const std::string& a, const std::string& b) { return LessIgnoringAsciiCase(a, b); });
     int index = int(place - control->items.begin());
     control->items.insert(place, item);
     gtk_list_store_insert_with_values(control->store, nullptr, index, 0, ValidUtf8(item).c_str(), -1);

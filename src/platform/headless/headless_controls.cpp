@@ -47,8 +47,9 @@ void ClearList(WindowId list) {
 void AddListItem(WindowId list, const std::string& item) {
     ControlState* state = FindOfKind(list, ControlKind::SortedList);
     if (!state) return;
-    // std::string orders by unsigned byte value; equal items go after the ones already there.
-    auto at = std::upper_bound(state->items.begin(), state->items.end(), item);
+    // Equal items go after the ones already there.
+    auto at = std::upper_bound(state->items.begin(), state->items.end(), item,
+                               [](const std::string& a, const std::string& b) { return LessIgnoringAsciiCase(a, b); });
     int index = static_cast<int>(at - state->items.begin());
     state->items.insert(at, item);
     if (state->selected >= index) ++state->selected;

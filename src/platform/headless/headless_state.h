@@ -27,7 +27,7 @@ struct Picture {
 struct ControlState {
     ControlKind kind = ControlKind::NumberBox;
     std::string text;
-    std::vector<std::string> items;  // sorted by byte value
+    std::vector<std::string> items;  // sorted as LessIgnoringAsciiCase orders them
     int selected = -1;
     TextFormat format;
 };

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "archive/asset_image.h"
@@ -25,6 +26,7 @@
 #include "model/print_format.h"
 #include "program/project_state.h"
 #include "program/settings.h"
+#include "screens/caption_editor.h"
 #include "screens/options_screen.h"
 #include "support/sandbox.h"
 #include "ui/skin.h"
@@ -299,12 +301,17 @@ TEST_F(DefaultArtTest, BackgroundsCoverTheirScreensAndButtonImagesTheirHitRectan
         std::string_view sizedLike;  // the image whose size it is drawn in
     };
     std::vector<Placed> placed;
-    const ui::ScreenLayout& options = screens::OptionsLayout();
-    for (const ui::SkinButton& b : options.buttons) {
-        placed.push_back({"options", options.skin, b.normalImage, b.position, b.hitRect, b.normalImage});
-        const bool normalSize = (b.traits & ui::PressedInNormalSize) != 0;
-        placed.push_back({"options", options.skin, b.pressedImage, b.position, b.hitRect,
-                          normalSize ? b.normalImage : b.pressedImage});
+    const std::pair<const char*, const ui::ScreenLayout*> layouts[] = {
+        {"options", &screens::OptionsLayout()},
+        {"text pop-up", &screens::CaptionEditorLayout()},
+    };
+    for (const auto& [screen, layout] : layouts) {
+        for (const ui::SkinButton& b : layout->buttons) {
+            placed.push_back({screen, layout->skin, b.normalImage, b.position, b.hitRect, b.normalImage});
+            const bool normalSize = (b.traits & ui::PressedInNormalSize) != 0;
+            placed.push_back({screen, layout->skin, b.pressedImage, b.position, b.hitRect,
+                              normalSize ? b.normalImage : b.pressedImage});
+        }
     }
     for (model::PrintFormat format : model::ButtonOrder) {
         const model::PrintFormatInfo& row = model::FormatRow(format);

@@ -32,19 +32,21 @@ protected:
     std::vector<int> commands;
 };
 
-TEST_F(HeadlessControlsTest, TheListKeepsItemsInByteOrderAndTheSelectionOnItsItem) {
-    for (const char* face : {"liberation serif", "Liberation Sans", "DejaVu Sans", "\xC3\x89lan", "Arial"}) {
+TEST_F(HeadlessControlsTest, TheListKeepsItemsInNameOrderWithoutCaseAndTheSelectionOnItsItem) {
+    for (const char* face :
+         {"liberation serif", "Liberation Sans", "DejaVu Sans", "\xC3\x89lan", "Arial", "arial black", "ARIAL"}) {
         AddListItem(list, face);
         if (std::string(face) == "Liberation Sans") SelectListItem(list, 0);  // before "liberation serif"
     }
-    EXPECT_EQ(Items(),
-              (std::vector<std::string>{"Arial", "DejaVu Sans", "Liberation Sans", "liberation serif", "\xC3\x89lan"}));
-    EXPECT_EQ(SelectedListItem(list), 2);  // still "Liberation Sans"
+    // ASCII letters without case ("arial black" before "DejaVu Sans"); equal names in byte order.
+    EXPECT_EQ(Items(), (std::vector<std::string>{"ARIAL", "Arial", "arial black", "DejaVu Sans", "Liberation Sans",
+                                                 "liberation serif", "\xC3\x89lan"}));
+    EXPECT_EQ(SelectedListItem(list), 4);  // still "Liberation Sans"
 
-    EXPECT_EQ(FindListItem(list, "LIBERATION"), 2);
-    EXPECT_EQ(FindListItem(list, "liberation se"), 3);
+    EXPECT_EQ(FindListItem(list, "LIBERATION"), 4);
+    EXPECT_EQ(FindListItem(list, "liberation se"), 5);
     EXPECT_EQ(FindListItem(list, "Times"), -1);
-    SelectListItem(list, 5);
+    SelectListItem(list, 7);
     EXPECT_EQ(SelectedListItem(list), -1);
     ClearList(list);
     EXPECT_EQ(ListItemCount(list), 0);

@@ -121,6 +121,40 @@ TEST(StartOfLastCharacters, CountsWellFormedSequencesAndEveryOtherByteAsOne) {
     }
 }
 
+TEST(EndOfFirstCharacters, KeepsWholeCharactersCountedAsFromTheEnd) {
+    struct Case {
+        const char* what;
+        Text text;
+        std::size_t count;
+        std::size_t end;
+    } cases[] = {
+        {"empty", "", 3, 0},
+        {"count 0", "abc", 0, 0},
+        {"ASCII", "caption", 3, 3},
+        {"fewer characters than the count", "abc", 10, 3},
+        {"two-byte character taken whole", "caf\xC3\xA9s", 4, 5},
+        // clang-format off
+        {"three-byte characters", "\xE2\x82\xAC\xE2\x82\xAC" "a", 2, 6},
+        {"four-byte character", "a\xF0\x9F\x96\xBC" "b", 2, 5},
+        // clang-format on
+        {"Windows-1252 letter is one", "caf\xE9s", 4, 4},
+        {"sequence cut short counts byte by byte", "a\xE2\x82", 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(EndOfFirstCharacters(c.text, c.count), c.end);
+        // The two counts agree: what the first characters leave is exactly the last ones.
+        const std::size_t characters = [&] {
+            std::size_t n = 0;
+            while (EndOfFirstCharacters(c.text, n) < c.text.size()) ++n;
+            return n;
+        }();
+        if (c.count <= characters) {
+            EXPECT_EQ(StartOfLastCharacters(c.text, characters - c.count), c.end);
+        }
+    }
+}
+
 TEST(AsciiCase, OnlyTheTwentySixLettersFold) {
     struct Case {
         char byte;
