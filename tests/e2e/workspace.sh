@@ -90,8 +90,13 @@ xdotool mousemove --window "$window" 70 440 mousedown 1
 sleep 0.35
 xdotool mouseup 1
 sleep 0.3
-click 380 35  # 8x10
-sleep 0.5
+# Every format once (QUILLORY_E2E_SHOTS=DIR keeps a screenshot of each), then 8x10.
+for format in "8.5x11 230" "11x8.5 310" "10x8 460" "5x7 530" "7x5 610" "4x6 690" "6x4 760" "8x10 380"; do
+  set -- $format
+  click "$2" 35
+  sleep 0.5
+  if [ -n "${QUILLORY_E2E_SHOTS:-}" ]; then mkdir -p "$QUILLORY_E2E_SHOTS"; shot "$QUILLORY_E2E_SHOTS/workspace-$1.png"; fi
+done
 shot "$scratch/edited.png"
 
 saved=$scratch/creation.jpg
