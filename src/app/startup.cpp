@@ -14,6 +14,7 @@
 #include "screens/canvas_interaction.h"
 #include "screens/frame_browser.h"
 #include "screens/options_screen.h"
+#include "screens/project_browser.h"
 #include "screens/workspace.h"
 #include "ui/screen.h"
 #include "ui/screen_windows.h"
@@ -49,6 +50,7 @@ int RunProgram(const std::string& executablePath) {
     procedures.background = BackgroundProcedure;
     procedures.frameBrowser = screens::FrameBrowserProcedure;
     procedures.options = screens::OptionsProcedure;
+    procedures.projectBrowser = screens::ProjectBrowserProcedure;
     procedures.workspace = screens::WorkspaceProcedure;
     procedures.canvas = screens::CanvasProcedure;
     ui::RegisterWindowClasses(procedures);
