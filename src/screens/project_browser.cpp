@@ -12,7 +12,6 @@
 #include "imaging/graphics.h"
 #include "imaging/image.h"
 #include "imaging/parallel_bands.h"
-#include "model/composition.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -297,10 +296,6 @@ std::vector<std::string> DeleteProjectFiles(const std::string& projectFile, cons
 std::string PictureToShow(std::int32_t deletedNumber) {
     program::ProjectState& project = program::TheProjectState();
     if (deletedNumber != project.currentProjectNumber) return projects::PictureFileName(project.currentProjectNumber);
-    // The creation in memory is the deleted project's. Saving it later (the program's close
-    // saves the current project) would write it over the project now current, or bring the
-    // deleted one back; without its photo it is never saved.
-    model::ReleaseImages(model::TheComposition());
     const std::vector<std::string>& list = Page().list;
     if (list.empty()) return projects::PictureFileName(project.currentProjectNumber);
     project.currentProjectNumber = projects::ProjectNumberFromName(list.front());

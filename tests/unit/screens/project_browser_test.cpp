@@ -369,20 +369,18 @@ TEST_F(ProjectBrowserTest, DeletingAskedAndConfirmedRemovesBothFilesAndListsAgai
     struct Case {
         const char* what;
         std::vector<int> projects;
-        int deleted;        // the cell right-clicked
-        int currentAfter;   // currentProjectNumber and "KVCurrentProject"
-        int previewAfter;   // whose picture the main menu shows; -1: none
-        bool creationKept;  // the creation in memory still belongs to the current project
+        int deleted;       // the cell right-clicked
+        int currentAfter;  // currentProjectNumber and "KVCurrentProject"
+        int previewAfter;  // whose picture the main menu shows; -1: none
     };
     const Case cases[] = {
-        {"the current project", {2, 4, 7}, 1, 2, 2, false},
-        {"another project", {2, 4, 7}, 2, 4, 4, true},
-        {"the last project", {4}, 0, 4, -1, false},
+        {"the current project", {2, 4, 7}, 1, 2, 2},
+        {"another project", {2, 4, 7}, 2, 4, 4},
+        {"the last project", {4}, 0, 4, -1},
     };
     for (const Case& c : cases) {
         fs::remove_all(install + "MyFrames");
         for (int number : c.projects) WriteProject(number);
-        MakeCreation(model::PrintFormat::Format6x4, WritePhoto());
         program::ProjectState& project = program::TheProjectState();
         project.currentProjectNumber = 4;
         ASSERT_TRUE(platform::WriteSettingNumber("KVCurrentProject", 4));
@@ -409,7 +407,9 @@ TEST_F(ProjectBrowserTest, DeletingAskedAndConfirmedRemovesBothFilesAndListsAgai
         EXPECT_FALSE(fs::exists(MyFrames(projects::PictureFileName(number)))) << c.what;
         std::vector<std::string> left;
         for (int each : c.projects) {
-            if (each != number) left.push_back(projects::PictureFileName(each));
+            if (each == number) continue;
+            left.push_back(projects::PictureFileName(each));
+            EXPECT_TRUE(fs::exists(MyFrames(projects::ProjectFileName(each)))) << c.what << ", " << each;
         }
         EXPECT_EQ(Listed(), left) << c.what;
         for (int k = 0; k < 6; ++k) {
@@ -425,15 +425,6 @@ TEST_F(ProjectBrowserTest, DeletingAskedAndConfirmedRemovesBothFilesAndListsAgai
         } else {
             ASSERT_FALSE(project.projectPreview.Empty()) << c.what;
             EXPECT_EQ(project.projectPreview.PixelAt(10, 10) & 0xFFFFFF, PictureColour(c.previewAfter)) << c.what;
-        }
-
-        // The program's close saves the current project: a deleted creation is never written
-        // over the project now current, nor brought back.
-        EXPECT_EQ(model::TheComposition().photoImage.Empty(), !c.creationKept) << c.what;
-        if (!c.creationKept) {
-            const std::map<std::string, platform::Bytes> before = MyFramesFiles();
-            projects::SaveProject();
-            EXPECT_EQ(MyFramesFiles(), before) << c.what;
         }
     }
 }
