@@ -222,8 +222,9 @@ void Paint(platform::WindowId window) {
         const imaging::Image& picture = page.cells[static_cast<std::size_t>(k)].picture;
         if (!picture.Empty()) graphics.DrawImage(picture, FittedRect(picture, Places[static_cast<std::size_t>(k)].box));
     }
-    if (page.markedCell >= 1 && page.markedCell <= CellsPerPage)
+    if (page.markedCell >= 1 && page.markedCell <= CellsPerPage) {
         DrawMarker(graphics, DeletionMarker, page.markedCell - 1);
+    }
 }
 
 // ----- Opening and deleting -----
