@@ -15,6 +15,7 @@
 #include "screens/caption_editor.h"
 #include "screens/frame_browser.h"
 #include "screens/options_screen.h"
+#include "screens/project_browser.h"
 #include "screens/workspace.h"
 #include "ui/screen.h"
 #include "ui/screen_windows.h"
@@ -50,6 +51,7 @@ int RunProgram(const std::string& executablePath) {
     procedures.background = BackgroundProcedure;
     procedures.frameBrowser = screens::FrameBrowserProcedure;
     procedures.options = screens::OptionsProcedure;
+    procedures.projectBrowser = screens::ProjectBrowserProcedure;
     procedures.workspace = screens::WorkspaceProcedure;
     procedures.canvas = screens::CanvasProcedure;
     procedures.textPopup = screens::CaptionEditorProcedure;

@@ -161,9 +161,12 @@ void ListFrameGroups(const std::string& folder) {
     groups.count = 0;
     std::optional<std::vector<std::string>> entries = platform::ListFolder(program::InstallPath(folder));
     if (!entries) return;
+    // The folder's own order means nothing here; name order shows the same groups on the same
+    // pages on every run, and the 512 kept are the first 512 of it.
+    std::erase_if(*entries, [](const std::string& entry) { return entry.empty() || entry.front() == '.'; });
+    std::sort(entries->begin(), entries->end(), platform::LessIgnoringAsciiCase);
     for (std::string& entry : *entries) {
         if (groups.count == FrameGroupTable::Rows) break;
-        if (entry.empty() || entry.front() == '.') continue;
         groups.rows[static_cast<std::size_t>(groups.count++)].name = std::move(entry);
     }
     struct TagJob {

@@ -42,8 +42,9 @@ struct FrameGroup {
     imaging::Image tag;  // 192 x 128 from "6X4/<name>/tag.bmp"; empty when it did not decode
 };
 
-// The installed groups, in the order the catalogue folder lists them. More than 512 entries
-// keep the first 512.
+// The installed groups in name order, ASCII letters compared without regard to case (the
+// order the frame list has too), whatever order the folder yields them in. More than 512
+// entries keep the first 512 of that order.
 struct FrameGroupTable {
     static constexpr int Rows = 512;
     std::array<FrameGroup, Rows> rows;

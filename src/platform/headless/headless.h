@@ -121,7 +121,9 @@ void ExpectFolder(std::optional<std::string> chosen);
 // The user may also edit the custom colours, which the caller then keeps.
 void ExpectColour(std::optional<Colour> chosen,
                   std::optional<std::array<Colour, 16>> editedCustomColours = std::nullopt);
-void ExpectMessageBox(MessageAnswer answer);
+// `whileShown` runs while the box is up, before it answers, e.g. to read PresentedPixel of
+// what the program drew behind it.
+void ExpectMessageBox(MessageAnswer answer, std::function<void()> whileShown = {});
 void ExpectPrintDialog(bool confirm, std::string chosenSettings = "headless printer");
 int UnansweredDialogs();  // expected dialogs that were not shown (yet)
 

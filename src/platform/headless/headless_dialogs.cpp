@@ -42,6 +42,7 @@ std::optional<DialogAnswer> Answer(DialogRecord record) {
         headless::detail::Fail("Unexpected " + description.substr(description.find(' ') + 1) + " \"" + subject +
                                "\" (the script expected " + expected + "); it is cancelled");
     }
+    if (answer && answer->whileShown) answer->whileShown();
     return answer;
 }
 
@@ -158,10 +159,11 @@ void ExpectColour(std::optional<Colour> chosen, std::optional<std::array<Colour,
     Expect(std::move(answer));
 }
 
-void ExpectMessageBox(MessageAnswer reply) {
+void ExpectMessageBox(MessageAnswer reply, std::function<void()> whileShown) {
     DialogAnswer answer;
     answer.kind = DialogKind::MessageBox;
     answer.answer = reply;
+    answer.whileShown = std::move(whileShown);
     Expect(std::move(answer));
 }
 

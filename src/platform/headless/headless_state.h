@@ -40,6 +40,7 @@ struct DialogAnswer {
     MessageAnswer answer = MessageAnswer::Ok;
     bool confirm = false;
     std::string settings;
+    std::function<void()> whileShown;  // run while the dialog is up, before it answers
 };
 
 struct CursorRecord {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -151,8 +150,10 @@ TEST_F(FrameGroupsTest, IndexFilesNeverLeaveTheIndexFolder) {
     for (const Case& c : cases) EXPECT_EQ(catalogue::IndexFileName(c.entry), c.file) << c.entry;
 }
 
-TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInListingOrder) {
+TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInNameOrder) {
+    // Made out of order; byte order would put "cherry" last and "Stray.txt" before "Walnut".
     cataloguetest::WriteTag(install, "Walnut", 0x603010, 400, 250);
+    fs::create_directories(install / "6X4" / "cherry");
     fs::create_directories(install / "6X4" / "Bare");
     cataloguetest::WriteFile(install / "6X4" / "Stray.txt", ziptest::ToBytes("not a group"));
     fs::create_directories(install / "6X4" / ".hidden");
@@ -167,15 +168,7 @@ TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInListingOrder
         listed.push_back(groups.rows[row].name);
         byName[groups.rows[row].name] = &groups.rows[row];
     }
-    std::vector<std::string> expected;
-    const std::optional<std::vector<std::string>> entries = platform::ListFolder(install.string() + "/6X4");
-    ASSERT_TRUE(entries);
-    for (const std::string& entry : *entries) {
-        if (entry[0] != '.') expected.push_back(entry);
-    }
-    EXPECT_EQ(listed, expected);
-    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
-              (std::set<std::string>{"Bare", "Stray.txt", "Walnut"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Bare", "cherry", "Stray.txt", "Walnut"}));
 
     const imaging::Image& tag = byName["Walnut"]->tag;
     EXPECT_EQ(tag.Width(), 192);
@@ -188,7 +181,13 @@ TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInListingOrder
 TEST_F(FrameGroupsTest, TablesKeepTheirFirst512GroupsAndFirst1000SortedFrames) {
     for (int i = 0; i < 515; ++i) fs::create_directories(install / "6X4" / ("g" + std::to_string(i)));
     catalogue::ListFrameGroups("6X4");
-    EXPECT_EQ(catalogue::FrameGroupList().count, 512);
+    // The first 512 in name order: "g99", "g98" and "g97" sort last and are left out.
+    const catalogue::FrameGroupTable& groups = catalogue::FrameGroupList();
+    EXPECT_EQ(groups.count, 512);
+    EXPECT_EQ(groups.rows[0].name, "g0");
+    EXPECT_EQ(groups.rows[1].name, "g1");
+    EXPECT_EQ(groups.rows[2].name, "g10");
+    EXPECT_EQ(groups.rows[511].name, "g96");
 
     // 1003 entries in reverse order; none is a picture, so the build stores nothing.
     std::vector<Frame> frames;

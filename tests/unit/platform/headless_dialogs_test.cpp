@@ -16,7 +16,9 @@ using headless::HeadlessTest;
 TEST_F(HeadlessTest, DialogsTakeTheScriptedAnswersInOrder) {
     headless::ExpectOpenFile("/photos/beach.jpg");
     headless::ExpectColour(MakeColour(1, 2, 3), std::array<Colour, 16>{MakeColour(9, 9, 9)});
-    headless::ExpectMessageBox(MessageAnswer::Yes);
+    // Probed while the box is up: it is recorded already, the dialogs after it are not.
+    std::size_t dialogsWhileShown = 0;
+    headless::ExpectMessageBox(MessageAnswer::Yes, [&] { dialogsWhileShown = headless::Dialogs().size(); });
     headless::ExpectPrintDialog(true, "printer A");
     headless::ExpectSaveFile(headless::Cancel);
 
@@ -33,6 +35,7 @@ TEST_F(HeadlessTest, DialogsTakeTheScriptedAnswersInOrder) {
     EXPECT_EQ(kept.serialized, "printer A");
     EXPECT_FALSE(ShowSaveFileDialog(SaveFileRequest{NoWindow, "Save", {}, "jpg"}));
     EXPECT_EQ(headless::UnansweredDialogs(), 0);
+    EXPECT_EQ(dialogsWhileShown, 3u);
 
     const std::vector<headless::DialogRecord>& shown = headless::Dialogs();
     ASSERT_EQ(shown.size(), 5u);

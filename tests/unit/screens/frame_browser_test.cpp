@@ -80,10 +80,8 @@ protected:
         catalogue::ListFrameGroups("6X4");
     }
     static std::uint32_t TagColour(int i) { return 0x102000u + 0x0F0A05u * static_cast<std::uint32_t>(i); }
-    // The listing order is the folder's: the tag colour of a row follows from its name.
-    static std::uint32_t TagColourOfRow(int row) {
-        return TagColour(std::stoi(catalogue::FrameGroupList().rows[row].name.substr(1)));
-    }
+    // Groups list in name order, so up to ten of them row i is group "Gi".
+    static std::uint32_t TagColourOfRow(int row) { return TagColour(row); }
 
     void Click(Point p) {
         headless::Click(browser, p.x, p.y);
