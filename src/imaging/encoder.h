@@ -28,4 +28,11 @@ platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, s
                                               PngEffort effort = PngEffort::Smallest);
 platform::Result<void> SaveImage(const Image& image, const std::string& path, int encoder, std::optional<int> quality);
 
+// Keeps the image's JPEG coding at `quality` with its pixels, so that a page description it
+// is drawn on (a PDF, PostScript or SVG printer page) holds those bytes instead of the pixels
+// themselves: a printed photo stays a few megabytes. Windows and images it is drawn on are
+// unaffected. Meant for opaque images, as the coding has no alpha; drawing on the image
+// afterwards lets the coding go.
+platform::Result<void> KeepJpegCoding(Image& image, int quality);
+
 }  // namespace imaging

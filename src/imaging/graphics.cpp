@@ -3,6 +3,9 @@
 // transform returns to device pixels on a window, an image or a scaled printer context alike.
 // Images are drawn through Cairo's GOOD filter with padded edges; any reduction is first
 // area-averaged to the device size, so large photos neither alias nor cost a slow filter.
+// On a page description (a PDF, PostScript or SVG printer page) the edges are not padded:
+// the page holds the picture itself, which the printer samples, and a padded edge would
+// make Cairo embed a padded copy of the pixels in place of the picture's own coding.
 #include "imaging/graphics.h"
 
 #include <pango/pangocairo.h>
@@ -24,11 +27,17 @@ struct Graphics::Impl {
     cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
     PangoContext* text = nullptr;  // made on first use
     cairo_antialias_t textAntialias = CAIRO_ANTIALIAS_DEFAULT;
+    // Pixels of the target per unit, where reductions are reckoned: an image's mapping, else
+    // 1 (a printer page's units are its device pixels, whatever its surface counts in).
+    double unitPixelsX = 1;
+    double unitPixelsY = 1;
+    bool pageDescription = false;  // the target keeps pictures as they are drawn (no pixels)
 
     // The context's own state (a printer's printable-area clip, say) is saved once here;
     // our clip is set on top of it, so replacing or resetting our clip never loses it, and
     // the context is handed back as it came.
     Impl(cairo_t* context, cairo_surface_t* ownedSurface) : cr(context), windowSurface(ownedSurface) {
+        pageDescription = cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE;
         cairo_get_matrix(cr, &page);
         cairo_matrix_init_identity(&world);
         cairo_save(cr);
@@ -118,9 +127,9 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
     if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0 || alpha <= 0) return;
     double scaleX = width / source.width;
     double scaleY = height / source.height;
-    // Device pixels per source pixel along each source axis, the world transform included.
-    double stepX = scaleX * std::hypot(world.xx, world.yx);
-    double stepY = scaleY * std::hypot(world.xy, world.yy);
+    // Target pixels per source pixel along each source axis, the world transform included.
+    double stepX = scaleX * std::hypot(world.xx * unitPixelsX, world.yx * unitPixelsY);
+    double stepY = scaleY * std::hypot(world.xy * unitPixelsX, world.yy * unitPixelsY);
     cairo_surface_t* shrunk = nullptr;
     if (stepX < 1 || stepY < 1) {
         // Rounded down, so what is left for Cairo is an enlargement by at most a pixel,
@@ -160,7 +169,7 @@ void Graphics::Impl::DrawPart(cairo_surface_t* surface, platform::Rect source, d
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     // Padding samples the edge pixels beyond the edge, so the filter does not fade the
     // borders of the picture towards transparent.
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pattern, pageDescription ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
     cairo_rectangle(cr, source.x, source.y, source.width, source.height);
     if (alpha >= 1) {
         cairo_fill(cr);
@@ -189,6 +198,17 @@ Graphics::Graphics(Image& image) {
     cairo_surface_t* surface = SurfaceOf(image);
     if (surface == nullptr) return;
     impl_ = std::make_unique<Impl>(cairo_create(surface), nullptr);
+}
+
+Graphics::Graphics(Image& image, const UnitMapping& mapping) {
+    cairo_surface_t* surface = SurfaceOf(image);
+    if (surface == nullptr || !(mapping.pixelsPerUnitX > 0) || !(mapping.pixelsPerUnitY > 0)) return;
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, mapping.pixelsPerUnitX, mapping.pixelsPerUnitY);
+    cairo_translate(cr, -mapping.originX, -mapping.originY);
+    impl_ = std::make_unique<Impl>(cr, nullptr);
+    impl_->unitPixelsX = mapping.pixelsPerUnitX;
+    impl_->unitPixelsY = mapping.pixelsPerUnitY;
 }
 
 Graphics::Graphics(platform::PrinterPage& page) {
@@ -289,12 +309,20 @@ void Graphics::InvertRectangle(platform::Rect rect) {
     cairo_surface_t* target = cairo_get_target(impl_->cr);
     if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
         cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32) {
-        int left = std::max(rect.x, 0);
-        int top = std::max(rect.y, 0);
-        int right = static_cast<int>(
-            std::min<long long>(static_cast<long long>(rect.x) + rect.width, cairo_image_surface_get_width(target)));
-        int bottom = static_cast<int>(
-            std::min<long long>(static_cast<long long>(rect.y) + rect.height, cairo_image_surface_get_height(target)));
+        // The rectangle's corners in the image's pixels (the page of an image is a scale and a shift).
+        double x0 = rect.x, y0 = rect.y;
+        double x1 = static_cast<double>(rect.x) + rect.width, y1 = static_cast<double>(rect.y) + rect.height;
+        cairo_matrix_transform_point(&impl_->page, &x0, &y0);
+        cairo_matrix_transform_point(&impl_->page, &x1, &y1);
+        auto pixel = [](double value, int limit) {
+            return static_cast<int>(std::clamp(std::round(value), 0.0, double(limit)));
+        };
+        const int width = cairo_image_surface_get_width(target);
+        const int height = cairo_image_surface_get_height(target);
+        int left = pixel(std::min(x0, x1), width);
+        int right = pixel(std::max(x0, x1), width);
+        int top = pixel(std::min(y0, y1), height);
+        int bottom = pixel(std::max(y0, y1), height);
         if (right > left && bottom > top) InvertPixels(target, left, top, right, bottom);
         return;
     }

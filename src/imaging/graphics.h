@@ -20,10 +20,23 @@ namespace imaging {
 enum class Smoothing { None, AntiAlias };
 enum class TextHint { Default, AntiAlias };
 
+// Where a drawing's units land on an image: the point (x, y) in units is the pixel
+// ((x - originX) x pixelsPerUnitX, (y - originY) x pixelsPerUnitY). Printing draws the
+// picture of a page in the printer's device pixels onto an image of fewer pixels this way.
+struct UnitMapping {
+    double pixelsPerUnitX = 1;
+    double pixelsPerUnitY = 1;
+    double originX = 0;  // units
+    double originY = 0;
+};
+
 class Graphics {
 public:
     explicit Graphics(platform::DeviceContext& context);
     explicit Graphics(Image& image);
+    // On an image in other units than its pixels; pictures drawn are reduced to the image's
+    // pixels they cover, as on any image.
+    Graphics(Image& image, const UnitMapping& mapping);
     explicit Graphics(platform::PrinterPage& page);
     ~Graphics();
     Graphics(const Graphics&) = delete;
@@ -33,8 +46,8 @@ public:
 
     void SetSmoothing(Smoothing smoothing);
     void SetTextHint(TextHint hint);
-    // Units are always device pixels, so this changes nothing; printing calls it to say that
-    // its page measures are in the device's pixels.
+    // Units are device pixels (or an image's mapped units), so this changes nothing; printing
+    // calls it to say that its page measures are in the device's pixels.
     void SetPageUnitPixels();
     void SetClip(platform::Rect clip);  // replaces any clip
     void ResetClip();

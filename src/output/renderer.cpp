@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -172,8 +173,8 @@ public:
     void Clear() { copies_.clear(); }
 
 private:
-    // Two sizes: the standard and the high-resolution output of one creation.
-    static constexpr std::size_t Kept = 2;
+    // Three sizes: the standard and the high-resolution output of one creation, and its print.
+    static constexpr std::size_t Kept = 3;
     struct Key {
         std::uint64_t fingerprint;
         int width;
@@ -211,12 +212,23 @@ struct Layers {
     bool inBands = false;                   // false when a reduction that bands rely on could not be made
 };
 
-Layers ChooseLayers(const model::Composition& composition, const model::DrawingScale& scale, RenderMemory& memory) {
+// The target pixels that `units` cover, as the drawing code reckons them when it decides how
+// far to reduce a picture (rounded down, so a copy of this size is never reduced again).
+int PixelsCovered(int units, double pixelsPerUnit) {
+    return units <= 0 ? 0 : model::TruncToPixels(std::floor(units * pixelsPerUnit + 1e-6));
+}
+
+platform::Size SizeCovered(platform::Rect rect, const imaging::UnitMapping& mapping) {
+    return {PixelsCovered(rect.width, mapping.pixelsPerUnitX), PixelsCovered(rect.height, mapping.pixelsPerUnitY)};
+}
+
+Layers ChooseLayers(const model::Composition& composition, const model::DrawingScale& scale,
+                    const imaging::UnitMapping& mapping, RenderMemory& memory) {
     Layers layers;
     layers.photo = &composition.photoImage;
     layers.inBands = true;
     const platform::Rect photoRect = model::ScaledPhotoPlacement(composition, scale).rect;
-    if (auto size = ReducedSize(composition.photoImage, {photoRect.width, photoRect.height})) {
+    if (auto size = ReducedSize(composition.photoImage, SizeCovered(photoRect, mapping))) {
         const imaging::Image& copy = memory.photos.Get(composition.photoImage, *size);
         if (copy.Empty()) {
             layers.inBands = false;  // every band would reduce the whole photo again
@@ -227,7 +239,7 @@ Layers ChooseLayers(const model::Composition& composition, const model::DrawingS
     const imaging::Image& art = model::FrameImage(composition, composition.printFormat);
     if (!art.Empty()) {
         layers.frame = &art;
-        if (auto size = ReducedSize(art, {scale.frame.width, scale.frame.height})) {
+        if (auto size = ReducedSize(art, SizeCovered(scale.frame, mapping))) {
             const imaging::Image& copy = memory.frames.Get(art, *size);
             if (copy.Empty()) {
                 layers.inBands = false;
@@ -245,11 +257,10 @@ model::Composition& Unchanged(const model::Composition& composition) {
     return const_cast<model::Composition&>(composition);
 }
 
-// Matte, photo and frame in bands of rows on all cores (the calling thread among them), then
-// the captions once over the whole picture, so a caption is laid out and drawn in one piece.
-void Draw(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
-          RenderMemory& memory) {
-    const Layers layers = ChooseLayers(composition, scale, memory);
+// Matte, photo and frame in bands of rows on all cores (the calling thread among them).
+Layers DrawPicture(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
+                   const imaging::UnitMapping& mapping, RenderMemory& memory) {
+    const Layers layers = ChooseLayers(composition, scale, mapping, memory);
     model::DrawingScale picture = scale;
     picture.layers = model::DrawingLayers::Picture;
     std::atomic<bool> bandFailed{!layers.inBands};
@@ -261,23 +272,30 @@ void Draw(imaging::Image& target, const model::Composition& composition, const m
             views.push_back(target.RowsView(top, std::min(BandRows, target.Height() - top)));
         }
         imaging::ForEachRowBand(target.Height(), PixelBands(BandRows, target.Width()), [&](int top, int) {
-            imaging::Graphics graphics(views[static_cast<std::size_t>(top / BandRows)]);
+            // The band's rows are its own rows 0 ..: its units start `top` pixels further down.
+            imaging::UnitMapping band = mapping;
+            band.originY += top / mapping.pixelsPerUnitY;
+            imaging::Graphics graphics(views[static_cast<std::size_t>(top / BandRows)], band);
             if (!graphics.Valid()) {
                 bandFailed = true;
                 return;
             }
-            // The band's rows are its own rows 0 ..: everything moves up by `top`.
-            model::DrawingScale shifted = picture;
-            shifted.origin.y -= top;
-            shifted.matte.y -= top;
-            shifted.frame.y -= top;
-            model::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, shifted);
+            model::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, picture);
         });
     }
-    imaging::Graphics graphics(target);
     if (bandFailed) {
+        imaging::Graphics graphics(target, mapping);
         model::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, picture);
     }
+    return layers;
+}
+
+// The picture in bands, then the captions once over the whole of it, so a caption is laid
+// out and drawn in one piece.
+void Draw(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
+          RenderMemory& memory) {
+    const Layers layers = DrawPicture(target, composition, scale, imaging::UnitMapping{}, memory);
+    imaging::Graphics graphics(target);
     model::DrawingScale captions = scale;
     captions.layers = model::DrawingLayers::Captions;
     model::DrawComposition(graphics, Unchanged(composition), *layers.photo, layers.frame, captions);
@@ -344,6 +362,11 @@ platform::Result<void> RenderToFile(const model::Composition& composition, Outpu
 
 platform::Result<void> RenderToFile(model::Composition&& composition, OutputProfile profile, const std::string& path) {
     return WriteRender(composition, &composition, profile, path);
+}
+
+void DrawPictureLayers(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
+                       const imaging::UnitMapping& mapping) {
+    DrawPicture(target, composition, scale, mapping, Memory());
 }
 
 void ForgetRenderCaches() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "imaging/graphics.h"
 #include "imaging/image.h"
 #include "model/composition.h"
 #include "model/composition_drawing.h"
@@ -60,6 +61,13 @@ platform::Result<void> RenderToFile(const model::Composition& composition, Outpu
 // its own copy of the picture. At high resolution that lowers the peak memory by about a
 // sixth. The file is byte for byte the one the overloads above write.
 platform::Result<void> RenderToFile(model::Composition&& composition, OutputProfile profile, const std::string& path);
+
+// The matte, photo and frame of `composition` drawn into `target` as an output draws them:
+// in bands of rows on all cores, with the photo and frame reduced once to the pixels of
+// `target` they cover and kept as for the outputs (so a print after a save reduces nothing
+// again). `mapping` places the scale's units on the target's pixels; captions are not drawn.
+void DrawPictureLayers(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
+                       const imaging::UnitMapping& mapping);
 
 // Drops the reduced copies and the output bitmap kept between renders (memory only; no
 // result depends on them).

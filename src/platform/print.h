@@ -1,12 +1,14 @@
 // Printing one page through the system. The print dialog returns settings that the caller
 // keeps between prints and hands back next time; PrintOnePage then prints with them in the
-// given orientation, calling the caller back once to draw the page. The page's drawing
+// given orientation, calling the caller back once to draw the page. The caller may record the
+// orientation it forced in the kept settings, so that the next dialog opens showing it. The page's drawing
 // context is in device pixels with (0, 0) at the printable area's top-left corner.
 // The GTK backend prints through the system's print service (and to PDF); the headless
 // backend writes a PDF at a configurable resolution, paper and margin.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/result.h"
@@ -14,13 +16,17 @@
 
 namespace platform {
 
+enum class PageOrientation { Portrait, Landscape };
+
 // What the dialog chose: the printer and its settings, in the backend's own serialised form.
 struct PrintSettings {
     bool present = false;
     std::string serialized;
+    // The orientation the caller printed in, over the one in `serialized`: the next dialog
+    // shows it. None until the caller sets it; a confirmed dialog clears it, since its
+    // choice is then in `serialized`.
+    std::optional<PageOrientation> orientation;
 };
-
-enum class PageOrientation { Portrait, Landscape };
 
 // The backend's drawing context for the page (a cairo context); only the imaging layer
 // looks inside it.

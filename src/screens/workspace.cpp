@@ -8,6 +8,7 @@
 #include "model/composition.h"
 #include "model/print_format.h"
 #include "output/exports.h"
+#include "output/printing.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "program/browser_state.h"
@@ -137,11 +138,7 @@ void SaveAsJpg(const SkinButton&) { output::SaveAsJpg(); }
 void SaveHighResJpg(const SkinButton&) { output::SaveHighResJpg(); }
 void SetWallpaper(const SkinButton&) { output::SetWallpaper(); }
 void EmailHint(const SkinButton&) { output::EmailHint(); }
-// FIXME: prints at real size once printing exists; until then it says so.
-void Print(const SkinButton&) {
-    platform::ShowMessageBox(program::Windows().workspace, "Printing is not available in this version of Quillory yet.",
-                             "Quillory", platform::MessageButtons::Ok, platform::MessageIcon::Information);
-}
+void Print(const SkinButton&) { output::PrintComposition(); }
 
 void GoBack(const SkinButton&) {
     projects::SaveProject();

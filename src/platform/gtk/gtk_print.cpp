@@ -222,6 +222,12 @@ bool ShowPrintDialog(WindowId owner, PrintSettings& kept) {
     gtk_print_unix_dialog_set_manual_capabilities(
         printDialog, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS));
     KeptPrintChoice previous = LoadKept(kept);
+    if (kept.orientation) {
+        // The dialog shows the orientation the last print was made in.
+        GtkPageOrientation orientation = GtkOrientationOf(*kept.orientation);
+        if (previous.settings) gtk_print_settings_set_orientation(previous.settings.get(), orientation);
+        if (previous.pageSetup) gtk_page_setup_set_orientation(previous.pageSetup.get(), orientation);
+    }
     if (previous.settings) gtk_print_unix_dialog_set_settings(printDialog, previous.settings.get());
     if (previous.pageSetup) gtk_print_unix_dialog_set_page_setup(printDialog, previous.pageSetup.get());
 
@@ -232,6 +238,7 @@ bool ShowPrintDialog(WindowId owner, PrintSettings& kept) {
             gtk_print_settings_set_printer(settings.get(), gtk_printer_get_name(printer));
         kept.serialized = Serialize(settings.get(), gtk_print_unix_dialog_get_page_setup(printDialog));
         kept.present = true;
+        kept.orientation.reset();
     }
     gtk_widget_destroy(dialog);
     SettleAfterDialog();

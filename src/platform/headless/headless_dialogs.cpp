@@ -119,6 +119,7 @@ bool ShowPrintDialog(WindowId owner, PrintSettings& kept) {
     if (!answer || !answer->confirm) return false;
     kept.present = true;
     kept.serialized = answer->settings;
+    kept.orientation.reset();
     return true;
 }
 

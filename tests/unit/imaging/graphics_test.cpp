@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "imaging/encoder.h"
 #include "platform/headless/headless_gtest.h"
 #include "unit/imaging/imaging_fixtures.h"
 
@@ -265,6 +269,39 @@ TEST(GraphicsInvertRectangle, TranslucentPixelsStayValidAndTwiceRestores) {
     EXPECT_EQ(std::vector<std::uint8_t>(after.data, after.data + after.stride * after.height), saved);
 }
 
+TEST(GraphicsUnitMapping, UnitsLandOnTheirMappedPixelsAndPicturesAreReducedToThosePixels) {
+    // Units are four pixels across and two down per pixel, counted from unit (20, 40).
+    const imaging::UnitMapping mapping{.pixelsPerUnitX = 0.25, .pixelsPerUnitY = 0.5, .originX = 20, .originY = 40};
+    Image target = Image::Blank(60, 50);
+    Graphics graphics(target, mapping);
+    ASSERT_TRUE(graphics.Valid());
+    graphics.FillRectangle(0x0000FF, {20 + 40, 40 + 20, 80, 40});  // pixels (10, 10) to (30, 30)
+    EXPECT_EQ(target.PixelAt(9, 15), 0u);
+    EXPECT_EQ(target.PixelAt(10, 10), Red);
+    EXPECT_EQ(target.PixelAt(29, 29), Red);
+    EXPECT_EQ(target.PixelAt(30, 29), 0u);
+    EXPECT_EQ(target.PixelAt(29, 30), 0u);
+
+    // A 160 x 80 picture over 160 x 80 units covers 40 x 40 pixels: it draws as its copy
+    // reduced to those pixels.
+    Image picture = fixtures::MakeImage(160, 80);
+    Image onPixels = Image::Blank(60, 50);
+    Graphics(onPixels).DrawImage(picture.Thumbnail(40, 40), {0, 0, 40, 40});
+    graphics.DrawImage(picture, {20, 40, 160, 80});
+    for (int y = 0; y < 40; y += 3) {
+        for (int x = 0; x < 40; x += 3)
+            ASSERT_LE(ChannelDistance(target.PixelAt(x, y), onPixels.PixelAt(x, y)), 2) << x << "," << y;
+    }
+
+    // Inversion takes its rectangle in units too.
+    Image before = target.Clone();
+    graphics.InvertRectangle({20 + 80, 40 + 40, 8, 4});  // pixels (20, 20) to (22, 22)
+    EXPECT_EQ(target.PixelAt(20, 20), before.PixelAt(20, 20) ^ 0x00FFFFFFu);
+    EXPECT_EQ(target.PixelAt(21, 21), before.PixelAt(21, 21) ^ 0x00FFFFFFu);
+    EXPECT_EQ(target.PixelAt(22, 21), before.PixelAt(22, 21));
+    EXPECT_EQ(target.PixelAt(21, 22), before.PixelAt(21, 22));
+}
+
 TEST(GraphicsOnNothing, IsInvalidAndDrawsNothing) {
     Image empty;
     Graphics graphics(empty);
@@ -455,6 +492,48 @@ TEST_F(GraphicsTargets, DrawsOnAPrinterPageInDevicePixelsWithinItsPrintableArea)
     }
     EXPECT_GT(inked, 20);
     for (double x = 0.25; x < 4; x += 0.05) EXPECT_GT(at(x, 5.75) & 0xFF, 200u) << x;  // below the caption
+}
+
+// The images of a PDF as pdfimages lists them: "width height encoding" each; empty when
+// pdfimages is not installed.
+std::vector<std::string> PdfImages(const std::string& pdf) {
+    std::vector<std::string> images;
+    FILE* list = popen(("pdfimages -list '" + pdf + "' 2>/dev/null").c_str(), "r");
+    if (list == nullptr) return images;
+    char line[512];
+    int number = 0;
+    while (std::fgets(line, sizeof line, list) != nullptr) {
+        char type[32], encoding[32];
+        int page = 0, width = 0, height = 0;
+        if (std::sscanf(line, "%d %d %31s %d %d %*s %*d %*d %31s", &page, &number, type, &width, &height, encoding) ==
+            6)
+            images.push_back(std::to_string(width) + " " + std::to_string(height) + " " + encoding);
+    }
+    pclose(list);
+    return images;
+}
+
+TEST_F(GraphicsTargets, APageHoldsAPictureByItsJpegCodingStraightOrTurned) {
+    Image coded = fixtures::MakeImage(200, 100);
+    ASSERT_TRUE(imaging::KeepJpegCoding(coded, 90).Ok());
+    Image turnedCoded = fixtures::MakeImage(120, 90);
+    ASSERT_TRUE(imaging::KeepJpegCoding(turnedCoded, 90).Ok());
+    Image plain = fixtures::MakeImage(80, 60);
+    platform::PrintSettings settings;
+    settings.present = true;
+    platform::Result<void> printed = platform::PrintOnePage(settings, platform::PageOrientation::Portrait, "imaging",
+                                                            [&](platform::PrinterPage& page) {
+                                                                Graphics graphics(page);
+                                                                graphics.DrawImage(coded, {0, 0, 2000, 1000});
+                                                                graphics.RotateAbout(7, 1200, 2500);
+                                                                graphics.DrawImage(turnedCoded, {600, 2000, 1200, 900});
+                                                                graphics.ResetTransform();
+                                                                graphics.DrawImage(plain, {0, 4000, 800, 600});
+                                                            });
+    ASSERT_TRUE(printed.Ok()) << printed.ErrorMessage();
+    if (std::system("command -v pdfimages >/dev/null") != 0) GTEST_SKIP() << "pdfimages is not installed";
+    EXPECT_EQ(PdfImages(TestFolder() + "/printed.pdf"),
+              (std::vector<std::string>{"200 100 jpeg", "120 90 jpeg", "80 60 image"}));
 }
 
 }  // namespace targets

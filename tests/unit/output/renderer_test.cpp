@@ -265,6 +265,35 @@ TEST_F(RendererTest, BandsAndReducedCopiesDrawWhatOnePassFromTheWholePhotoDraws)
     EXPECT_LE(most, 4);
 }
 
+TEST_F(RendererTest, PictureLayersInOtherUnitsDrawWhatOnePassThroughTheSameUnitsDraws) {
+    FillCreation(composition);  // turned by 7 degrees, with captions
+    // The high-resolution scale (1800 x 1200 units) on a picture of a third of its pixels,
+    // from unit (300, 150) on, as printing draws its page's picture.
+    model::DrawingScale scale = OutputDrawingScale(ProfileFor(composition.printFormat, OutputProfile::HighResJpeg));
+    const imaging::UnitMapping mapping{
+        .pixelsPerUnitX = 1.0 / 3, .pixelsPerUnitY = 1.0 / 3, .originX = 300, .originY = 150};
+    imaging::Image banded = imaging::Image::Blank(500, 350);
+    DrawPictureLayers(banded, composition, scale, mapping);
+
+    imaging::Image whole = imaging::Image::Blank(500, 350);
+    {
+        imaging::Graphics graphics(whole, mapping);
+        scale.layers = model::DrawingLayers::Picture;
+        model::DrawComposition(graphics, composition, composition.photoImage,
+                               &model::FrameImage(composition, composition.printFormat), scale);
+    }
+    // No captions; the bands' own rounding of turned sampling positions is a few steps of a channel.
+    int most = 0;
+    for (int y = 0; y < whole.Height(); y += 2) {
+        for (int x = 0; x < whole.Width(); x += 2)
+            most = std::max(most, ChannelDistance(banded.PixelAt(x, y), whole.PixelAt(x, y)));
+    }
+    EXPECT_LE(most, 4);
+    // The frame's band is the last 72 units of 1800, from pixel (1728 - 300) / 3 = 476 on.
+    EXPECT_EQ(RgbAt(banded, 478, 200), Rgb(platform::MakeColour(120, 80, 30)));
+    EXPECT_NE(RgbAt(banded, 474, 200), Rgb(platform::MakeColour(120, 80, 30)));
+}
+
 TEST_F(RendererTest, ARenderOnOneThreadGivesThePixelsOfARenderOnAllCores) {
     FillCreation(composition);
     composition.photoAngle = 7;  // turned, so pixels would show band limits that moved

@@ -31,8 +31,10 @@ TEST_F(HeadlessTest, DialogsTakeTheScriptedAnswersInOrder) {
         ShowMessageBox(NoWindow, "Delete this project?", "Quillory", MessageButtons::YesNo, MessageIcon::Question),
         MessageAnswer::Yes);
     PrintSettings kept;
+    kept.orientation = PageOrientation::Landscape;  // as the last print forced it
     EXPECT_TRUE(ShowPrintDialog(NoWindow, kept));
     EXPECT_EQ(kept.serialized, "printer A");
+    EXPECT_FALSE(kept.orientation.has_value());  // the new choice holds its own
     EXPECT_FALSE(ShowSaveFileDialog(SaveFileRequest{NoWindow, "Save", {}, "jpg"}));
     EXPECT_EQ(headless::UnansweredDialogs(), 0);
     EXPECT_EQ(dialogsWhileShown, 3u);
@@ -42,6 +44,7 @@ TEST_F(HeadlessTest, DialogsTakeTheScriptedAnswersInOrder) {
     EXPECT_EQ(shown[0].title, "Select a photo to frame");
     EXPECT_EQ(shown[0].initialFolder, "/photos");
     EXPECT_EQ(shown[1].initialColour, MakeColour(5, 5, 5));
+    EXPECT_EQ(shown[3].keptSettings.orientation, PageOrientation::Landscape);
     EXPECT_EQ(headless::MessageBoxes().at(0).text, "Delete this project?");
     EXPECT_EQ(shown[4].defaultExtension, "jpg");
 }

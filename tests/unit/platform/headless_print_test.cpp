@@ -42,25 +42,27 @@ TEST_F(HeadlessTest, ThePrinterWritesOnePdfPageOfItsPaperInTheOrientationAskedFo
         {PageOrientation::Portrait, "612 792", PrinterPage{nullptr, 300, 150, 150, 38, 2550, 1650}},
         {PageOrientation::Landscape, "792 612", PrinterPage{nullptr, 300, 150, 75, 75, 3300, 1275}},
     };
+    PrintSettings chosen;
+    chosen.present = true;
+    chosen.serialized = "chosen";
     for (const Case& c : cases) {
         int calls = 0;
         PrinterPage seen;
         Point origin, inchFurther;  // in points on the paper
-        Result<void> printed = PrintOnePage(
-            PrintSettings{true, "chosen"}, c.orientation, "Morvanta - Oak Gallery", [&](PrinterPage& page) {
-                ++calls;
-                seen = page;
-                auto* context = reinterpret_cast<cairo_t*>(page.context);
-                double x = 0, y = 0;
-                cairo_user_to_device(context, &x, &y);
-                origin = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
-                x = page.dpiX;
-                y = page.dpiY;
-                cairo_user_to_device(context, &x, &y);
-                inchFurther = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
-                cairo_rectangle(context, 0, 0, page.dpiX, page.dpiY);
-                cairo_fill(context);
-            });
+        Result<void> printed = PrintOnePage(chosen, c.orientation, "Morvanta - Oak Gallery", [&](PrinterPage& page) {
+            ++calls;
+            seen = page;
+            auto* context = reinterpret_cast<cairo_t*>(page.context);
+            double x = 0, y = 0;
+            cairo_user_to_device(context, &x, &y);
+            origin = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+            x = page.dpiX;
+            y = page.dpiY;
+            cairo_user_to_device(context, &x, &y);
+            inchFurther = Point{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+            cairo_rectangle(context, 0, 0, page.dpiX, page.dpiY);
+            cairo_fill(context);
+        });
         ASSERT_TRUE(printed) << printed.ErrorMessage();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen.dpiX, c.page.dpiX);
