@@ -7,15 +7,10 @@
 # caption are kept in DIR, to be looked at.
 source "$(dirname "$0")/lib.sh"
 
-[ -d "$output_dir/GameArt" ] || fail "no default art in $output_dir (build without -DQUILLORY_ART=OFF)"
 [ -x "$output_dir/quillory-render" ] || fail "no quillory-render in $output_dir"
 
 # An install folder of its own, so the project lands in its MyFrames.
-install=$scratch/install
-mkdir -p "$install"
-cp -r "$output_dir/GameArt" "$install/"
-mkdir -p "$XDG_CONFIG_HOME/quillory"
-printf '[Quillory]\nInstallPath=%s\n' "$install" >"$XDG_CONFIG_HOME/quillory/settings.ini"
+make_install_folder GameArt
 
 # A plain light photo, so the black caption shows clearly on it.
 photo=$scratch/photo.png
@@ -24,18 +19,6 @@ photo=$scratch/photo.png
 caption='Café Noël'
 caption_bytes=$(printf '%s' "$caption" | od -An -tx1 | tr -d ' \n')
 
-# "r,g,b" of one pixel of a picture.
-pixel() {
-  /usr/bin/convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
-}
-close_to() {
-  local IFS=,
-  local -a a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ "${d#-}" -le 12 ] || return 1
-  done
-}
 # Where two pictures of the same size differ clearly: "count left top right bottom" (count 0: nowhere).
 differences() {
   local count box

@@ -4,37 +4,14 @@
 # written is the one `quillory-pack index` makes; then the program closes cleanly.
 source "$(dirname "$0")/lib.sh"
 
-for folder in GameArt 6X4 4X6 8X10 10X8; do
-  [ -d "$output_dir/$folder" ] || fail "no default art in $output_dir (build without -DQUILLORY_ART=OFF)"
-done
 [ -x "$output_dir/quillory-pack" ] || fail "no quillory-pack in $output_dir"
 grabber=$scratch/x-grab-window
 cc -O2 -o "$grabber" "$(dirname "$0")/x_grab_window.c" -lX11 || fail "cannot build x-grab-window"
 
-# A copy of the art, so the build's own folders never get an index; InstallPath points there.
-install=$scratch/install
-mkdir -p "$install"
-for folder in GameArt 6X4 4X6 8X10 10X8; do cp -r "$output_dir/$folder" "$install/"; done
+# A copy of the art, so the build's own folders never get an index.
+make_install_folder GameArt 6X4 4X6 8X10 10X8
 find "$install/6X4" -maxdepth 2 -name TAGS -exec rm -rf {} +
-mkdir -p "$XDG_CONFIG_HOME/quillory"
-printf '[Quillory]\nInstallPath=%s\n' "$install" >"$XDG_CONFIG_HOME/quillory/settings.ini"
 
-# "r,g,b" of one pixel of a picture, 0-255 each.
-pixel() {
-  /usr/bin/convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
-}
-close_to() {
-  local IFS=,
-  local -a a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ "${d#-}" -le 12 ] || return 1
-  done
-}
-# How many pixels of a rectangle of the picture are dark (text drawn in black).
-dark_pixels() {
-  /usr/bin/convert "$1" -crop "$2" +repage -colorspace gray -threshold 35% -negate -format "%[fx:round(w*h*mean)]" info:
-}
 
 bar_fill=31,111,120  # the progress bar's fill
 empty_cell=236,230,219  # the empty picture well of the background, around cell 0's middle

@@ -53,3 +53,41 @@ wait_for_exit() {
   done
   fail "the program did not end"
 }
+
+# "r,g,b" of one pixel of a picture, 0-255 each.
+pixel() {
+  /usr/bin/convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
+}
+
+# Whether two "r,g,b" lie within $3 (default 12) of each other in every channel.
+close_to() {
+  local IFS=,
+  local -a a=($1) b=($2)
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    [ "${d#-}" -le "${3:-12}" ] || return 1
+  done
+}
+
+# How many pixels of a rectangle (WxH+X+Y) of the picture are dark (text drawn in black).
+dark_pixels() {
+  /usr/bin/convert "$1" -crop "$2" +repage -colorspace gray -threshold 35% -negate -format "%[fx:round(w*h*mean)]" info:
+}
+
+# An install folder of the test's own under $scratch/install with copies of the named art
+# folders, and settings that point the program at it (further "Name=value" lines after --).
+# Projects and frame indexes then land there, never in the build's folder.
+make_install_folder() {
+  install=$scratch/install
+  mkdir -p "$install" "$XDG_CONFIG_HOME/quillory"
+  local folder settings=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = -- ]; then shift; settings=("$@"); break; fi
+    [ -d "$output_dir/$1" ] || fail "no default art $1 in $output_dir (build without -DQUILLORY_ART=OFF)"
+    cp -r "$output_dir/$1" "$install/"
+    shift
+  done
+  { printf '[Quillory]\nInstallPath=%s\n' "$install"; for line in "${settings[@]}"; do printf '%s\n' "$line"; done; } \
+    >"$XDG_CONFIG_HOME/quillory/settings.ini"
+}
+

@@ -5,16 +5,10 @@
 # again; each run closes cleanly.
 source "$(dirname "$0")/lib.sh"
 
-for folder in GameArt 6X4 4X6 8X10 10X8; do
-  [ -d "$output_dir/$folder" ] || fail "no default art in $output_dir (build without -DQUILLORY_ART=OFF)"
-done
 [ -x "$output_dir/quillory-render" ] || fail "no quillory-render in $output_dir"
 
-install=$scratch/install
+make_install_folder GameArt 6X4 4X6 8X10 10X8 -- KVCurrentProject=1 KVNextProject=8
 mkdir -p "$install/MyFrames"
-for folder in GameArt 6X4 4X6 8X10 10X8; do cp -r "$output_dir/$folder" "$install/"; done
-mkdir -p "$XDG_CONFIG_HOME/quillory"
-printf '[Quillory]\nInstallPath=%s\nKVCurrentProject=1\nKVNextProject=8\n' "$install" >"$XDG_CONFIG_HOME/quillory/settings.ini"
 
 # A project file as the program writes it: the 812-byte header, then 25 empty caption records.
 int32() {
@@ -44,19 +38,6 @@ write_project 7 64 "Modern Gallery" "Gallery Black.png" "$scratch/sky.jpg"
 write_project 1 16 "Natural Wood" "Golden Oak.png" "$scratch/sky.jpg"
 write_project 4 8 "Gilded and Ornate" "Baroque Gold.png" "$scratch/dusk.jpg"
 
-# "r,g,b" of one pixel of a picture, 0-255 each.
-pixel() {
-  /usr/bin/convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
-}
-# Whether two "r,g,b" are within $3 of each other in every channel.
-close_to() {
-  local IFS=,
-  local -a a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ "${d#-}" -le "$3" ] || return 1
-  done
-}
 
 empty_cell=236,230,219  # the empty picture well of the background
 # The middle of each cell's picture box.

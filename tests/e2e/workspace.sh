@@ -5,32 +5,11 @@
 # and shows what quillory-render makes of the saved project.
 source "$(dirname "$0")/lib.sh"
 
-for folder in GameArt 6X4 4X6 8X10 10X8; do
-  [ -d "$output_dir/$folder" ] || fail "no default art in $output_dir (build without -DQUILLORY_ART=OFF)"
-done
-
-install=$scratch/install
-mkdir -p "$install"
-for folder in GameArt 6X4 4X6 8X10 10X8; do cp -r "$output_dir/$folder" "$install/"; done
-mkdir -p "$XDG_CONFIG_HOME/quillory" "$scratch/photos"
-printf '[Quillory]\nInstallPath=%s\nCompValue=90\n' "$install" >"$XDG_CONFIG_HOME/quillory/settings.ini"
+make_install_folder GameArt 6X4 4X6 8X10 10X8 -- CompValue=90
+mkdir -p "$scratch/photos"
 photo=$scratch/photos/harbour.jpg
 /usr/bin/convert -size 1200x800 gradient:'#d04020-#2060c0' -swirl 60 -quality 95 "$photo"
 
-pixel() {
-  /usr/bin/convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
-}
-close_to() {  # close_to "r,g,b" "r,g,b" [tolerance]
-  local IFS=,
-  local -a a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ "${d#-}" -le "${3:-12}" ] || return 1
-  done
-}
-dark_pixels() {
-  /usr/bin/convert "$1" -crop "$2" +repage -colorspace gray -threshold 35% -negate -format "%[fx:round(w*h*mean)]" info:
-}
 
 export QUILLORY_FIRST_SCREEN=frame-browser
 start_program
