@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scene.h"
 #include "imaging/font.h"
 #include "imaging/image.h"
 #include "model/composition.h"
@@ -36,53 +37,9 @@ constexpr int PhotoHeight = 4000;
 const std::string PdfPath = "/tmp/quillory-bench-print.pdf";
 const std::string JpegPath = "/tmp/quillory-bench-print-highres.jpg";
 
-// Smooth gradients with fine detail, as a camera picture has.
-imaging::Image MakePhoto() {
-    imaging::Image photo = imaging::Image::Blank(PhotoWidth, PhotoHeight);
-    platform::PixelBuffer pixels = photo.Pixels();
-    for (int y = 0; y < PhotoHeight; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
-        for (int x = 0; x < PhotoWidth; ++x) {
-            std::uint32_t detail = ((x * 7919u) ^ (y * 104729u)) % 23;
-            std::uint32_t r = x * 200 / PhotoWidth + detail;
-            std::uint32_t g = y * 200 / PhotoHeight + detail;
-            std::uint32_t b = ((x / 250 + y / 250) % 2) * 120 + detail;
-            row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-    }
-    return photo;
-}
-
-// A shaded band 240 pixels wide around a transparent opening.
-imaging::Image MakeFrame() {
-    constexpr int Width = 2400;
-    constexpr int Height = 3000;
-    constexpr int Border = 240;
-    imaging::Image frame = imaging::Image::Blank(Width, Height);
-    platform::PixelBuffer pixels = frame.Pixels();
-    for (int y = 0; y < Height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
-        for (int x = 0; x < Width; ++x) {
-            bool opening = x >= Border && x < Width - Border && y >= Border && y < Height - Border;
-            std::uint32_t shade = 90 + (x + y) % 60;
-            row[x] = opening ? 0 : 0xFF000000u | (shade << 16) | ((shade * 3 / 4) << 8) | (shade / 2);
-        }
-    }
-    return frame;
-}
-
-void PutCaption(model::Composition& composition, int slot, const char* text, int left, int top, int height) {
-    model::TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
-    caption.captionKind = model::CaptionText;
-    std::snprintf(caption.captionText, sizeof caption.captionText, "%s", text);
-    caption.captionFont.lfHeight = height;
-    caption.captionFont.lfWeight = 700;
-    imaging::SetFaceName(caption.captionFont, "Arial");
-    caption.captionColor = 0x202020;
-    // Right and bottom as a canvas paint would have measured them.
-    caption.captionBounds = {left, top, left + 12 * static_cast<int>(std::string(text).size()) + 20, top + height};
-    composition.captionCount = slot + 1;
-}
+imaging::Image MakePhoto() { return bench::MakePhoto(PhotoWidth, PhotoHeight); }
+imaging::Image MakeFrame() { return bench::MakeFrame(2400, 3000, 240); }
+using bench::PutCaption;
 
 void SetUpScene() {
     headless::Reset();

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_scene.h"
 #include "imaging/image.h"
 #include "model/composition.h"
 #include "platform/headless/headless.h"
@@ -30,37 +30,6 @@ namespace headless = platform::headless;
 
 constexpr int Steps = 50;
 
-imaging::Image MakePicture(int width, int height, bool frame) {
-    imaging::Image image = imaging::Image::Blank(width, height);
-    platform::PixelBuffer pixels = image.Pixels();
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
-        for (int x = 0; x < width; ++x) {
-            const unsigned detail = ((x * 7919u) ^ (y * 104729u)) % 23;
-            if (frame) {
-                const int border = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
-                if (border >= 160) continue;
-                row[x] = 0xFF000000u | ((90u + x % 37) << 16) | ((60u + y % 23) << 8) | 30u;
-            } else {
-                row[x] = 0xFF000000u | ((x * 200u / width + detail) << 16) | ((y * 200u / height + detail) << 8) |
-                         (((x * 24 / width + y * 16 / height) % 2) * 120 + detail);
-            }
-        }
-    }
-    return image;
-}
-
-void PutCaption(model::Composition& composition, int slot, const char* text, int left, int top) {
-    model::TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
-    caption.captionKind = model::CaptionText;
-    std::strncpy(caption.captionText, text, sizeof caption.captionText - 1);
-    caption.captionBounds = {left, top, left, top};
-    caption.captionFont.lfHeight = 24;
-    caption.captionFont.lfWeight = 400;
-    imaging::SetFaceName(caption.captionFont, "Arial");
-    composition.captionCount = std::max(composition.captionCount, slot + 1);
-}
-
 platform::WindowId workspace = platform::NoWindow;
 
 void SetUp() {
@@ -76,14 +45,14 @@ void SetUp() {
     workspace = program::Windows().workspace;
 
     model::Composition& composition = model::TheComposition();
-    const imaging::Image frame = MakePicture(1800, 1200, true);
+    const imaging::Image frame = bench::MakeFrame(1800, 1200, 160);
     for (model::PrintFormat format : model::ButtonOrder) model::SetFrameImage(composition, format, frame.Clone());
     model::ApplyFormat(composition, model::PrintFormat::Format6x4);
     model::SetMatte(composition, platform::MakeColour(40, 60, 90));
-    model::SetPhoto(composition, MakePicture(6000, 4000, false), "/photos/bench.jpg");
-    PutCaption(composition, 0, "Summer by the sea", 120, 60);
-    PutCaption(composition, 1, "2024", 210, 250);
-    PutCaption(composition, 2, "With love", 330, 280);
+    model::SetPhoto(composition, bench::MakePhoto(), "/photos/bench.jpg");
+    bench::PutCaption(composition, 0, "Summer by the sea", 120, 60);
+    bench::PutCaption(composition, 1, "2024", 210, 250);
+    bench::PutCaption(composition, 2, "With love", 330, 280);
     ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
     headless::RunUntilIdle();
 }
