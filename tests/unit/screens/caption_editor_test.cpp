@@ -55,21 +55,15 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         install = std::filesystem::path(TestFolder()) / "install";
-        skintest::WriteLooseSkin(install);
-        program::Settings().installFolder = install.string() + "/";
-        ui::ForgetClickSound();
-        ui::LoadSkin();
+        skintest::LoadLooseSkin(install);
         FreshState();
 
-        program::Windows() = {};
         ui::ClassProcedures procedures;
         procedures.workspace = WorkspaceProcedure;
         procedures.canvas = CanvasProcedure;
         procedures.textPopup = CaptionEditorProcedure;
-        ui::RegisterWindowClasses(procedures);
         program::ResetTextStyles();
-        ui::CreateScreenWindows();
-        platform::ShowWindow(program::Windows().background);
+        skintest::MakeProgramWindows(procedures);
         ui::CreateTextPopup();
         model::ApplyFormat(composition(), model::PrintFormat::Format6x4);  // 500 x 332
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);

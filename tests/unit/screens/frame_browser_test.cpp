@@ -37,15 +37,10 @@ class FrameBrowserTest : public cataloguetest::CatalogueTest {
 protected:
     void SetUp() override {
         CatalogueTest::SetUp();
-        skintest::WriteLooseSkin(install);
-        ui::ForgetClickSound();
-        ui::LoadSkin();
-        program::Windows() = {};
+        skintest::LoadLooseSkin(install);
         ui::ClassProcedures procedures;
         procedures.frameBrowser = screens::FrameBrowserProcedure;
-        ui::RegisterWindowClasses(procedures);
-        ui::CreateScreenWindows();
-        platform::ShowWindow(program::Windows().background);
+        skintest::MakeProgramWindows(procedures);
         browser = program::Windows().frameBrowser;
     }
 

@@ -50,17 +50,10 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         install = std::filesystem::path(TestFolder()) / "install";
-        skintest::WriteLooseSkin(install);
-        program::Settings().installFolder = install.string() + "/";
-        ui::ForgetClickSound();
-        ui::LoadSkin();
-
-        program::Windows() = {};
+        skintest::LoadLooseSkin(install);
         ui::ClassProcedures procedures;
         procedures.options = screens::OptionsProcedure;
-        ui::RegisterWindowClasses(procedures);
-        ui::CreateScreenWindows();
-        platform::ShowWindow(program::Windows().background);
+        skintest::MakeProgramWindows(procedures);
         screen = program::Windows().options;
     }
 

@@ -49,16 +49,11 @@ class ProjectBrowserTest : public projecttest::ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        skintest::WriteLooseSkin(install);
-        ui::ForgetClickSound();
-        ui::LoadSkin();
+        skintest::LoadLooseSkin(install);
         program::TheBrowserState() = {};
-        program::Windows() = {};
         ui::ClassProcedures procedures;
         procedures.projectBrowser = screens::ProjectBrowserProcedure;
-        ui::RegisterWindowClasses(procedures);
-        ui::CreateScreenWindows();
-        platform::ShowWindow(program::Windows().background);
+        skintest::MakeProgramWindows(procedures);
         browser = program::Windows().projectBrowser;
     }
     void TearDown() override {

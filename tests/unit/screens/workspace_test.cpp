@@ -55,17 +55,12 @@ class WorkspaceTest : public cataloguetest::CatalogueTest {
 protected:
     void SetUp() override {
         CatalogueTest::SetUp();
-        skintest::WriteLooseSkin(install);
-        ui::ForgetClickSound();
-        ui::LoadSkin();
-        program::Windows() = {};
+        skintest::LoadLooseSkin(install);
         ui::ClassProcedures procedures;
         procedures.workspace = screens::WorkspaceProcedure;
         procedures.canvas = screens::CanvasProcedure;
         procedures.frameBrowser = screens::FrameBrowserProcedure;
-        ui::RegisterWindowClasses(procedures);
-        ui::CreateScreenWindows();
-        platform::ShowWindow(program::Windows().background);
+        skintest::MakeProgramWindows(procedures);
         screen = program::Windows().workspace;
         screens::TheWorkspaceState() = {};
         screens::TheCanvasInteraction() = {};

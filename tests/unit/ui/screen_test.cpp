@@ -57,20 +57,14 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         install = std::filesystem::path(TestFolder()) / "install";
-        skintest::WriteLooseSkin(install);
-        program::Settings().installFolder = install.string() + "/";
-        ui::ForgetClickSound();
-        ui::LoadSkin();
+        skintest::LoadLooseSkin(install);
         plainActions = stateActions = 0;
         stateLook = ButtonLook::Normal;
         testLayout.pressSound = ui::PressSound::AfterDrawing;
 
-        program::Windows() = {};
         ui::ClassProcedures procedures;
         procedures.frameBrowser = TestProcedure;
-        ui::RegisterWindowClasses(procedures);
-        ui::CreateScreenWindows();
-        platform::ShowWindow(program::Windows().background);
+        skintest::MakeProgramWindows(procedures);
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::FrameBrowser);
         headless::RunUntilIdle();
         screen = program::Windows().frameBrowser;

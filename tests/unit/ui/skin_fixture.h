@@ -16,6 +16,11 @@
 #include "imaging/graphics.h"
 #include "imaging/image.h"
 #include "platform/geometry.h"
+#include "platform/window.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "ui/click_sound.h"
+#include "ui/screen_windows.h"
 #include "ui/skin.h"
 #include "unit/archive/zip_builder.h"
 #include "unit/imaging/imaging_fixtures.h"
@@ -99,6 +104,24 @@ inline void WriteSkinPack(const std::filesystem::path& installFolder, const std:
         archive.entries.push_back(entry);
     }
     WriteFile(installFolder / "GameArt" / "qy_00.qy8", ziptest::BuildZip(archive));
+}
+
+// The loose skin written into `install`, which becomes the program's install folder, and
+// loaded as start-up loads it, the click sound read afresh.
+inline void LoadLooseSkin(const std::filesystem::path& install) {
+    WriteLooseSkin(install);
+    program::Settings().installFolder = install.string() + "/";
+    ui::ForgetClickSound();
+    ui::LoadSkin();
+}
+
+// The program's windows as start-up makes them, with these procedures, the background window
+// shown (and the main menu in it).
+inline void MakeProgramWindows(const ui::ClassProcedures& procedures) {
+    program::Windows() = {};
+    ui::RegisterWindowClasses(procedures);
+    ui::CreateScreenWindows();
+    platform::ShowWindow(program::Windows().background);
 }
 
 }  // namespace skintest
