@@ -19,6 +19,7 @@
 
 #include "imaging/graphics.h"
 #include "imaging/image.h"
+#include "median_reporter.h"
 #include "model/composition.h"
 #include "model/composition_drawing.h"
 #include "platform/headless/headless.h"
@@ -238,35 +239,7 @@ void ScreenCopyRebuild(benchmark::State& state) {
 }
 BENCHMARK(ScreenCopyRebuild)->ArgName("MP")->Arg(24)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps the median real time of every benchmark (the median aggregate when repeated, else
-// the median of its runs) for the closing table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty()) name.append("/").append(run.run_name.args);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[name] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Iteration) {
-                samples[name].push_back(run.GetAdjustedRealTime());
-            }
-        }
-    }
-
-    // Microseconds; 0 when the benchmark did not run.
-    double Median(const std::string& name) {
-        if (auto found = medians.find(name); found != medians.end()) return found->second;
-        std::vector<double>& values = samples[name];
-        if (values.empty()) return 0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-
-    std::map<std::string, double> medians;
-    std::map<std::string, std::vector<double>> samples;
-};
+using bench::MedianReporter;
 
 void PrintTable(MedianReporter& reporter) {
     const char* names[] = {

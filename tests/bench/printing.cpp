@@ -21,6 +21,7 @@
 #include "bench_scene.h"
 #include "imaging/font.h"
 #include "imaging/image.h"
+#include "median_reporter.h"
 #include "model/composition.h"
 #include "output/exports.h"
 #include "output/renderer.h"
@@ -103,34 +104,7 @@ BENCHMARK(HighResJpgWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PrintCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(HighResJpgCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the median real time of every benchmark (the median aggregate when repeated, else
-// the median of its runs) for the closing table.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[name] = run.GetAdjustedRealTime();
-            } else if (run.run_type == Run::RT_Iteration) {
-                samples[name].push_back(run.GetAdjustedRealTime());
-            }
-        }
-    }
-
-    // Milliseconds; 0 when the benchmark did not run.
-    double Median(const std::string& name) {
-        if (auto found = medians.find(name); found != medians.end()) return found->second;
-        std::vector<double>& values = samples[name];
-        if (values.empty()) return 0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-
-    std::map<std::string, double> medians;
-    std::map<std::string, std::vector<double>> samples;
-};
+using bench::MedianReporter;
 
 void PrintTable(MedianReporter& reporter) {
     std::printf("\n%-28s %12s\n", "printing benchmark", "median (ms)");
