@@ -16,6 +16,7 @@ namespace {
 struct ScreenPhotoCopy {
     imaging::Image copy;                           // empty: none made
     imaging::Image intermediate;                   // a large photo reduced once; empty: none made
+    imaging::Image exact;                          // `copy` at the last display size it served smaller
     const imaging::Image::Impl* source = nullptr;  // which photoImage it was made from
     std::uint32_t generation = 0;                  // photoGeneration when it was made
     platform::Size sourceSize;                     // that photoImage's size
@@ -134,7 +135,16 @@ const imaging::Image& CanvasPhoto(const model::Composition& composition) {
         return photo;
     }
     const bool current = MadeFrom(cache, composition);
-    if (current && Serves({cache.copy.Width(), cache.copy.Height()}, displaySize)) return cache.copy;
+    if (current && Serves({cache.copy.Width(), cache.copy.Height()}, displaySize)) {
+        if (cache.copy.Width() == display.width && cache.copy.Height() == display.height) return cache.copy;
+        // Drawn into a smaller display, the copy would be reduced again at every paint; it is
+        // reduced once instead, the same reduction the drawing would make, and kept while the
+        // display keeps its size.
+        if (cache.exact.Width() != display.width || cache.exact.Height() != display.height) {
+            cache.exact = cache.copy.Thumbnail(display.width, display.height);
+        }
+        return cache.exact.Empty() ? cache.copy : cache.exact;
+    }
     if (!current) {
         cache.intermediate = imaging::Image();
         // A camera photo is reduced once to an intermediate copy, from which the copies of
@@ -154,6 +164,7 @@ const imaging::Image& CanvasPhoto(const model::Composition& composition) {
                                        ? cache.intermediate
                                        : photo;
     cache.copy = source.Thumbnail(display.width, display.height);
+    cache.exact = imaging::Image();
     cache.source = photo.Internal();
     cache.generation = composition.photoGeneration;
     cache.sourceSize = {photo.Width(), photo.Height()};

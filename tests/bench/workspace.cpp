@@ -91,10 +91,15 @@ int main() {
         headless::ScheduleInput(50, [] { headless::Release(workspace, 70, 440); });
     });
     const Figures format = Time([](int i) { Click(i % 2 == 0 ? platform::Point{380, 35} : platform::Point{760, 35}); });
+    // For comparison: a plain repaint with the photo turned, which every turning step needs.
+    model::TheComposition().photoAngle = 7;
+    const Figures turned = Time([&](int) { platform::InvalidateWindow(canvas, platform::Erase::Yes); });
 
     std::printf("%-34s %12s %12s %10s %10s\n", "workspace step (24 MP photo)", "median (ms)", "slowest (ms)",
                 "median/x", "slowest/x");
     std::printf("%-34s %12.2f %12.2f\n", "plain canvas repaint", paint.median, paint.slowest);
+    std::printf("%-34s %12.2f %12.2f %9.2fx\n", "plain repaint, photo turned 7 deg", turned.median, turned.slowest,
+                turned.median / paint.median);
     const struct {
         const char* name;
         Figures figures;
