@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "app/background_window.h"
-#include "catalogue/frame_groups.h"
 #include "model/composition.h"
 #include "platform/services.h"
 #include "program/install_folder.h"
@@ -14,19 +13,21 @@
 #include "screens/canvas_interaction.h"
 #include "screens/caption_editor.h"
 #include "screens/frame_browser.h"
+#include "screens/main_menu.h"
 #include "screens/options_screen.h"
 #include "screens/project_browser.h"
+#include "screens/splash.h"
 #include "screens/workspace.h"
 #include "ui/screen.h"
 #include "ui/screen_windows.h"
-#include "ui/skin.h"
 
 namespace app {
 
 namespace {
 
-// For end-to-end tests of screens that the main menu cannot reach yet:
-// QUILLORY_FIRST_SCREEN names the screen shown instead of the main menu (ScreenNamed).
+// For tests only: QUILLORY_FIRST_SCREEN names the screen (ScreenNamed) that the program starts
+// on, without the splash, so that an end-to-end test reaches it directly. The splash's loading
+// is done all the same, since no main menu paint will do it.
 void ShowFirstScreenForTests() {
     const char* name = std::getenv("QUILLORY_FIRST_SCREEN");
     if (name == nullptr) return;
@@ -35,6 +36,7 @@ void ShowFirstScreenForTests() {
         std::fprintf(stderr, "quillory: QUILLORY_FIRST_SCREEN=%s names no screen\n", name);
         return;
     }
+    screens::SkipSplash();
     if (*screen != ui::ScreenId::MainMenu) ui::ShowScreen(ui::ScreenId::MainMenu, *screen);
 }
 
@@ -49,6 +51,7 @@ int RunProgram(const std::string& executablePath) {
 
     ui::ClassProcedures procedures;
     procedures.background = BackgroundProcedure;
+    procedures.mainMenu = screens::MainMenuProcedure;
     procedures.frameBrowser = screens::FrameBrowserProcedure;
     procedures.options = screens::OptionsProcedure;
     procedures.projectBrowser = screens::ProjectBrowserProcedure;
@@ -60,15 +63,12 @@ int RunProgram(const std::string& executablePath) {
     ui::CreateScreenWindows();
     platform::ShowWindow(program::Windows().background);
     platform::ShowWindow(program::Windows().mainMenu);
-    // FIXME: prepare the splash here (advance "KVSplashScreen", load its picture) once the
-    // splash screen exists.
+    // The main menu's first paint shows the splash, which loads the skin and lists the frame
+    // groups while it is up.
+    screens::PrepareSplash();
     ui::CreateTextPopup();
     model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
     ui::PlaceCanvasWindow();
-    // FIXME: the splash loads the skin and lists the frame groups during its first paint;
-    // until it exists both are done here, once every window is made.
-    ui::LoadSkin();
-    catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
     ShowFirstScreenForTests();
 
     platform::Message message;

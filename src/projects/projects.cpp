@@ -101,6 +101,19 @@ void TakeNextProjectNumber() {
     (void)platform::WriteSettingNumber("KVNextProject", project.nextProjectNumber);
 }
 
+void ReserveCurrentProjectNumber() {
+    program::ProjectState& project = program::TheProjectState();
+    const std::int32_t current = project.currentProjectNumber;
+    std::int32_t next = 0;
+    if (platform::ReadSettingNumber("KVNextProject", next) && next > current) {
+        project.nextProjectNumber = next;
+        return;
+    }
+    if (current == std::numeric_limits<std::int32_t>::max()) return;
+    project.nextProjectNumber = current + 1;
+    (void)platform::WriteSettingNumber("KVNextProject", project.nextProjectNumber);
+}
+
 void SaveProject() {
     model::Composition& composition = model::TheComposition();
     if (composition.photoImage.Empty()) return;

@@ -34,6 +34,12 @@ bool ProjectNumberFits(std::int32_t number);
 // first save.
 void TakeNextProjectNumber();
 
+// For a creation that goes on under the current project number without taking a new one: when
+// "KVNextProject" is absent or not above currentProjectNumber, one more than it is stored (and
+// becomes nextProjectNumber), so that no later creation takes that number again and is saved
+// over this one.
+void ReserveCurrentProjectNumber();
+
 // Saves the current composition as project currentProjectNumber: its picture (rendered at the
 // format's standard size, JPEG quality 30), which also becomes the ProjectPreview, and its
 // project file; then "CurrentFrame" and "KVCurrentProject". A creation without a photo is not
