@@ -8,6 +8,7 @@
 #include "imaging/graphics.h"
 #include "model/composition.h"
 #include "model/print_format.h"
+#include "output/printing.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
@@ -32,14 +33,6 @@ constexpr platform::Rect PreviewBox{118, 232, 270, 200};
 constexpr platform::Rect LoadingOverlay{75, 226, 358, 214};
 constexpr float LoadingOpacity = 0.65f;
 
-// The options screen's calibration boxes, in the order start-up made them, with the number
-// shown for a setting never stored: the picture where and as large as the format says.
-struct CalibrationBox {
-    const char* setting;
-    std::int32_t whenAbsent;
-};
-constexpr CalibrationBox CalibrationBoxes[4] = {{"HORZ_OFF", 0}, {"VERT_OFF", 0}, {"HORZ_PCT", 100}, {"VERT_PCT", 100}};
-
 model::Composition& Creation() { return model::TheComposition(); }
 platform::WindowId Canvas() { return program::Windows().canvas; }
 
@@ -51,11 +44,13 @@ void ExitProgram(const SkinButton&) { platform::PostQuitMessage(0); }
 // Every box is filled, so that Back, which stores all four, never stores an empty box the user
 // did not empty.
 void OpenOptions(const SkinButton&) {
+    // In the order start-up made the boxes: HORZ_OFF, VERT_OFF, HORZ_PCT, VERT_PCT.
     const program::ProgramWindows& windows = program::Windows();
-    for (std::size_t box = 0; box < std::size(CalibrationBoxes); ++box) {
-        std::int32_t value = CalibrationBoxes[box].whenAbsent;
-        platform::ReadSettingNumber(CalibrationBoxes[box].setting, value);
-        platform::SetControlText(windows.numberBoxes[box], std::to_string(value));
+    const output::PrintCalibration calibration = output::ReadPrintCalibration();
+    const std::int32_t values[] = {calibration.horizontalOffset, calibration.verticalOffset,
+                                   calibration.horizontalPercent, calibration.verticalPercent};
+    for (std::size_t box = 0; box < windows.numberBoxes.size(); ++box) {
+        platform::SetControlText(windows.numberBoxes[box], std::to_string(values[box]));
     }
     ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Options);
 }
@@ -75,18 +70,7 @@ void ViewProjects(const SkinButton&) {
 }
 
 void TakePhoto(ChosenPhoto photo) {
-    model::Composition& creation = Creation();
-    const model::SetPhotoResult taken = model::SetPhoto(creation, std::move(photo.image), photo.path);
-    if (taken == model::SetPhotoResult::PathTooLong) {
-        platform::ReportFailure("Quillory", "The photo \"" + photo.path +
-                                                "\" was not taken: its path is longer than a project can keep (" +
-                                                std::to_string(model::PhotoFileMaxBytes) + " bytes).");
-        return;
-    }
-    if (taken != model::SetPhotoResult::Taken) return;
-    platform::InvalidateWindow(Canvas(), platform::Erase::No);
-    TheCanvasInteraction().feedbackShown = {0, 0};
-    model::ClearCaptions(creation);
+    if (TakeChosenPhoto(std::move(photo))) model::ClearCaptions(Creation());
 }
 
 // The workspace opens empty in 6x4 under a new number and stays open whether or not a photo

@@ -89,18 +89,7 @@ void GrowOrShrinkCoarse(const SkinButton& button) { GrowOrShrink(button.value, F
 // ----- The right column -----
 
 void LoadPhoto(const SkinButton&) {
-    if (std::optional<ChosenPhoto> photo = OpenPhotoDialog()) {
-        model::Composition& composition = model::TheComposition();
-        const model::SetPhotoResult taken = model::SetPhoto(composition, std::move(photo->image), photo->path);
-        if (taken == model::SetPhotoResult::PathTooLong) {
-            platform::ReportFailure("Quillory", "The photo \"" + photo->path +
-                                                    "\" was not taken: its path is longer than a project can keep (" +
-                                                    std::to_string(model::PhotoFileMaxBytes) + " bytes).");
-        } else if (taken == model::SetPhotoResult::Taken) {
-            TheCanvasInteraction().feedbackShown = {0, 0};
-            RepaintCanvas(platform::Erase::No);
-        }
-    }
+    if (std::optional<ChosenPhoto> photo = OpenPhotoDialog()) TakeChosenPhoto(std::move(*photo));
     platform::SetFocus(Canvas());
 }
 
@@ -306,6 +295,19 @@ platform::Handling WorkspaceProcedure(const platform::Message& message) {
     case MessageKind::KeyUp: TheCanvasInteraction().seeThrough = false; return platform::Handling::Handled;
     default: return platform::Handling::Default;
     }
+}
+
+bool TakeChosenPhoto(ChosenPhoto photo) {
+    const model::SetPhotoResult taken = model::SetPhoto(model::TheComposition(), std::move(photo.image), photo.path);
+    if (taken == model::SetPhotoResult::PathTooLong) {
+        platform::ReportFailure("Quillory", "The photo \"" + photo.path +
+                                                "\" was not taken: its path is longer than a project can keep (" +
+                                                std::to_string(model::PhotoFileMaxBytes) + " bytes).");
+    }
+    if (taken != model::SetPhotoResult::Taken) return false;
+    TheCanvasInteraction().feedbackShown = {0, 0};
+    RepaintCanvas(platform::Erase::No);
+    return true;
 }
 
 std::optional<ChosenPhoto> OpenPhotoDialog() {

@@ -41,4 +41,8 @@ struct ChosenPhoto {
 // gives nothing.
 std::optional<ChosenPhoto> OpenPhotoDialog();
 
+// Makes the chosen photo the creation's, placed afresh, and repaints the canvas; a path longer
+// than a project keeps is refused with a message and changes nothing. True when it was taken.
+bool TakeChosenPhoto(ChosenPhoto photo);
+
 }  // namespace screens
