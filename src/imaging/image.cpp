@@ -538,6 +538,40 @@ Image Image::RowsView(int top, int rows) {
     return Impl::Wrap(std::make_unique<Impl>(view, impl_->pixels));
 }
 
+Image Image::KeepLeftColumns(int width) && {
+    if (Empty() || width <= 0) return Image();
+    if (width >= Width()) return std::move(*this);
+    auto copied = [this, width] {
+        Image copy = CloneArea(0, 0, width, Height());
+        impl_.reset();
+        return copy;
+    };
+    if (impl_->pixels.use_count() > 1 || impl_->rowsView || impl_->pixels->drawers.load() > 0) {
+        return copied();
+    }
+    cairo_surface_t* whole = impl_->surface;
+    cairo_surface_flush(whole);
+    cairo_surface_t* narrow =
+        cairo_image_surface_create_for_data(cairo_image_surface_get_data(whole), CAIRO_FORMAT_ARGB32, width, Height(),
+                                            cairo_image_surface_get_stride(whole));
+    if (cairo_surface_status(narrow) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(narrow);
+        return copied();
+    }
+    // The whole surface stays alive as the narrow one's storage, released with it.
+    static const cairo_user_data_key_t StorageKey{};
+    cairo_surface_reference(whole);
+    if (cairo_surface_set_user_data(narrow, &StorageKey, whole,
+                                    reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy)) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(whole);
+        cairo_surface_destroy(narrow);
+        return copied();
+    }
+    impl_.reset();
+    return ImageFromSurface(narrow);
+}
+
 void Image::RotateFlip(Flip flip) {
     if (Empty() || SurfaceForChange(*this) == nullptr) return;
     cairo_surface_flush(impl_->surface);

@@ -67,6 +67,12 @@ public:
     // this image is drawn on (a Graphics or a row view of it lives) or is itself a row view,
     // the pixels may still change behind it, so the share is a copy from the start.
     Image Share() const;
+    // The image's first `width` columns, taking over its pixels instead of copying them where
+    // it can: the same pixels as CloneArea(0, 0, width, Height()), this image left empty. The
+    // columns beyond stay in memory, unseen. A shared image, a row view or an image being
+    // drawn on is copied instead. Empty when width is not positive; the whole image when it
+    // is at least Width().
+    Image KeepLeftColumns(int width) &&;
     void RotateFlip(Flip flip);
     // An image over rows [top, top + rows) of this one: the same pixels, not a copy, so
     // drawing on it draws on this image. It must not outlive this image. Views of disjoint

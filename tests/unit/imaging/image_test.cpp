@@ -325,6 +325,42 @@ TEST(ImageRotateFlip, MirrorsMovePixelsAndTwiceRestores) {
     EXPECT_TRUE(empty.Empty());
 }
 
+TEST(ImageKeepLeftColumns, GivesTheNarrowerCopysPixelsWithoutCopying) {
+    const Image expected = fixtures::MakeImage(12, 5).CloneArea(0, 0, 11, 5);
+    Image image = fixtures::MakeImage(12, 5);
+    const std::uint8_t* pixels = image.ReadPixels().data;
+    Image narrow = std::move(image).KeepLeftColumns(11);
+    EXPECT_TRUE(image.Empty());
+    EXPECT_TRUE(fixtures::SamePixels(narrow, expected));
+    EXPECT_EQ(narrow.ReadPixels().data, pixels);
+    // It is an image like any other: changed in place, shared and copied on change.
+    Image share = narrow.Share();
+    narrow.RotateFlip(imaging::Flip::LeftRight);
+    EXPECT_TRUE(fixtures::SamePixels(share, expected));
+    imaging::Graphics(share).FillRectangle(0x0000FF, {0, 0, 11, 5});
+    EXPECT_EQ(share.PixelAt(10, 4), 0xFFFF0000u);
+
+    EXPECT_TRUE(fixtures::MakeImage(12, 5).KeepLeftColumns(0).Empty());
+    EXPECT_EQ(fixtures::MakeImage(12, 5).KeepLeftColumns(20).Width(), 12);
+    EXPECT_TRUE(Image().KeepLeftColumns(3).Empty());
+}
+
+TEST(ImageKeepLeftColumns, CopiesPixelsThatOthersHoldOrDrawOn) {
+    const Image expected = fixtures::MakeImage(12, 5);
+    Image image = fixtures::MakeImage(12, 5);
+    const Image share = image.Share();
+    Image narrow = std::move(image).KeepLeftColumns(11);
+    narrow.RotateFlip(imaging::Flip::TopBottom);
+    EXPECT_TRUE(fixtures::SamePixels(share, expected));
+
+    Image drawn = fixtures::MakeImage(12, 5);
+    imaging::Graphics graphics(drawn);
+    Image taken = std::move(drawn).KeepLeftColumns(11);
+    EXPECT_TRUE(drawn.Empty());
+    graphics.FillRectangle(0x0000FF, {0, 0, 12, 5});
+    EXPECT_TRUE(fixtures::SamePixels(taken, expected.CloneArea(0, 0, 11, 5)));
+}
+
 // ----- Shared pixels -----
 
 // Every way of changing an image's pixels, each leaving a mark a pixel comparison sees.
