@@ -18,10 +18,12 @@ imaging::Image DecodeEntryImage(const std::vector<std::uint8_t>& bytes, std::str
                            FailureKind::Fault);
         return imaging::Image();
     }
-    const imaging::Image& picture = decoded.Value();
-    // The narrower copy is part of how archive art has always looked: frames are drawn
-    // stretched from it, so the dropped column is what every earlier release showed.
-    return picture.CloneArea(0, 0, picture.Width() - 1, picture.Height());
+    imaging::Image picture = decoded.TakeValue();
+    // The narrower picture is part of how archive art has always looked: frames are drawn
+    // stretched from it, so the dropped column is what every earlier release showed. It
+    // keeps the decoded pixels where they are rather than copying them.
+    const int width = picture.Width() - 1;
+    return std::move(picture).KeepLeftColumns(width);
 }
 
 ExtractedImage ExtractEntryImage(std::string_view entryName) {

@@ -1,5 +1,5 @@
 // Images from pack archive entries and loose asset files. An entry is decoded from memory,
-// never through a file on disk, and comes back as a copy one column narrower than the decoded
+// never through a file on disk, and comes back one column narrower than the decoded
 // picture (its last column dropped), as every archive image of this program always has. A loose
 // file from "GameArt" comes back at full width. The caller owns the image; an empty one means
 // there is nothing to draw.

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "archive/asset_image.h"
+#include "archive/pack_archive.h"
 #include "imaging/encoder.h"
 #include "imaging/parallel_bands.h"
 #include "platform/files.h"
@@ -262,9 +264,37 @@ imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& g
 
 FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
     FrameArt art;
+    if (!IsPlainFolderName(groupName)) return art;
+    // Each art folder's entry is read and decoded once, in the order in which `order` first
+    // needs it; the formats that share the folder then share its pixels.
+    std::vector<std::string> folders;
+    for (model::PrintFormat format : order) {
+        const std::string folder(model::FormatRow(format).artFolder);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    struct FolderJob {
+        std::optional<platform::Bytes> bytes;  // the entry, read on the calling thread; none when missing
+        imaging::Image image;
+    };
+    std::vector<imaging::Image> images(folders.size());
+    imaging::InRowOrder<FolderJob>(
+        static_cast<int>(folders.size()), 0,
+        [&](int row) {
+            // The pack reader belongs to this thread; only the decoding goes to the workers.
+            archive::OpenPackArchive(folders[static_cast<std::size_t>(row)], PackFileOf(groupName));
+            FolderJob job{archive::ReadWholePackEntry(entryName), {}};
+            archive::CloseAllPackArchives();
+            return job;
+        },
+        [&](FolderJob& job) {
+            if (job.bytes) job.image = archive::DecodeEntryImage(*job.bytes, entryName);
+            job.bytes.reset();
+        },
+        [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
     for (model::PrintFormat format : order) {
         const model::PrintFormatInfo& row = model::FormatRow(format);
-        art[row.slot] = LoadFrameImage(std::string(row.artFolder), groupName, entryName);
+        const auto folder = std::find(folders.begin(), folders.end(), row.artFolder) - folders.begin();
+        art[row.slot] = images[static_cast<std::size_t>(folder)].Share();
     }
     return art;
 }

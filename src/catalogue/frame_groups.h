@@ -84,8 +84,12 @@ void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, 
 // does not decode. No archive is left open.
 imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& groupName, const std::string& entryName);
 
-// A frame's art for all eight formats, indexed by each format's slot, loaded from the formats'
-// art folders in `order`; a format whose art does not load has an empty image.
+// A frame's art for all eight formats, indexed by each format's slot, as LoadFrameImage gives
+// it from each format's art folder; a format whose art does not load has an empty image. Each
+// of the four art folders is read once, in the order in which `order` first names it, and
+// decoded once, the four on several threads; the two formats of a folder hold the same pixels
+// (Image::Share), so a frame costs four decodes and four full-size pictures' memory. No archive
+// is left open.
 using FrameArt = std::array<imaging::Image, model::PrintFormatCount>;
 FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName,
                       const model::FormatOrder& order = model::FrameLoadingOrder);

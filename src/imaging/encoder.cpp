@@ -119,10 +119,13 @@ platform::Result<void> KeepJpegCoding(Image& image, int quality) {
     platform::Result<platform::Bytes> encoded = EncodeImage(image, FindEncoder("image/jpeg"), quality);
     if (!encoded) return platform::Fail(encoded.ErrorMessage());
     const platform::Bytes& bytes = encoded.Value();
+    // The coding describes these pixels alone, so a shared image gets its own first.
+    cairo_surface_t* surface = SurfaceForChange(image);
+    if (surface == nullptr) return platform::Fail("There is not enough memory to keep the picture's JPEG coding.");
     auto* coding = static_cast<unsigned char*>(g_memdup2(bytes.data(), bytes.size()));
     // The surface owns the copy from here on and frees it with itself or with its next coding.
     cairo_status_t status =
-        cairo_surface_set_mime_data(SurfaceOf(image), CAIRO_MIME_TYPE_JPEG, coding, bytes.size(), g_free, coding);
+        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, coding, bytes.size(), g_free, coding);
     if (status != CAIRO_STATUS_SUCCESS) {
         g_free(coding);
         return platform::Fail(std::string("The picture's JPEG coding could not be kept: ") +

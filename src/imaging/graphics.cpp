@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "imaging/imaging_internal.h"
 
@@ -31,7 +32,8 @@ struct Graphics::Impl {
     // 1 (a printer page's units are its device pixels, whatever its surface counts in).
     double unitPixelsX = 1;
     double unitPixelsY = 1;
-    bool pageDescription = false;  // the target keeps pictures as they are drawn (no pixels)
+    bool pageDescription = false;      // the target keeps pictures as they are drawn (no pixels)
+    std::optional<DrawingOn> drawing;  // on an image: its pixels are being drawn on
 
     // The context's own state (a printer's printable-area clip, say) is saved once here;
     // our clip is set on top of it, so replacing or resetting our clip never loses it, and
@@ -195,18 +197,21 @@ Graphics::Graphics(platform::DeviceContext& context) {
 }
 
 Graphics::Graphics(Image& image) {
-    cairo_surface_t* surface = SurfaceOf(image);
+    cairo_surface_t* surface = SurfaceForChange(image);
     if (surface == nullptr) return;
     impl_ = std::make_unique<Impl>(cairo_create(surface), nullptr);
+    impl_->drawing.emplace(image.Internal()->pixels);
 }
 
 Graphics::Graphics(Image& image, const UnitMapping& mapping) {
-    cairo_surface_t* surface = SurfaceOf(image);
-    if (surface == nullptr || !(mapping.pixelsPerUnitX > 0) || !(mapping.pixelsPerUnitY > 0)) return;
+    if (!(mapping.pixelsPerUnitX > 0) || !(mapping.pixelsPerUnitY > 0)) return;
+    cairo_surface_t* surface = SurfaceForChange(image);
+    if (surface == nullptr) return;
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, mapping.pixelsPerUnitX, mapping.pixelsPerUnitY);
     cairo_translate(cr, -mapping.originX, -mapping.originY);
     impl_ = std::make_unique<Impl>(cr, nullptr);
+    impl_->drawing.emplace(image.Internal()->pixels);
     impl_->unitPixelsX = mapping.pixelsPerUnitX;
     impl_->unitPixelsY = mapping.pixelsPerUnitY;
 }

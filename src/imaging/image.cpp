@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,33 @@ namespace imaging {
 cairo_surface_t* SurfaceOf(const Image& image) {
     Image::Impl* impl = image.Internal();
     return impl != nullptr ? impl->surface : nullptr;
+}
+
+cairo_surface_t* SurfaceForChange(Image& image) {
+    Image::Impl* impl = image.Internal();
+    if (impl == nullptr) return nullptr;
+    // Only the images holding the surface count here, and only this image can make another
+    // holder of it, so a count of one stays one while this image is changed. The acquire fence
+    // orders the change after a former holder's last reads, which ended with its release.
+    if (impl->pixels.use_count() > 1) {
+        cairo_surface_t* copy = CreateSurface(image.Width(), image.Height());
+        if (copy == nullptr) return nullptr;
+        cairo_surface_flush(impl->surface);
+        const std::uint8_t* in = cairo_image_surface_get_data(impl->surface);
+        std::uint8_t* out = cairo_image_surface_get_data(copy);
+        const int inStride = cairo_image_surface_get_stride(impl->surface);
+        const int outStride = cairo_image_surface_get_stride(copy);
+        const std::size_t rowBytes = static_cast<std::size_t>(image.Width()) * 4;
+        for (int y = 0; y < image.Height(); ++y) {
+            std::memcpy(out + static_cast<std::ptrdiff_t>(y) * outStride,
+                        in + static_cast<std::ptrdiff_t>(y) * inStride, rowBytes);
+        }
+        cairo_surface_mark_dirty(copy);
+        impl->pixels = std::make_shared<SharedSurface>(copy);
+        impl->surface = copy;
+    }
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return impl->surface;
 }
 
 cairo_surface_t* CreateSurface(int width, int height) {
@@ -401,7 +429,7 @@ Image::Image(Image&& other) noexcept = default;
 Image& Image::operator=(Image&& other) noexcept = default;
 Image::Image(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Image Image::Impl::Wrap(cairo_surface_t* owned) { return Image(std::make_unique<Impl>(owned)); }
+Image Image::Impl::Wrap(std::unique_ptr<Impl> impl) { return Image(std::move(impl)); }
 
 Image ImageFromSurface(cairo_surface_t* surface) {
     if (surface == nullptr) return Image();
@@ -409,7 +437,7 @@ Image ImageFromSurface(cairo_surface_t* surface) {
         cairo_surface_destroy(surface);
         return Image();
     }
-    return Image::Impl::Wrap(surface);
+    return Image::Impl::Wrap(std::make_unique<Image::Impl>(surface));
 }
 
 platform::Result<Image> Image::DecodeFile(const std::string& path) {
@@ -486,19 +514,66 @@ Image Image::CloneArea(int x, int y, int width, int height) const {
 
 Image Image::Clone() const { return CloneArea(0, 0, Width(), Height()); }
 
+Image Image::Share() const {
+    if (Empty()) return Image();
+    if (impl_->rowsView || impl_->pixels->drawers.load() > 0) return Clone();
+    return Impl::Wrap(std::make_unique<Impl>(impl_->pixels));
+}
+
 Image Image::RowsView(int top, int rows) {
     if (Empty() || top < 0 || rows <= 0 || rows > Height() - top) return Image();
+    cairo_surface_t* own = SurfaceForChange(*this);
+    if (own == nullptr) return Image();
     // As with Pixels(): the caller will write, so Cairo is told first, which also detaches
     // any snapshot a PDF page holds of this image.
-    cairo_surface_flush(impl_->surface);
-    cairo_surface_mark_dirty(impl_->surface);
-    int stride = cairo_image_surface_get_stride(impl_->surface);
-    std::uint8_t* first = cairo_image_surface_get_data(impl_->surface) + static_cast<std::ptrdiff_t>(top) * stride;
-    return ImageFromSurface(cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, Width(), rows, stride));
+    cairo_surface_flush(own);
+    cairo_surface_mark_dirty(own);
+    int stride = cairo_image_surface_get_stride(own);
+    std::uint8_t* first = cairo_image_surface_get_data(own) + static_cast<std::ptrdiff_t>(top) * stride;
+    cairo_surface_t* view = cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, Width(), rows, stride);
+    if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(view);
+        return Image();
+    }
+    return Impl::Wrap(std::make_unique<Impl>(view, impl_->pixels));
+}
+
+Image Image::KeepLeftColumns(int width) && {
+    if (Empty() || width <= 0) return Image();
+    if (width >= Width()) return std::move(*this);
+    auto copied = [this, width] {
+        Image copy = CloneArea(0, 0, width, Height());
+        impl_.reset();
+        return copy;
+    };
+    if (impl_->pixels.use_count() > 1 || impl_->rowsView || impl_->pixels->drawers.load() > 0) {
+        return copied();
+    }
+    cairo_surface_t* whole = impl_->surface;
+    cairo_surface_flush(whole);
+    cairo_surface_t* narrow =
+        cairo_image_surface_create_for_data(cairo_image_surface_get_data(whole), CAIRO_FORMAT_ARGB32, width, Height(),
+                                            cairo_image_surface_get_stride(whole));
+    if (cairo_surface_status(narrow) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(narrow);
+        return copied();
+    }
+    // The whole surface stays alive as the narrow one's storage, released with it.
+    static const cairo_user_data_key_t StorageKey{};
+    cairo_surface_reference(whole);
+    if (cairo_surface_set_user_data(narrow, &StorageKey, whole,
+                                    reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy)) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(whole);
+        cairo_surface_destroy(narrow);
+        return copied();
+    }
+    impl_.reset();
+    return ImageFromSurface(narrow);
 }
 
 void Image::RotateFlip(Flip flip) {
-    if (Empty()) return;
+    if (Empty() || SurfaceForChange(*this) == nullptr) return;
     cairo_surface_flush(impl_->surface);
     std::uint8_t* data = cairo_image_surface_get_data(impl_->surface);
     int stride = cairo_image_surface_get_stride(impl_->surface);
@@ -533,12 +608,19 @@ std::uint32_t Image::PixelAt(int x, int y) const {
     return Unpremultiply(pixel);
 }
 
-platform::PixelBuffer Image::Pixels() const {
-    if (Empty()) return {};
+platform::PixelBuffer Image::Pixels() {
+    if (SurfaceForChange(*this) == nullptr) return {};
     // The caller may write through the buffer: Cairo is told the pixels changed, which also
     // detaches any snapshot a PDF page holds of this image.
     cairo_surface_flush(impl_->surface);
     cairo_surface_mark_dirty(impl_->surface);
+    return {cairo_image_surface_get_data(impl_->surface), Width(), Height(),
+            cairo_image_surface_get_stride(impl_->surface)};
+}
+
+Image::PixelView Image::ReadPixels() const {
+    if (Empty()) return {};
+    cairo_surface_flush(impl_->surface);
     return {cairo_image_surface_get_data(impl_->surface), Width(), Height(),
             cairo_image_surface_get_stride(impl_->surface)};
 }

@@ -1,7 +1,9 @@
 // Image: an owned bitmap of premultiplied 32-bit ARGB pixels, decoded once into memory.
 // Decodes JPEG, PNG, BMP and TIFF from a file or from bytes in memory (a decoded image never
 // keeps its file open), makes blank bitmaps, exact-size thumbnails, copies of an area and
-// mirrors in place. An empty image (failed decode, default-constructed) is 0 x 0 and draws
+// mirrors in place. Share gives a second image over the same pixels without copying them; from
+// then on each of the two is copied the first time it changes, so neither ever changes the
+// other (copy on write). An empty image (failed decode, default-constructed) is 0 x 0 and draws
 // nothing. Image dimensions are bounded before pixels are allocated: a picture claiming more
 // than MaximumImagePixels is refused.
 #pragma once
@@ -58,6 +60,19 @@ public:
     // An independent copy of the area; the area is clipped to the image.
     Image CloneArea(int x, int y, int width, int height) const;
     Image Clone() const;
+    // An image of the same pixels, holding them with this one instead of copying them: the
+    // formats that share an art folder hold one frame this way. Whichever of the images is
+    // then changed (mirrored, drawn on by a Graphics or through a row view, written through
+    // Pixels()) first gets a copy of its own; the others keep the pixels as they were. While
+    // this image is drawn on (a Graphics or a row view of it lives) or is itself a row view,
+    // the pixels may still change behind it, so the share is a copy from the start.
+    Image Share() const;
+    // The image's first `width` columns, taking over its pixels instead of copying them where
+    // it can: the same pixels as CloneArea(0, 0, width, Height()), this image left empty. The
+    // columns beyond stay in memory, unseen. A shared image, a row view or an image being
+    // drawn on is copied instead. Empty when width is not positive; the whole image when it
+    // is at least Width().
+    Image KeepLeftColumns(int width) &&;
     void RotateFlip(Flip flip);
     // An image over rows [top, top + rows) of this one: the same pixels, not a copy, so
     // drawing on it draws on this image. It must not outlive this image. Views of disjoint
@@ -67,8 +82,19 @@ public:
 
     // Straight (not premultiplied) 0xAARRGGBB at (x, y); 0 outside the image.
     std::uint32_t PixelAt(int x, int y) const;
-    // The pixels themselves, for the drawing code and tools; empty buffer when empty.
-    platform::PixelBuffer Pixels() const;
+    // The pixels themselves, for writing: a buffer over this image's own pixels (copied first
+    // when they are shared), good until the image is next shared, changed or released. Empty
+    // buffer when empty or when the copy cannot be had.
+    platform::PixelBuffer Pixels();
+    // The pixels for reading alone, which may be shared with other images; good until the
+    // image is next changed or released.
+    struct PixelView {
+        const std::uint8_t* data = nullptr;
+        int width = 0;
+        int height = 0;
+        int stride = 0;  // bytes from one row to the next
+    };
+    PixelView ReadPixels() const;
 
     struct Impl;
     Impl* Internal() const { return impl_.get(); }

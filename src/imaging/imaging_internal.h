@@ -8,9 +8,12 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "imaging/font.h"
 #include "imaging/image.h"
@@ -18,18 +21,55 @@
 
 namespace imaging {
 
-// Owns one reference to a CAIRO_FORMAT_ARGB32 image surface; never null inside a non-empty Image.
-struct Image::Impl {
-    cairo_surface_t* surface = nullptr;
+// One CAIRO_FORMAT_ARGB32 image surface and what draws on it. Images made by Image::Share hold
+// the same SharedSurface; whoever changes an image's pixels first asks SurfaceForChange, which
+// gives the image a surface of its own while another image still holds this one, so the pixels
+// of a shared surface never change.
+struct SharedSurface {
+    cairo_surface_t* surface = nullptr;  // one reference, released with the last holder
+    std::atomic<int> drawers{0};         // Graphics and row views drawing on it now
 
-    explicit Impl(cairo_surface_t* owned) : surface(owned) {}
-    ~Impl() { cairo_surface_destroy(surface); }
+    explicit SharedSurface(cairo_surface_t* owned) : surface(owned) {}
+    ~SharedSurface() { cairo_surface_destroy(surface); }
+    SharedSurface(const SharedSurface&) = delete;
+    SharedSurface& operator=(const SharedSurface&) = delete;
+};
+
+// Marks a surface as drawn on for as long as it lives: an image is not shared while its pixels
+// may still change behind its back (Image::Share copies instead). Holds the surface weakly,
+// so it neither counts as a holder nor keeps the pixels alive.
+class DrawingOn {
+public:
+    DrawingOn() = default;
+    explicit DrawingOn(const std::shared_ptr<SharedSurface>& target) : target_(target) {
+        if (target != nullptr) ++target->drawers;
+    }
+    ~DrawingOn() {
+        if (std::shared_ptr<SharedSurface> target = target_.lock()) --target->drawers;
+    }
+    DrawingOn(const DrawingOn&) = delete;
+    DrawingOn& operator=(const DrawingOn&) = delete;
+
+private:
+    std::weak_ptr<SharedSurface> target_;
+};
+
+// Never empty inside a non-empty Image; `surface` is always pixels->surface.
+struct Image::Impl {
+    std::shared_ptr<SharedSurface> pixels;
+    cairo_surface_t* surface = nullptr;
+    bool rowsView = false;  // the surface is rows of another image's pixels
+    DrawingOn drawsOn;      // a row view: on its image's surface
+
+    explicit Impl(cairo_surface_t* owned) : pixels(std::make_shared<SharedSurface>(owned)), surface(owned) {}
+    explicit Impl(std::shared_ptr<SharedSurface> shared) : pixels(std::move(shared)), surface(pixels->surface) {}
+    Impl(cairo_surface_t* owned, const std::shared_ptr<SharedSurface>& drawnOn)
+        : pixels(std::make_shared<SharedSurface>(owned)), surface(owned), rowsView(true), drawsOn(drawnOn) {}
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    // An Image around `owned` (taking over its reference); a member so it may reach the
-    // image's private constructor.
-    static Image Wrap(cairo_surface_t* owned);
+    // An Image around `impl`; a member so it may reach the image's private constructor.
+    static Image Wrap(std::unique_ptr<Impl> impl);
 };
 
 struct Font::Impl {
@@ -52,8 +92,13 @@ inline bool SizeAcceptable(std::int64_t width, std::int64_t height) {
            width * height <= MaximumImagePixels;
 }
 
-// The surface of a non-empty image, else null. The reference stays with the image.
+// The surface of a non-empty image, else null, for reading: its pixels may be shared with other
+// images and must not change. The reference stays with the image.
 cairo_surface_t* SurfaceOf(const Image& image);
+// The surface of a non-empty image for changing its pixels or what the surface carries: the
+// image's own, copied first when another image shares it. Null when the image is empty or the
+// copy cannot be had.
+cairo_surface_t* SurfaceForChange(Image& image);
 // Wraps a surface (taking over its reference) as an Image; empty when it is null or failed.
 Image ImageFromSurface(cairo_surface_t* surface);
 // A new transparent ARGB32 surface, or null when the size is not positive, too large or

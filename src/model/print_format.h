@@ -75,8 +75,8 @@ constexpr FormatOrder ButtonOrder = {
     PrintFormat::Format5x7,    PrintFormat::Format7x5,    PrintFormat::Format4x6,  PrintFormat::Format6x4,
 };
 
-// The order in which a chosen or reopened frame's eight images are loaded. Formats that
-// share an art folder each decode their own copy.
+// The order in which a chosen or reopened frame's eight images are loaded and set. Formats
+// that share an art folder hold one decoded copy of its art between them.
 constexpr FormatOrder FrameLoadingOrder = {
     PrintFormat::Format11x8_5, PrintFormat::Format8_5x11, PrintFormat::Format10x8, PrintFormat::Format8x10,
     PrintFormat::Format7x5,    PrintFormat::Format5x7,    PrintFormat::Format6x4,  PrintFormat::Format4x6,

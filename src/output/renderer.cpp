@@ -112,7 +112,7 @@ imaging::RowBands PixelBands(int rowsPerBand, int width) {
 // A 64-bit digest of every pixel, to know a picture again without keeping or trusting its
 // address: a replaced photo may be given the old one's memory.
 std::uint64_t PixelFingerprint(const imaging::Image& image) {
-    const platform::PixelBuffer pixels = image.Pixels();
+    const imaging::Image::PixelView pixels = image.ReadPixels();
     if (pixels.data == nullptr) return 0;
     constexpr int RowsPerPart = 256;
     const int parts = (pixels.height + RowsPerPart - 1) / RowsPerPart;

@@ -195,7 +195,7 @@ struct Checker {
 };
 
 bool HasTransparentPixel(const imaging::Image& image) {
-    platform::PixelBuffer pixels = image.Pixels();
+    const imaging::Image::PixelView pixels = image.ReadPixels();
     for (int y = 0; y < pixels.height; ++y) {
         const std::uint8_t* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride;
         for (int x = 0; x < pixels.width; ++x) {

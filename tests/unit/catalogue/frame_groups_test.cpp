@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -224,6 +225,53 @@ TEST_F(FrameGroupsTest, FrameArtComesOneColumnNarrowerWithItsTransparency) {
     EXPECT_TRUE(catalogue::LoadFrameImage("8X10", "Woods", "Ash.png").Empty());
     EXPECT_TRUE(catalogue::LoadFrameImage("4X6", "Woods", "Oak.png").Empty());
     EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+}
+
+bool SamePixels(const imaging::Image& a, const imaging::Image& b) {
+    const imaging::Image::PixelView left = a.ReadPixels();
+    const imaging::Image::PixelView right = b.ReadPixels();
+    if (left.width != right.width || left.height != right.height) return false;
+    for (int y = 0; y < left.height; ++y) {
+        if (std::memcmp(left.data + static_cast<std::ptrdiff_t>(y) * left.stride,
+                        right.data + static_cast<std::ptrdiff_t>(y) * right.stride,
+                        static_cast<std::size_t>(left.width) * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(FrameGroupsTest, FrameArtForAllFormatsIsEachFoldersArtSharedByItsTwoFormats) {
+    const std::map<std::string, std::uint32_t> colours = {{"8X10", 0x2050A0}, {"10X8", 0xA05020}, {"6X4", 0x30A050}};
+    for (const auto& [folder, colour] : colours) {
+        const bool portrait = folder == "8X10";
+        cataloguetest::WritePack(install / folder / "Woods" / "frame.pak",
+                                 {{"Oak.png", colour, portrait ? 300 : 400, portrait ? 400 : 300}});
+    }
+    // No art in "4X6": its formats get none.
+
+    for (const model::FormatOrder& order : {model::FrameLoadingOrder, model::FrameSteppingOrder}) {
+        const catalogue::FrameArt art = catalogue::LoadFrameArt("Woods", "oak.PNG", order);
+        EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+        for (model::PrintFormat format : model::ButtonOrder) {
+            const model::PrintFormatInfo& info = model::FormatRow(format);
+            const std::string folder(info.artFolder);
+            const imaging::Image& image = art[info.slot];
+            SCOPED_TRACE(folder + " for format " + std::to_string(model::CodeOf(format)));
+            if (!colours.contains(folder)) {
+                EXPECT_TRUE(image.Empty());
+                continue;
+            }
+            EXPECT_TRUE(SamePixels(image, catalogue::LoadFrameImage(folder, "Woods", "Oak.png")));
+            for (model::PrintFormat other : model::ButtonOrder) {
+                const model::PrintFormatInfo& otherInfo = model::FormatRow(other);
+                const bool sameFolder = otherInfo.artFolder == info.artFolder;
+                EXPECT_EQ(art[otherInfo.slot].ReadPixels().data == image.ReadPixels().data, sameFolder);
+            }
+        }
+    }
+    for (const imaging::Image& image : catalogue::LoadFrameArt("../Woods", "Oak.png")) EXPECT_TRUE(image.Empty());
+    for (const imaging::Image& image : catalogue::LoadFrameArt("Woods", "Ash.png")) EXPECT_TRUE(image.Empty());
 }
 
 TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "imaging/graphics.h"
@@ -322,6 +323,139 @@ TEST(ImageRotateFlip, MirrorsMovePixelsAndTwiceRestores) {
     Image empty;
     empty.RotateFlip(imaging::Flip::LeftRight);
     EXPECT_TRUE(empty.Empty());
+}
+
+TEST(ImageKeepLeftColumns, GivesTheNarrowerCopysPixelsWithoutCopying) {
+    const Image expected = fixtures::MakeImage(12, 5).CloneArea(0, 0, 11, 5);
+    Image image = fixtures::MakeImage(12, 5);
+    const std::uint8_t* pixels = image.ReadPixels().data;
+    Image narrow = std::move(image).KeepLeftColumns(11);
+    EXPECT_TRUE(image.Empty());
+    EXPECT_TRUE(fixtures::SamePixels(narrow, expected));
+    EXPECT_EQ(narrow.ReadPixels().data, pixels);
+    // It is an image like any other: changed in place, shared and copied on change.
+    Image share = narrow.Share();
+    narrow.RotateFlip(imaging::Flip::LeftRight);
+    EXPECT_TRUE(fixtures::SamePixels(share, expected));
+    imaging::Graphics(share).FillRectangle(0x0000FF, {0, 0, 11, 5});
+    EXPECT_EQ(share.PixelAt(10, 4), 0xFFFF0000u);
+
+    EXPECT_TRUE(fixtures::MakeImage(12, 5).KeepLeftColumns(0).Empty());
+    EXPECT_EQ(fixtures::MakeImage(12, 5).KeepLeftColumns(20).Width(), 12);
+    EXPECT_TRUE(Image().KeepLeftColumns(3).Empty());
+}
+
+TEST(ImageKeepLeftColumns, CopiesPixelsThatOthersHoldOrDrawOn) {
+    const Image expected = fixtures::MakeImage(12, 5);
+    Image image = fixtures::MakeImage(12, 5);
+    const Image share = image.Share();
+    Image narrow = std::move(image).KeepLeftColumns(11);
+    narrow.RotateFlip(imaging::Flip::TopBottom);
+    EXPECT_TRUE(fixtures::SamePixels(share, expected));
+
+    Image drawn = fixtures::MakeImage(12, 5);
+    imaging::Graphics graphics(drawn);
+    Image taken = std::move(drawn).KeepLeftColumns(11);
+    EXPECT_TRUE(drawn.Empty());
+    graphics.FillRectangle(0x0000FF, {0, 0, 12, 5});
+    EXPECT_TRUE(fixtures::SamePixels(taken, expected.CloneArea(0, 0, 11, 5)));
+}
+
+// ----- Shared pixels -----
+
+// Every way of changing an image's pixels, each leaving a mark a pixel comparison sees.
+struct PixelChange {
+    const char* name;
+    std::function<void(Image&)> apply;
+};
+
+const PixelChange PixelChanges[] = {
+    {"mirror left to right", [](Image& image) { image.RotateFlip(imaging::Flip::LeftRight); }},
+    {"mirror top to bottom", [](Image& image) { image.RotateFlip(imaging::Flip::TopBottom); }},
+    {"write through Pixels()", [](Image& image) { image.Pixels().data[5] ^= 0xFF; }},
+    {"Graphics on the image",
+     [](Image& image) {
+         imaging::Graphics(image).FillRectangle(0x0000FF, {1, 1, 3, 2});
+     }},
+    {"Graphics in mapped units",
+     [](Image& image) {
+         imaging::Graphics(image, {.pixelsPerUnitX = 0.5, .pixelsPerUnitY = 0.5}).FillRectangle(0xFF00, {0, 0, 4, 4});
+     }},
+    {"drawing on a row view",
+     [](Image& image) {
+         Image view = image.RowsView(2, 3);
+         imaging::Graphics(view).FillRectangle(0xFF0000, {0, 0, 2, 2});
+     }},
+};
+
+TEST(ImageShare, HoldsTheSamePixelsWithoutACopy) {
+    const Image original = fixtures::MakeImage(9, 7);
+    const Image share = original.Share();
+    EXPECT_TRUE(fixtures::SamePixels(share, original));
+    EXPECT_EQ(share.ReadPixels().data, original.ReadPixels().data);
+    EXPECT_TRUE(Image().Share().Empty());
+}
+
+TEST(ImageShare, ChangingEitherImageLeavesTheOtherAsItWas) {
+    const Image expected = fixtures::MakeImage(9, 7);
+    for (const PixelChange& change : PixelChanges) {
+        for (bool changeTheShare : {false, true}) {
+            SCOPED_TRACE(std::string(change.name) + (changeTheShare ? ", on the share" : ", on the original"));
+            Image original = fixtures::MakeImage(9, 7);
+            Image share = original.Share();
+            Image& changed = changeTheShare ? share : original;
+            const Image& kept = changeTheShare ? original : share;
+            const std::uint8_t* keptPixels = kept.ReadPixels().data;
+
+            change.apply(changed);
+            Image alone = fixtures::MakeImage(9, 7);
+            change.apply(alone);
+            EXPECT_FALSE(fixtures::SamePixels(alone, expected)) << "the change must show";
+            EXPECT_TRUE(fixtures::SamePixels(changed, alone));
+            EXPECT_TRUE(fixtures::SamePixels(kept, expected));
+            // The image that changed took the copy; the other kept the pixels it had.
+            EXPECT_EQ(kept.ReadPixels().data, keptPixels);
+            EXPECT_NE(changed.ReadPixels().data, keptPixels);
+        }
+    }
+}
+
+TEST(ImageShare, TheLastHolderChangesInPlace) {
+    for (const PixelChange& change : PixelChanges) {
+        SCOPED_TRACE(change.name);
+        Image image = fixtures::MakeImage(9, 7);
+        const std::uint8_t* pixels = image.ReadPixels().data;
+        image.Share();  // made and released at once
+        change.apply(image);
+        EXPECT_EQ(image.ReadPixels().data, pixels);
+    }
+}
+
+TEST(ImageShare, WhileTheImageIsDrawnOnTheShareIsACopy) {
+    const Image expected = fixtures::MakeImage(9, 7);
+    {
+        Image image = fixtures::MakeImage(9, 7);
+        imaging::Graphics graphics(image);
+        const Image share = image.Share();
+        graphics.FillRectangle(0x0000FF, {0, 0, 9, 7});
+        EXPECT_EQ(image.PixelAt(4, 4), 0xFFFF0000u);
+        EXPECT_TRUE(fixtures::SamePixels(share, expected));
+    }
+    {
+        Image image = fixtures::MakeImage(9, 7);
+        Image view = image.RowsView(1, 4);
+        const Image share = image.Share();
+        const Image shareOfView = view.Share();
+        imaging::Graphics(view).FillRectangle(0x0000FF, {0, 0, 9, 4});
+        EXPECT_EQ(image.PixelAt(4, 2), 0xFFFF0000u);
+        EXPECT_TRUE(fixtures::SamePixels(share, expected));
+        EXPECT_TRUE(fixtures::SamePixels(shareOfView, expected.CloneArea(0, 1, 9, 4)));
+    }
+    // Once the drawing is over, sharing is free again.
+    Image image = fixtures::MakeImage(9, 7);
+    { imaging::Graphics(image).FillRectangle(0x0000FF, {0, 0, 1, 1}); }
+    { Image view = image.RowsView(0, 2); }
+    EXPECT_EQ(image.Share().ReadPixels().data, image.ReadPixels().data);
 }
 
 TEST(ImageDecodeShrunk, AJpegShrinksByTheLargestFactorThatKeepsItsProportionsAndEnough) {

@@ -298,8 +298,8 @@ TEST(ParallelBandsTest, PipelineWorksOnSeveralRowsAtOnce) {
 // ----- One source image read by several bands at once -----
 
 bool SameBytes(const imaging::Image& a, const imaging::Image& b) {
-    const platform::PixelBuffer left = a.Pixels();
-    const platform::PixelBuffer right = b.Pixels();
+    const imaging::Image::PixelView left = a.ReadPixels();
+    const imaging::Image::PixelView right = b.ReadPixels();
     if (left.width != right.width || left.height != right.height) return false;
     for (int y = 0; y < left.height; ++y) {
         if (std::memcmp(left.data + static_cast<std::ptrdiff_t>(y) * left.stride,

@@ -131,7 +131,7 @@ void ExpectGdkPixbufsPixels(const std::vector<std::uint8_t>& bytes, const Image&
     ASSERT_TRUE(expected.read) << what;
     ASSERT_EQ(decoded.Width(), expected.width) << what;
     ASSERT_EQ(decoded.Height(), expected.height) << what;
-    platform::PixelBuffer pixels = decoded.Pixels();
+    const Image::PixelView pixels = decoded.ReadPixels();
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
             std::uint32_t got;

@@ -243,6 +243,11 @@ TEST_F(WorkspaceTest, FramesStepInARingAndAFormatWithoutArtKeepsItsImage) {
     // 4x6 and 5x7 come from 4X6, which has no Oak: they keep Ash.
     EXPECT_EQ(FrameColourOf(PrintFormat::Format4x6), FrameColour(0, 2));
     EXPECT_EQ(FrameColourOf(PrintFormat::Format5x7), FrameColour(0, 2));
+    // The two formats of an art folder hold one picture between them.
+    auto pixelsOf = [](PrintFormat format) { return model::FrameImage(Composition(), format).ReadPixels().data; };
+    EXPECT_EQ(pixelsOf(PrintFormat::Format6x4), pixelsOf(PrintFormat::Format7x5));
+    EXPECT_EQ(pixelsOf(PrintFormat::Format10x8), pixelsOf(PrintFormat::Format11x8_5));
+    EXPECT_NE(pixelsOf(PrintFormat::Format6x4), pixelsOf(PrintFormat::Format10x8));
 
     Click(NextFrameClick);  // from the last to the first
     EXPECT_EQ(Composition().frameIndex, 0);
