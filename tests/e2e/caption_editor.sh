@@ -32,14 +32,6 @@ differences() {
   local x=${rest2%%+*} y=${rest2#*+}
   echo "$count $x $y $((x + w - 1)) $((y + h - 1))"
 }
-# Waits up to 20 s until no visible window has this title.
-wait_until_gone() {
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the window '$1' did not go away"
-}
 
 export QUILLORY_FIRST_SCREEN=workspace
 start_program

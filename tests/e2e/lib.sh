@@ -91,3 +91,33 @@ make_install_folder() {
     >"$XDG_CONFIG_HOME/quillory/settings.ini"
 }
 
+# Waits up to 20 s for a visible window with this exact title to go away.
+wait_until_gone() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window '$1' did not go away"
+}
+
+# Types a path into the GTK file dialog titled $1, as a person does; a dialog that has only
+# just appeared may not take the keys yet, so the typing is tried again until it closes.
+answer_file_dialog() {
+  local dialog
+  dialog=$(wait_for_window "$1")
+  for _ in 1 2 3; do
+    sleep 1
+    xdotool windowfocus --sync "$dialog"
+    xdotool key --delay 50 ctrl+a
+    xdotool type --delay 20 "$2"
+    xdotool key --delay 50 Return
+    sleep 1
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || break
+  done
+  wait_until_gone "$1"
+  # Under Xvfb without a window manager the first click after the file chooser reaches no
+  # window of the program; a click on the plain background at (400, 590) of the program's
+  # window $window takes that place.
+  sleep 0.5
+  xdotool mousemove --window "$window" 400 590 click 1
+}

@@ -36,30 +36,6 @@ keep_shots() {
 }
 trap keep_shots EXIT
 
-# "r,g,b" of one pixel of a picture, 0-255 each.
-pixel() {
-  /usr/bin/convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
-}
-close_to() {  # close_to "r,g,b" "r,g,b" [tolerance]
-  local IFS=,
-  local -a a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ "${d#-}" -le "${3:-12}" ] || return 1
-  done
-}
-# How many dark pixels the area WxH+X+Y of a picture holds.
-dark_pixels() {
-  /usr/bin/convert "$1" -crop "$2" +repage -colorspace gray -threshold 35% -negate -format "%[fx:round(w*h*mean)]" info:
-}
-# Waits up to 20 s for a visible window with this exact title to go away.
-wait_until_gone() {
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "the window '$1' did not go away"
-}
 
 start_program
 window=$(wait_for_window "The Quillory 6.24")
@@ -84,26 +60,6 @@ wait_for_menu() {
     sleep 0.1
   done
   fail "the main menu did not show ($1)"
-}
-# Types a path into the GTK file dialog titled $1, as a person does; a dialog that has only
-# just appeared may not take the keys yet, so the typing is tried again until it closes.
-answer_file_dialog() {
-  local dialog
-  dialog=$(wait_for_window "$1")
-  for _ in 1 2 3; do
-    sleep 1
-    xdotool windowfocus --sync "$dialog"
-    xdotool key --delay 50 ctrl+a
-    xdotool type --delay 20 "$2"
-    xdotool key --delay 50 Return
-    sleep 1
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || break
-  done
-  wait_until_gone "$1"
-  # Under Xvfb without a window manager the first click after the file chooser reaches no
-  # window of the program; a click on the workspace's plain background takes that place.
-  sleep 0.5
-  click 400 590
 }
 
 # ----- The splash, then the menu -----

@@ -20,22 +20,6 @@ shot() {
   /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$1"
 }
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# Waits for a window titled $1 and types a path into its location field.
-answer_file_dialog() {
-  local dialog=
-  for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
-  [ -n "$dialog" ] || fail "no dialog titled '$1'"
-  xdotool windowfocus --sync "$dialog"
-  sleep 0.3
-  xdotool key --window "$dialog" ctrl+a
-  xdotool type --delay 20 "$2"
-  sleep 0.2
-  xdotool key Return
-}
 
 sleep 1
 click 140 190  # the first group
@@ -50,11 +34,6 @@ shot "$scratch/workspace.png"
 
 click 740 285  # load photo
 answer_file_dialog "Select a photo to frame" "$photo"
-# Under Xvfb without a window manager the X server hands the first click after the file
-# chooser (its path typed into the location field) to no window of the program; a click
-# on the workspace's plain background takes that place.
-sleep 0.5
-click 400 590
 loaded=
 for _ in $(seq 100); do
   shot "$scratch/photo.png"
