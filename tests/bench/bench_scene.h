@@ -1,6 +1,6 @@
 // The pictures and captions the benchmarks compose with: a camera-sized photo of smooth
 // gradients with fine detail, a frame of a shaded band around a transparent opening, and
-// bold captions measured as a canvas paint would have left them.
+// bold captions measured as a canvas paint would have left them; and the workspace's windows.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,11 @@
 #include "imaging/font.h"
 #include "imaging/image.h"
 #include "model/composition.h"
+#include "platform/window.h"
+#include "program/windows.h"
+#include "screens/canvas_interaction.h"
+#include "screens/workspace.h"
+#include "ui/screen_windows.h"
 
 namespace bench {
 
@@ -57,6 +62,20 @@ inline void PutCaption(model::Composition& composition, int slot, const char* te
     caption.captionColor = 0x202020;
     caption.captionBounds = {left, top, left + 12 * static_cast<int>(std::string(text).size()) + 20, top + height};
     if (composition.captionCount < slot + 1) composition.captionCount = slot + 1;
+}
+
+// The program's windows as start-up makes them, with the workspace and its canvas working
+// (no skin: the screens draw no images, the canvas draws the composition), the background
+// window shown. Returns the workspace window.
+inline platform::WindowId MakeWorkspaceWindows() {
+    program::Windows() = {};
+    ui::ClassProcedures procedures;
+    procedures.workspace = screens::WorkspaceProcedure;
+    procedures.canvas = screens::CanvasProcedure;
+    ui::RegisterWindowClasses(procedures);
+    ui::CreateScreenWindows();
+    platform::ShowWindow(program::Windows().background);
+    return program::Windows().workspace;
 }
 
 }  // namespace bench

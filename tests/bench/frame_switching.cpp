@@ -123,14 +123,7 @@ bool SetUp(const std::string& install, const std::string& group) {
     headless::Reset();
     headless::UseVirtualClock(true);
     program::Settings().installFolder = install.back() == '/' ? install : install + "/";
-    program::Windows() = {};
-    ui::ClassProcedures procedures;
-    procedures.workspace = screens::WorkspaceProcedure;
-    procedures.canvas = screens::CanvasProcedure;
-    ui::RegisterWindowClasses(procedures);
-    ui::CreateScreenWindows();
-    platform::ShowWindow(program::Windows().background);
-    workspace = program::Windows().workspace;
+    workspace = bench::MakeWorkspaceWindows();
 
     // The group's frame list, as opening it in the browser makes it, without building an index.
     archive::OpenPackArchive("6X4", group + "//frame.pak");

@@ -35,14 +35,7 @@ platform::WindowId workspace = platform::NoWindow;
 void SetUp() {
     headless::Reset();
     headless::UseVirtualClock(true);
-    program::Windows() = {};
-    ui::ClassProcedures procedures;
-    procedures.workspace = screens::WorkspaceProcedure;
-    procedures.canvas = screens::CanvasProcedure;
-    ui::RegisterWindowClasses(procedures);
-    ui::CreateScreenWindows();
-    platform::ShowWindow(program::Windows().background);
-    workspace = program::Windows().workspace;
+    workspace = bench::MakeWorkspaceWindows();
 
     model::Composition& composition = model::TheComposition();
     const imaging::Image frame = bench::MakeFrame(1800, 1200, 160);

@@ -44,20 +44,9 @@ shot() {
   /usr/bin/convert "$scratch/screen.png" -crop "500x332+$canvas_x+$canvas_y" +repage "$1"
 }
 
-# The photo, through the photo dialog as a person picks it: its location typed. A dialog that
-# has only just appeared may not take the keys yet, so the typing is tried again.
+# The photo, through the photo dialog as a person picks it: its location typed.
 xdotool mousemove --window "$window" 744 286 click 1
-chooser=$(wait_for_window "Select a photo to frame")
-for _ in 1 2 3; do
-  sleep 1
-  xdotool windowfocus --sync "$chooser"
-  xdotool key --delay 50 ctrl+l
-  xdotool type --delay 20 "$photo"
-  xdotool key --delay 50 Return
-  sleep 1
-  xdotool search --onlyvisible --name '^Select a photo to frame$' >/dev/null 2>&1 || break
-done
-wait_until_gone "Select a photo to frame"
+answer_file_dialog "Select a photo to frame" "$photo"
 loaded=
 for _ in $(seq 100); do
   shot "$scratch/before.png"

@@ -227,20 +227,6 @@ TEST_F(FrameGroupsTest, FrameArtComesOneColumnNarrowerWithItsTransparency) {
     EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
 }
 
-bool SamePixels(const imaging::Image& a, const imaging::Image& b) {
-    const imaging::Image::PixelView left = a.ReadPixels();
-    const imaging::Image::PixelView right = b.ReadPixels();
-    if (left.width != right.width || left.height != right.height) return false;
-    for (int y = 0; y < left.height; ++y) {
-        if (std::memcmp(left.data + static_cast<std::ptrdiff_t>(y) * left.stride,
-                        right.data + static_cast<std::ptrdiff_t>(y) * right.stride,
-                        static_cast<std::size_t>(left.width) * 4) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 TEST_F(FrameGroupsTest, FrameArtForAllFormatsIsEachFoldersArtSharedByItsTwoFormats) {
     const std::map<std::string, std::uint32_t> colours = {{"8X10", 0x2050A0}, {"10X8", 0xA05020}, {"6X4", 0x30A050}};
     for (const auto& [folder, colour] : colours) {
@@ -262,7 +248,7 @@ TEST_F(FrameGroupsTest, FrameArtForAllFormatsIsEachFoldersArtSharedByItsTwoForma
                 EXPECT_TRUE(image.Empty());
                 continue;
             }
-            EXPECT_TRUE(SamePixels(image, catalogue::LoadFrameImage(folder, "Woods", "Oak.png")));
+            EXPECT_TRUE(fixtures::SameBytes(image, catalogue::LoadFrameImage(folder, "Woods", "Oak.png")));
             for (model::PrintFormat other : model::ButtonOrder) {
                 const model::PrintFormatInfo& otherInfo = model::FormatRow(other);
                 const bool sameFolder = otherInfo.artFolder == info.artFolder;

@@ -137,6 +137,22 @@ inline int ChannelDistance(std::uint32_t a, std::uint32_t b) {
     return worst;
 }
 
+// True when both images have the same size and the very same premultiplied bytes (stricter
+// than SamePixels, which compares the straight colours).
+inline bool SameBytes(const imaging::Image& a, const imaging::Image& b) {
+    const imaging::Image::PixelView left = a.ReadPixels();
+    const imaging::Image::PixelView right = b.ReadPixels();
+    if (left.width != right.width || left.height != right.height) return false;
+    for (int y = 0; y < left.height; ++y) {
+        if (std::memcmp(left.data + static_cast<std::ptrdiff_t>(y) * left.stride,
+                        right.data + static_cast<std::ptrdiff_t>(y) * right.stride,
+                        static_cast<std::size_t>(left.width) * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // True when both images have the same size and the same pixels.
 inline bool SamePixels(const imaging::Image& a, const imaging::Image& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;

@@ -297,20 +297,6 @@ TEST(ParallelBandsTest, PipelineWorksOnSeveralRowsAtOnce) {
 
 // ----- One source image read by several bands at once -----
 
-bool SameBytes(const imaging::Image& a, const imaging::Image& b) {
-    const imaging::Image::PixelView left = a.ReadPixels();
-    const imaging::Image::PixelView right = b.ReadPixels();
-    if (left.width != right.width || left.height != right.height) return false;
-    for (int y = 0; y < left.height; ++y) {
-        if (std::memcmp(left.data + static_cast<std::ptrdiff_t>(y) * left.stride,
-                        right.data + static_cast<std::ptrdiff_t>(y) * right.stride,
-                        static_cast<std::size_t>(left.width) * 4) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 constexpr std::uint32_t Background = 0xFF604020u;  // MakeColour(0x60, 0x40, 0x20) as 0xAARRGGBB
 
 struct Turn {
@@ -365,7 +351,7 @@ TEST(ParallelBandsTest, OneSourceReadBySeveralBandsAtOnceDrawsWhatOneThreadDraws
         DrawTurned(whole, source, turn, 0);
         const imaging::Image banded = DrawnInBands(source, turn, Width, Height, 4);
         EXPECT_TRUE(centreShows(banded, turn));
-        EXPECT_TRUE(SameBytes(banded, whole));
+        EXPECT_TRUE(fixtures::SameBytes(banded, whole));
     }
     // At other angles each band rounds its own sampling positions (a quarter turn included,
     // whose cosine is not quite 0), so the measure is the same bands drawn one after another.
@@ -374,7 +360,7 @@ TEST(ParallelBandsTest, OneSourceReadBySeveralBandsAtOnceDrawsWhatOneThreadDraws
         SCOPED_TRACE(::testing::Message() << turn.degrees << " degrees");
         const imaging::Image banded = DrawnInBands(source, turn, Width, Height, 4);
         EXPECT_TRUE(centreShows(banded, turn));
-        EXPECT_TRUE(SameBytes(banded, DrawnInBands(source, turn, Width, Height, 1)));
+        EXPECT_TRUE(fixtures::SameBytes(banded, DrawnInBands(source, turn, Width, Height, 1)));
     }
 }
 
