@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Quillory needs, builds it, and runs every test: the unit and screen tests and
 # the end-to-end tests (under a virtual X server), then the unit tests again in a build with
-# the address and undefined-behaviour sanitizers, then a short fuzzing run.
+# the address and undefined-behaviour sanitizers (leaks included), the sanitizer build of the
+# program driven by random input, then a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,9 +14,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" env GSETTINGS_BACKEND=memory \
   ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON -DQUILLORY_ART=OFF -DQUILLORY_BENCH=OFF
-cmake --build build-sanitize -j"$jobs" --target unit_tests
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
+cmake --build build-sanitize -j"$jobs" --target unit_tests quillory
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -L unit
+
+# The sanitizer build of the program under random input for two minutes (longer by hand:
+# tests/monkey/run --minutes 30).
+tests/monkey/run --minutes "${MONKEY_MINUTES:-2}"
 
 if [ -x tests/fuzz/run-short ]; then
   tests/fuzz/run-short
