@@ -1,6 +1,6 @@
 // The measurement dialog as a GTK dialog: the instructions, a choice of millimetres or
 // inches, and four entries for the mark's distances and the rulers' lengths, each followed by
-// the unit chosen. Return in an entry confirms, as the Calibrate button does.
+// the unit chosen. Return in an entry confirms, as the Calibrate button does; Escape cancels.
 #include <array>
 #include <string>
 
@@ -52,7 +52,7 @@ std::optional<PageMeasurements> ShowMeasurementDialog(const MeasurementRequest& 
     gtk_box_pack_start(GTK_BOX(unitRow), inches, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(content), unitRow, FALSE, FALSE, 0);
 
-    const std::array<const char*, 4> names = {"Mark from the _left edge", "Mark from the _top edge",
+    const std::array<const char*, 4> names = {"Cross from the _left edge", "Cross from the _top edge",
                                               "_Horizontal ruler", "_Vertical ruler"};
     const std::array<const std::string*, 4> initial = {&request.initial.markFromLeft, &request.initial.markFromTop,
                                                        &request.initial.horizontalRuler,
