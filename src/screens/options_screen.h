@@ -2,7 +2,8 @@
 // of saved creations, the grow and rotation steps, the default photo folder, the four print
 // calibration boxes, and the maker's home, updates and support pages. Each choice is written
 // to the settings at once and to the program-wide copy the rest of the program reads; the
-// calibration boxes are stored when the user leaves by Back. A setting that cannot be stored
+// calibration boxes are stored when the user leaves by Back, or at once when the guided
+// calibration of "Print a test page" works them out. A setting that cannot be stored
 // is explained in a message box. The main menu fills the boxes and shows this screen.
 #pragma once
 

@@ -54,7 +54,8 @@ void DrawContent(cairo_t* cr, const SkinButtonArt& b, Look look) {
     case Content::IconAboveLabel: {
         const bool big = f.h > 80;
         const double iconSize = big ? 34 : 21;
-        const double labelH = b.labelPx * 1.15, detailH = b.detail.empty() ? 0 : 15;
+        const double lines = 1 + static_cast<double>(std::count(b.label.begin(), b.label.end(), '\n'));
+        const double labelH = b.labelPx * 1.15 * lines, detailH = b.detail.empty() ? 0 : 15;
         const double total = iconSize + 4 + labelH + detailH;
         const double top = cy - total / 2;
         DrawIcon(cr, b.icon, cx, top + iconSize / 2, iconSize, IconColor(look), big ? 2.6 : 1.7);

@@ -125,9 +125,13 @@ void ExpectColour(std::optional<Colour> chosen,
 // what the program drew behind it.
 void ExpectMessageBox(MessageAnswer answer, std::function<void()> whileShown = {});
 void ExpectPrintDialog(bool confirm, std::string chosenSettings = "headless printer");
+// The texts the user types into the measurement dialog, or Cancel; or what `typing` gives
+// while the dialog is up (after the page it asks about has been printed).
+void ExpectMeasurements(std::optional<PageMeasurements> typed);
+void ExpectMeasurements(std::function<std::optional<PageMeasurements>()> typing);
 int UnansweredDialogs();  // expected dialogs that were not shown (yet)
 
-enum class DialogKind { OpenFile, SaveFile, Folder, Colour, MessageBox, Print };
+enum class DialogKind { OpenFile, SaveFile, Folder, Colour, MessageBox, Print, Measurements };
 struct DialogRecord {
     DialogKind kind = DialogKind::MessageBox;
     WindowId owner = NoWindow;
@@ -141,6 +145,8 @@ struct DialogRecord {
     Colour initialColour = ColourBlack;      // colour dialog
     std::array<Colour, 16> customColours{};  // colour dialog, as handed in
     PrintSettings keptSettings;              // print dialog, as handed in
+    std::string instructions;                // measurement dialog
+    PageMeasurements initialMeasurements;    // measurement dialog, as it opened
     bool expected = true;                    // false: it failed the test
 };
 const std::vector<DialogRecord>& Dialogs();  // every dialog shown, in order
@@ -178,6 +184,13 @@ struct PrinterSetup {
     double marginTopInches = 0.25;
     double marginRightInches = 0.25;
     double marginBottomInches = 0.25;
+    // A printer that misplaces what it prints, as real ones do: everything lands this much
+    // further right and down and stretched by these factors about the paper's top-left
+    // corner, while the page reports its measures as if it printed true.
+    double shiftRightInches = 0;
+    double shiftDownInches = 0;
+    double stretchAcross = 1;
+    double stretchDown = 1;
 };
 void SetPrinter(const PrinterSetup& setup);
 

@@ -40,6 +40,8 @@ struct DialogAnswer {
     MessageAnswer answer = MessageAnswer::Ok;
     bool confirm = false;
     std::string settings;
+    std::optional<PageMeasurements> measurements;
+    std::function<std::optional<PageMeasurements>()> typeMeasurements;
     std::function<void()> whileShown;  // run while the dialog is up, before it answers
 };
 
