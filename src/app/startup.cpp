@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "app/background_window.h"
+#include "app/opened_photos.h"
 #include "model/composition.h"
 #include "platform/services.h"
+#include "platform/single_instance.h"
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "program/windows.h"
@@ -40,12 +42,38 @@ void ShowFirstScreenForTests() {
     if (*screen != ui::ScreenId::MainMenu) ui::ShowScreen(ui::ScreenId::MainMenu, *screen);
 }
 
+// Another start's request reaches the background window as a message, which the loop
+// delivers when it is back (the request arrives while the program waits for input).
+void PostHandedRequest(const platform::InstanceRequest& request) {
+    platform::Message message;
+    message.window = program::Windows().background;
+    message.kind = platform::MessageKind::OpenFiles;
+    if (!request.photoPath.empty()) message.files.push_back(request.photoPath);
+    platform::PostMessage(message);
+}
+
 }  // namespace
 
-int RunProgram(const std::string& executablePath) {
+int RunProgram(const std::string& executablePath, const std::string& photo) {
     program::ReadStartupSettings();
     program::ProgramSettings& settings = program::Settings();
     settings.installFolder = program::FindInstallFolder(executablePath);
+    // Before anything is written or shown: a second program on the same settings and install
+    // folder would take the same project numbers.
+    platform::SingleInstance instance = platform::SingleInstance::Claim(
+        platform::InstanceKey(platform::SettingsFilePath(), settings.installFolder), {photo});
+    switch (instance.Role()) {
+    case platform::InstanceRole::HandedOver: return 0;
+    case platform::InstanceRole::NoAnswer:
+        std::fprintf(stderr, "quillory: %s; try again once it has finished what it is doing\n",
+                     instance.Failure().c_str());
+        return 1;
+    case platform::InstanceRole::Alone:
+        std::fprintf(stderr, "quillory: %s; this Quillory runs without taking requests of later starts\n",
+                     instance.Failure().c_str());
+        break;
+    case platform::InstanceRole::First: break;
+    }
     settings.frameCounter = 0;
     platform::ReadSettingNumber("CurrentFrame", settings.frameCounter);
 
@@ -70,10 +98,13 @@ int RunProgram(const std::string& executablePath) {
     model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
     ui::PlaceCanvasWindow();
     ShowFirstScreenForTests();
+    instance.Serve(PostHandedRequest);
+    if (!photo.empty()) QueuePhotoToOpen(photo);
 
     platform::Message message;
     while (platform::GetMessage(message)) {
         platform::DispatchMessage(message);
+        OpenQueuedPhotos();
     }
     return message.exitCode;
 }

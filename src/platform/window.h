@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -33,6 +34,8 @@ enum class MessageKind {
     Close,    // the user asked to close a top-level window; default handling destroys it
     Destroy,
     GetMinMaxInfo,  // a maximise was asked for; the procedure may fill minMax
+    DropFiles,      // files were dropped at `point`; default handling passes it on to a child's parent
+    OpenFiles,      // another start of the program handed these files over (none: it asked for the front)
     Quit,           // posted by PostQuitMessage; GetMessage returns false for it
 };
 
@@ -55,13 +58,14 @@ constexpr Size OverlappedFrameExtra{2, 27};
 struct Message {
     WindowId window = NoWindow;
     MessageKind kind = MessageKind::Paint;
-    Point point;                   // mouse messages: position in the window's client pixels
-    int wheelDelta = 0;            // MouseWheel: signed, 120 per notch
-    int key = 0;                   // KeyDown, KeyUp: virtual-key code
-    bool autoRepeat = false;       // KeyDown: the key was already down (auto-repeat)
-    int commandId = 0;             // Command: the control id of the sender
-    MinMaxInfo* minMax = nullptr;  // GetMinMaxInfo: to be filled by the procedure
-    int exitCode = 0;              // Quit
+    Point point;                     // mouse messages: position in the window's client pixels
+    int wheelDelta = 0;              // MouseWheel: signed, 120 per notch
+    int key = 0;                     // KeyDown, KeyUp: virtual-key code
+    bool autoRepeat = false;         // KeyDown: the key was already down (auto-repeat)
+    int commandId = 0;               // Command: the control id of the sender
+    MinMaxInfo* minMax = nullptr;    // GetMinMaxInfo: to be filled by the procedure
+    int exitCode = 0;                // Quit
+    std::vector<std::string> files;  // DropFiles, OpenFiles: absolute paths, in the order given
 };
 
 // What a window procedure did with a message. Default asks for the default handling:
@@ -120,6 +124,10 @@ WindowId ParentWindow(WindowId window);
 
 enum class Erase { No, Yes };
 void InvalidateWindow(WindowId window, Erase erase);
+
+// Brings the window's top-level in front of the desktop's other windows and asks for the
+// keyboard focus for it (the desktop may only draw attention to it instead).
+void BringToFront(WindowId window);
 
 // Keyboard messages go to the focused window.
 void SetFocus(WindowId window);
