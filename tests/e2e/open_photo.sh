@@ -1,9 +1,19 @@
-# `quillory PHOTO` with a path relative to the current folder: after the splash the workspace
-# shows a new creation from that photo. A second `quillory PHOTO` while it runs ends at once
+# --help and --version answer without a display; an unknown option is refused. `quillory
+# PHOTO` with a path relative to the current folder: after the splash the workspace shows a
+# new creation from that photo. A second `quillory PHOTO` while it runs ends at once
 # with 0 and opens no window; the running program shows the handed photo instead, under the
 # next project number, the first creation saved. A handed file that is no image is explained
 # in a message box and changes nothing.
 source "$(dirname "$0")/lib.sh"
+
+# --help and --version answer without a display; an unknown option is refused with 2.
+DISPLAY= "$output_dir/quillory" --help >"$scratch/help" || fail "--help failed"
+head -n 1 "$scratch/help" | grep -qx 'Usage: quillory \[PHOTO\]' || fail "--help printed: $(cat "$scratch/help")"
+[ "$(DISPLAY= "$output_dir/quillory" --version)" = "quillory 6.24" ] || fail "--version printed something else"
+status=0
+DISPLAY= "$output_dir/quillory" --frobnicate >"$scratch/out" 2>"$scratch/err" || status=$?
+[ "$status" = 2 ] && [ ! -s "$scratch/out" ] && grep -q -- "--frobnicate" "$scratch/err" ||
+  fail "an unknown option gave $status: $(cat "$scratch/err")"
 
 make_install_folder GameArt
 mkdir -p "$scratch/photos"
