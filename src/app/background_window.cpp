@@ -22,8 +22,7 @@ Handling BackgroundProcedure(const platform::Message& message) {
         return Handling::Handled;
     case MessageKind::Destroy: platform::PostQuitMessage(0); return Handling::Handled;
     case MessageKind::OpenFiles:
-        // Another start: the window comes forward at once, its photo when the program is at rest.
-        platform::BringToFront(message.window);
+        // From another start: each photo waits until the program is at rest.
         for (const std::string& path : message.files) QueuePhotoToOpen(path);
         return Handling::Handled;
     case MessageKind::DropFiles: return Handling::Handled;  // on a screen that takes no drops

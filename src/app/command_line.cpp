@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/single_instance.h"
+
 namespace app {
 
 const std::string_view Usage =
@@ -55,6 +57,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
         std::error_code failed;
         std::filesystem::path absolute = std::filesystem::absolute(photos.front(), failed);
         command.photo = failed ? photos.front() : absolute.lexically_normal().string();
+        if (command.photo.size() > platform::InstanceMaxPathBytes) return Refusal("the photo's path is too long");
     }
     return command;
 }

@@ -19,6 +19,17 @@ std::deque<std::string>& Queue() {
 
 }  // namespace
 
+void TakeHandedRequest(const platform::InstanceRequest& request) {
+    const platform::WindowId background = program::Windows().background;
+    platform::BringToFront(background);
+    if (request.photoPath.empty()) return;
+    platform::Message message;
+    message.window = background;
+    message.kind = platform::MessageKind::OpenFiles;
+    message.files.push_back(request.photoPath);
+    platform::PostMessage(message);
+}
+
 void QueuePhotoToOpen(std::string path) { Queue().push_back(std::move(path)); }
 
 bool AtRestForPhotos() {

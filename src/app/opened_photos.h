@@ -8,7 +8,14 @@
 
 #include <string>
 
+#include "platform/single_instance.h"
+
 namespace app {
+
+// A later start's request, as the instance service delivers it while the program waits for
+// input: the window comes to the front at once (also over a dialog that is open), and its
+// photo reaches the background window as an OpenFiles message.
+void TakeHandedRequest(const platform::InstanceRequest& request);
 
 void QueuePhotoToOpen(std::string path);
 // The message loop's step after every message, when no handler runs below it.

@@ -7,6 +7,7 @@
 #include "app/background_window.h"
 #include "app/opened_photos.h"
 #include "model/composition.h"
+#include "platform/dialogs.h"
 #include "platform/services.h"
 #include "platform/single_instance.h"
 #include "program/install_folder.h"
@@ -42,14 +43,12 @@ void ShowFirstScreenForTests() {
     if (*screen != ui::ScreenId::MainMenu) ui::ShowScreen(ui::ScreenId::MainMenu, *screen);
 }
 
-// Another start's request reaches the background window as a message, which the loop
-// delivers when it is back (the request arrives while the program waits for input).
-void PostHandedRequest(const platform::InstanceRequest& request) {
-    platform::Message message;
-    message.window = program::Windows().background;
-    message.kind = platform::MessageKind::OpenFiles;
-    if (!request.photoPath.empty()) message.files.push_back(request.photoPath);
-    platform::PostMessage(message);
+// The user asked for something (often from the file manager, with no terminal to read), so
+// the refusal is a message box as well as a line on standard error.
+void ExplainUnanswered(const std::string& failure, const std::string& photo) {
+    std::string text = "Quillory is already running, but " + failure + ".";
+    if (!photo.empty()) text += " The photo \"" + photo + "\" was not opened.";
+    platform::ReportFailure("Quillory", text + " Try again once it has finished what it is doing.");
 }
 
 }  // namespace
@@ -64,10 +63,7 @@ int RunProgram(const std::string& executablePath, const std::string& photo) {
         platform::InstanceKey(platform::SettingsFilePath(), settings.installFolder), {photo});
     switch (instance.Role()) {
     case platform::InstanceRole::HandedOver: return 0;
-    case platform::InstanceRole::NoAnswer:
-        std::fprintf(stderr, "quillory: %s; try again once it has finished what it is doing\n",
-                     instance.Failure().c_str());
-        return 1;
+    case platform::InstanceRole::NoAnswer: ExplainUnanswered(instance.Failure(), photo); return 1;
     case platform::InstanceRole::Alone:
         std::fprintf(stderr, "quillory: %s; this Quillory runs without taking requests of later starts\n",
                      instance.Failure().c_str());
@@ -98,7 +94,7 @@ int RunProgram(const std::string& executablePath, const std::string& photo) {
     model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
     ui::PlaceCanvasWindow();
     ShowFirstScreenForTests();
-    instance.Serve(PostHandedRequest);
+    instance.Serve(TakeHandedRequest);
     if (!photo.empty()) QueuePhotoToOpen(photo);
 
     platform::Message message;

@@ -201,7 +201,8 @@ SingleInstance SingleInstance::Claim(const std::string& key, const InstanceReque
         return instance;
     }
     if (request.photoPath.size() > InstanceMaxPathBytes) {
-        instance.failure_ = "the photo's path is longer than " + std::to_string(InstanceMaxPathBytes) + " bytes";
+        instance.role_ = InstanceRole::NoAnswer;
+        instance.failure_ = "the photo's path is too long to hand over";
         return instance;
     }
     const std::string message = EncodeRequest(request);
@@ -235,13 +236,13 @@ SingleInstance SingleInstance::Claim(const std::string& key, const InstanceReque
         case HandOverOutcome::Confirmed: instance.role_ = InstanceRole::HandedOver; return instance;
         case HandOverOutcome::Unconfirmed:
             instance.role_ = InstanceRole::NoAnswer;
-            instance.failure_ = "the running Quillory did not answer";
+            instance.failure_ = "it did not answer in time";
             return instance;
         case HandOverOutcome::TryAgain: break;
         }
         if (ElapsedSince(start) >= patienceMilliseconds) {
             instance.role_ = InstanceRole::NoAnswer;
-            instance.failure_ = "Quillory is running but does not take requests";
+            instance.failure_ = "it does not take requests";
             return instance;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(RetryMilliseconds));
@@ -310,9 +311,12 @@ void SingleInstance::ServeWaiting() {
                          request.ErrorMessage().c_str());
             continue;
         }
-        // Confirmed before it is acted on: the sender ends as soon as it knows the request
-        // arrived, and the program acts on it when its screen is ready.
-        (void)WriteAll(connection, Confirmation, sizeof Confirmation);
+        // Confirmed before it is acted on, and acted on only when the sender took the
+        // confirmation: one that gave up waiting has told its user the photo was not opened.
+        if (!WriteAll(connection, Confirmation, sizeof Confirmation)) {
+            std::fprintf(stderr, "quillory: a request from another start came after it had given up waiting\n");
+            continue;
+        }
         if (onRequest_) onRequest_(request.Value());
     }
 }

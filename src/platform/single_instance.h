@@ -34,7 +34,7 @@ Result<std::string> InstanceFolder();
 enum class InstanceRole {
     First,       // no other start holds the key: this one serves it
     HandedOver,  // the running program confirmed the request: this start ends
-    NoAnswer,    // a running program holds the key but did not confirm in time
+    NoAnswer,    // a running program holds the key but did not confirm in time (Failure(): "it ...")
     Alone,       // no instance could be claimed (Failure() says why): this start runs on its own
 };
 
@@ -42,7 +42,8 @@ class SingleInstance {
 public:
     // Takes the key, or hands `request` to the start that holds it. While that one is still
     // starting (not serving yet) or ending (it let the lock go), it is asked again, for up
-    // to `patienceMilliseconds` in all.
+    // to `patienceMilliseconds` in all. A photo path longer than InstanceMaxPathBytes is not
+    // handed over (NoAnswer).
     static SingleInstance Claim(const std::string& key, const InstanceRequest& request,
                                 int patienceMilliseconds = 10000);
 

@@ -51,12 +51,15 @@ TEST(CommandLineTest, AnOptionOrOnePhotoMadeAbsolute) {
         {{"-x", "a.jpg"}, app::CommandAction::Refuse, "'-x'"},
         {{"a.jpg", "b.jpg"}, app::CommandAction::Refuse, "one photo"},
         {{""}, app::CommandAction::Refuse, "empty"},
+        {{"/" + std::string(5000, 'p')}, app::CommandAction::Refuse, "too long"},
     };
     for (const Case& c : cases) {
         const app::CommandLine read = app::ReadCommandLine(c.arguments);
         const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.front();
         EXPECT_EQ(read.action, c.action) << shown;
-        if (c.action == app::CommandAction::Run) EXPECT_EQ(read.photo, c.photoOrProblem) << shown;
+        if (c.action == app::CommandAction::Run) {
+            EXPECT_EQ(read.photo, c.photoOrProblem) << shown;
+        }
         if (c.action == app::CommandAction::Refuse) {
             EXPECT_NE(read.problem.find(c.photoOrProblem), std::string::npos) << read.problem;
         }
@@ -90,15 +93,6 @@ protected:
         ProjectTest::TearDown();
     }
 
-    // What a later start's request becomes: a message for the background window.
-    static void HandOver(std::vector<std::string> files) {
-        platform::Message message;
-        message.window = program::Windows().background;
-        message.kind = platform::MessageKind::OpenFiles;
-        message.files = std::move(files);
-        platform::PostMessage(message);
-        headless::RunUntilIdle();
-    }
     static bool Shown(platform::WindowId window) { return headless::IsShown(window); }
 };
 
@@ -106,8 +100,10 @@ TEST_F(OpenedPhotosTest, AHandedPhotoComesForwardAtOnceAndWaitsForTheSplashAndTh
     const std::string photo = WritePhoto("handed.png", 80, 60);
     const platform::WindowId background = program::Windows().background;
     screens::TheSplashState().splashPhase = true;
-    HandOver({photo});
+    app::TakeHandedRequest({photo});
     EXPECT_EQ(headless::RaiseCount(background), 1);
+    EXPECT_EQ(app::QueuedPhotoCount(), 0) << "acted on inside the wait for input";
+    headless::RunUntilIdle();
     app::OpenQueuedPhotos();
     EXPECT_TRUE(Shown(program::Windows().mainMenu)) << "acted on during the splash";
     EXPECT_EQ(app::QueuedPhotoCount(), 1);
@@ -127,13 +123,15 @@ TEST_F(OpenedPhotosTest, AHandedPhotoComesForwardAtOnceAndWaitsForTheSplashAndTh
 }
 
 TEST_F(OpenedPhotosTest, ARequestWithoutAPhotoOnlyComesForwardAndAFileThatIsNoImageIsExplained) {
-    HandOver({});
+    app::TakeHandedRequest({});
+    headless::RunUntilIdle();
     EXPECT_EQ(headless::RaiseCount(program::Windows().background), 1);
     EXPECT_EQ(app::QueuedPhotoCount(), 0);
 
     const std::string notes = TestFolder() + "/notes.jpg";
     fixtures::WriteFile(notes, {'n', 'o'});
-    HandOver({notes});
+    app::TakeHandedRequest({notes});
+    headless::RunUntilIdle();
     headless::ExpectMessageBox(platform::MessageAnswer::Ok);
     app::OpenQueuedPhotos();
     ASSERT_EQ(headless::MessageBoxes().size(), 1u);

@@ -140,6 +140,11 @@ TEST_F(SingleInstanceTest, AHolderThatDoesNotAnswerIsToldApartFromAHandOver) {
     EXPECT_EQ(second.Role(), InstanceRole::NoAnswer);
     EXPECT_FALSE(second.Failure().empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Served late, the request of a start that gave up is not acted on: it said so already.
+    int passedOn = 0;
+    first.Serve([&](const InstanceRequest&) { ++passedOn; });
+    first.ServeWaiting();
+    EXPECT_EQ(passedOn, 0);
 }
 
 // Each is sent raw; the server must neither answer nor pass anything on.
