@@ -3,7 +3,8 @@
 # new creation from that photo. A second `quillory PHOTO` while it runs ends at once
 # with 0 and opens no window; the running program shows the handed photo instead, under the
 # next project number, the first creation saved. A handed file that is no image is explained
-# in a message box and changes nothing.
+# in a message box and changes nothing. The second start also brings the window in front of
+# another program's window that covered it.
 source "$(dirname "$0")/lib.sh"
 
 # --help and --version answer without a display; an unknown option is refused with 2.
@@ -44,6 +45,17 @@ wait_for_canvas "224,112,32" orange
 [ "$(cat "$XDG_CONFIG_HOME/quillory/settings.ini" | sed -n 's/^KVNextProject=//p')" = 1 ] ||
   fail "the photo did not start a new creation under number 0"
 
+# Another program's window over Quillory's: the second start must bring Quillory's forward.
+xmessage -geometry "800x600+$X+$Y" "another program" &
+cover_pid=$!
+trap 'kill "$cover_pid" 2>/dev/null || true; cleanup' EXIT  # never left over the other tests' windows
+for _ in $(seq 100); do
+  shot "$scratch/covered.png"
+  close_to "$(pixel "$scratch/covered.png" 250 250)" "224,112,32" 20 || break
+  sleep 0.1
+done
+close_to "$(pixel "$scratch/covered.png" 250 250)" "224,112,32" 20 && fail "the other window did not cover Quillory's"
+
 # A second start, from another folder, hands its photo over and ends.
 cd "$scratch"
 started=$(date +%s)
@@ -56,6 +68,8 @@ kill -0 "$program_pid" 2>/dev/null || fail "the first program is gone"
 wait_for_canvas "32,144,160" teal
 for _ in $(seq 50); do [ -s "$install/MyFrames/frame_00000.qlp" ] && break; sleep 0.1; done
 [ -s "$install/MyFrames/frame_00000.qlp" ] || fail "the first creation was not saved"
+
+kill "$cover_pid" 2>/dev/null || true
 
 # A handed file that does not decode: the same message as the photo dialog's choice.
 "$output_dir/quillory" "$scratch/photos/notes.jpg" || fail "the third start failed"
