@@ -71,17 +71,14 @@ bool ServeWatchedDescriptors(int timeoutMilliseconds) {
     return served;
 }
 
-// With watched descriptors a real wait polls them, so that the backend serves them as the
-// program waits, like the GTK one.
+// With watched descriptors a real wait polls them and ends when one was served, so that the
+// backend serves them as the program waits, like the GTK one.
 void Pass(std::uint32_t milliseconds) {
     if (milliseconds == 0) return;
     if (GetState().virtualClock) {
         core::AdvanceClock(milliseconds);
     } else if (!GetState().watchedDescriptors.empty()) {
-        const auto start = std::chrono::steady_clock::now();
         ServeWatchedDescriptors(static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF)));
-        const auto rest = std::chrono::milliseconds(milliseconds) - (std::chrono::steady_clock::now() - start);
-        if (rest > std::chrono::milliseconds(0)) std::this_thread::sleep_for(rest);
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }

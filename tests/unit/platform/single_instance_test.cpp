@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/headless/headless_gtest.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -72,10 +73,15 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsPhotoToTheFirstOrOnlyAsksForTheFr
     ASSERT_EQ(stat(first.SocketPath().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
+    // Served as the backend serves it: while the program waits for input.
+    std::vector<std::string> received;
+    first.Serve([&](const InstanceRequest& request) { received.push_back(request.photoPath); });
     for (const std::string photo : {"/home/me/Pictures/a garden.jpg", ""}) {
+        received.clear();
         InstanceRole secondRole = InstanceRole::Alone;
         std::thread second([&] { secondRole = SingleInstance::Claim("k1", {photo}).Role(); });
-        const std::vector<std::string> received = ServeUntil(first, 1);
+        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (received.empty() && std::chrono::steady_clock::now() < deadline) PumpMessagesFor(20);
         second.join();
         EXPECT_EQ(secondRole, InstanceRole::HandedOver);
         EXPECT_EQ(received, std::vector<std::string>{photo});
