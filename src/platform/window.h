@@ -58,14 +58,16 @@ constexpr Size OverlappedFrameExtra{2, 27};
 struct Message {
     WindowId window = NoWindow;
     MessageKind kind = MessageKind::Paint;
-    Point point;                     // mouse messages: position in the window's client pixels
-    int wheelDelta = 0;              // MouseWheel: signed, 120 per notch
-    int key = 0;                     // KeyDown, KeyUp: virtual-key code
-    bool autoRepeat = false;         // KeyDown: the key was already down (auto-repeat)
-    int commandId = 0;               // Command: the control id of the sender
-    MinMaxInfo* minMax = nullptr;    // GetMinMaxInfo: to be filled by the procedure
-    int exitCode = 0;                // Quit
-    std::vector<std::string> files;  // DropFiles, OpenFiles: absolute paths, in the order given
+    Point point;                   // mouse messages: position in the window's client pixels
+    int wheelDelta = 0;            // MouseWheel: signed, 120 per notch
+    int key = 0;                   // KeyDown, KeyUp: virtual-key code
+    bool autoRepeat = false;       // KeyDown: the key was already down (auto-repeat)
+    int commandId = 0;             // Command: the control id of the sender
+    MinMaxInfo* minMax = nullptr;  // GetMinMaxInfo: to be filled by the procedure
+    int exitCode = 0;              // Quit
+    // DropFiles, OpenFiles: absolute paths, in the order given; a dropped address that names
+    // no local file comes as it stands, so that its refusal names it.
+    std::vector<std::string> files;
 };
 
 // What a window procedure did with a message. Default asks for the default handling:

@@ -1,7 +1,8 @@
 # Photos dragged from a file manager (an XDND drag sent by the test, its files as file://
 # addresses): dropped on the main menu, one begins a new creation on the workspace; dropped
 # on the workspace's canvas, another replaces the photo of the same creation; a dropped file
-# that is no image is explained in a message box and changes nothing.
+# that is no image, or a file of another machine, is explained in a message box and changes
+# nothing.
 source "$(dirname "$0")/lib.sh"
 
 make_install_folder GameArt
@@ -50,6 +51,11 @@ message_box_shown() {
   done
   return 1
 }
+close_message_box() {
+  xdotool windowfocus --sync "$1" key Return
+  for _ in $(seq 100); do message_box_shown || return 0; sleep 0.1; done
+  fail "the message box did not go away"
+}
 next_project() { sed -n 's/^KVNextProject=//p' "$XDG_CONFIG_HOME/quillory/settings.ini"; }
 
 sleep 1
@@ -57,6 +63,15 @@ shot "$scratch/menu.png"
 drop 250 330 "$orange"
 wait_for_canvas "224,112,32" dropped-on-menu
 [ "$(next_project)" = 1 ] || fail "the drop on the menu did not take a new project number ($(next_project))"
+
+# A file of another machine: its path here names some other file (here, a photo), which must
+# not be taken for it.
+drop 414 282 "file://elsewhere.example$scratch/photos/teal.jpg"
+message=$(wait_for_message_box)
+grep -q "file://elsewhere.example$scratch/photos/teal.jpg\" could not be opened" "$scratch/stderr" ||
+  fail "a file of another host was not refused by its address: $(cat "$scratch/stderr")"
+close_message_box "$message"
+wait_for_canvas "224,112,32" after-remote-file
 
 drop 414 282 "$scratch/photos/teal.jpg"
 wait_for_canvas "32,144,160" dropped-on-workspace
@@ -67,9 +82,7 @@ message=$(wait_for_message_box)
 sleep 0.5
 shot "$scratch/not-an-image.png"
 grep -q "notes.txt\" could not be opened" "$scratch/stderr" || fail "no message on standard error: $(cat "$scratch/stderr")"
-xdotool windowfocus --sync "$message" key Return
-for _ in $(seq 100); do message_box_shown || break; sleep 0.1; done
-message_box_shown && fail "the message box did not go away"
+close_message_box "$message"
 wait_for_canvas "32,144,160" after-message
 if [ -n "${QUILLORY_E2E_SHOTS:-}" ]; then
   mkdir -p "$QUILLORY_E2E_SHOTS"

@@ -1,6 +1,7 @@
 /* x-drop-files WINDOW_ID X Y FILE...: drags files onto a point of an X window and drops them,
  * as a file manager does (the XDND protocol: XdndEnter, XdndPosition, XdndDrop, then the
  * text/uri-list of the files as file:// addresses when the target asks for the selection).
+ * A FILE that holds "://" is sent as the address it is.
  * X and Y are in the window's own pixels. Ends with 0 when the target said it accepted the
  * drop and finished, 1 otherwise (with what went wrong on standard error), 2 on bad use. */
 #include <stdio.h>
@@ -21,6 +22,10 @@ static char uris[65536];
 static void AppendEncoded(const char* path) {
     static const char* unreserved = "-._~/";
     size_t used = strlen(uris);
+    if (strstr(path, "://") != NULL) { /* an address already */
+        snprintf(uris + used, sizeof uris - used, "%s\r\n", path);
+        return;
+    }
     used += (size_t)snprintf(uris + used, sizeof uris - used, "file://");
     for (const unsigned char* c = (const unsigned char*)path; *c != 0 && used + 4 < sizeof uris; ++c) {
         if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||

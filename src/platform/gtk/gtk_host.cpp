@@ -11,6 +11,7 @@
 #include <glib-unix.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -199,25 +200,33 @@ gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer data) {
     return TRUE;  // the window system decides whether the window goes
 }
 
-// A drop from a file manager: its local files, in the order given, go to the window under
-// the point. Only copying is offered to the source, so a drop never has it delete the
-// user's file (a move would), and addresses that are no local file are left out.
+// A file:// address as a path of this machine's; nothing for any other address, or for a
+// file of another host (whose path here would name some other file).
+std::optional<std::string> LocalPath(const gchar* uri) {
+    gchar* host = nullptr;
+    gchar* file = g_filename_from_uri(uri, &host, nullptr);
+    std::optional<std::string> path;
+    if (file != nullptr && (host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0 ||
+                            g_ascii_strcasecmp(host, g_get_host_name()) == 0)) {
+        path = file;
+    }
+    g_free(file);
+    g_free(host);
+    return path;
+}
+
+// A drop from a file manager: its files, in the order given, go to the window under the
+// point. An address that names no local file is passed on as it stands, so that its refusal
+// names it. Only copying is offered to the source, so a drop never has it delete the user's
+// file (a move would).
 void OnDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint info,
                         guint time, gpointer user) {
     TopLevelHost* host = FindHost(IdOf(user));
     if (host == nullptr) return;
     std::vector<std::string> files;
     gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
-        gchar* file = g_filename_from_uri(*uri, nullptr, nullptr);
-        if (file != nullptr) files.emplace_back(file);
-        g_free(file);
-    }
+    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) files.push_back(LocalPath(*uri).value_or(*uri));
     g_strfreev(uris);
-    if (files.empty()) {
-        std::fprintf(stderr, "quillory: a drop that holds no local file was ignored\n");
-        return;
-    }
     core::PostDropInput(host->id, ClientPoint(*host, x, y), std::move(files));
 }
 
