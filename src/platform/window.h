@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -33,6 +34,8 @@ enum class MessageKind {
     Close,    // the user asked to close a top-level window; default handling destroys it
     Destroy,
     GetMinMaxInfo,  // a maximise was asked for; the procedure may fill minMax
+    DropFiles,      // files were dropped at `point`; default handling passes it on to a child's parent
+    OpenFiles,      // another start of the program handed these files over (none: it asked for the front)
     Quit,           // posted by PostQuitMessage; GetMessage returns false for it
 };
 
@@ -62,6 +65,9 @@ struct Message {
     int commandId = 0;             // Command: the control id of the sender
     MinMaxInfo* minMax = nullptr;  // GetMinMaxInfo: to be filled by the procedure
     int exitCode = 0;              // Quit
+    // DropFiles, OpenFiles: absolute paths, in the order given; a dropped address that names
+    // no local file comes as it stands, so that its refusal names it.
+    std::vector<std::string> files;
 };
 
 // What a window procedure did with a message. Default asks for the default handling:
@@ -120,6 +126,10 @@ WindowId ParentWindow(WindowId window);
 
 enum class Erase { No, Yes };
 void InvalidateWindow(WindowId window, Erase erase);
+
+// Brings the window's top-level in front of the desktop's other windows and asks for the
+// keyboard focus for it (the desktop may only draw attention to it instead).
+void BringToFront(WindowId window);
 
 // Keyboard messages go to the focused window.
 void SetFocus(WindowId window);

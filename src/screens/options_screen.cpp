@@ -81,7 +81,7 @@ void ExplainUnstored(const platform::Result<void>& stored, const std::string& co
     if (!stored) platform::ReportFailure("Quillory", consequence + " " + stored.ErrorMessage());
 }
 
-void StoreNumberBoxes() {
+void StoreBoxes() {
     const program::ProgramWindows& windows = program::Windows();
     platform::Result<void> firstFailure;
     for (std::size_t box = 0; box < NumberBoxSettings.size(); ++box) {
@@ -93,7 +93,7 @@ void StoreNumberBoxes() {
 }
 
 void GoBack(const SkinButton&) {
-    StoreNumberBoxes();
+    StoreBoxes();
     ui::ShowScreen(ui::ScreenId::Options, ui::ScreenId::MainMenu);
 }
 
@@ -187,5 +187,7 @@ platform::Handling OptionsProcedure(const platform::Message& message) {
 }
 
 const ui::ScreenLayout& OptionsLayout() { return Layout; }
+
+void StoreNumberBoxes() { StoreBoxes(); }
 
 }  // namespace screens

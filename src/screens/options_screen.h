@@ -18,4 +18,8 @@ platform::Handling OptionsProcedure(const platform::Message& message);
 // the checks of the skin against the screens).
 const ui::ScreenLayout& OptionsLayout();
 
+// What Back does before it leaves: the four calibration boxes are stored as the numbers they
+// begin with; a failure to store them is explained.
+void StoreNumberBoxes();
+
 }  // namespace screens

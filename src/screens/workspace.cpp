@@ -93,6 +93,19 @@ void LoadPhoto(const SkinButton&) {
     platform::SetFocus(Canvas());
 }
 
+void ExplainPathTooLong(const std::string& path) {
+    platform::ReportFailure("Quillory", "The photo \"" + path +
+                                            "\" was not taken: its path is longer than a project can keep (" +
+                                            std::to_string(model::PhotoFileMaxBytes) + " bytes).");
+}
+
+// A drop loads the first file as the load photo button loads the chosen one.
+void TakeDroppedPhoto(const platform::Message& message) {
+    if (message.files.empty()) return;
+    if (std::optional<ChosenPhoto> photo = LoadPhotoFile(message.files.front())) TakeChosenPhoto(std::move(*photo));
+    platform::SetFocus(Canvas());
+}
+
 void LoadFrame(const SkinButton&) {
     projects::SaveProject();
     ui::ShowScreen(ui::ScreenId::Workspace, ui::ScreenId::FrameBrowser);
@@ -293,17 +306,14 @@ platform::Handling WorkspaceProcedure(const platform::Message& message) {
     case MessageKind::MouseWheel: OnWheel(message.wheelDelta); return platform::Handling::Handled;
     case MessageKind::KeyDown: OnKeyDown(message); return platform::Handling::Handled;
     case MessageKind::KeyUp: TheCanvasInteraction().seeThrough = false; return platform::Handling::Handled;
+    case MessageKind::DropFiles: TakeDroppedPhoto(message); return platform::Handling::Handled;
     default: return platform::Handling::Default;
     }
 }
 
 bool TakeChosenPhoto(ChosenPhoto photo) {
     const model::SetPhotoResult taken = model::SetPhoto(model::TheComposition(), std::move(photo.image), photo.path);
-    if (taken == model::SetPhotoResult::PathTooLong) {
-        platform::ReportFailure("Quillory", "The photo \"" + photo.path +
-                                                "\" was not taken: its path is longer than a project can keep (" +
-                                                std::to_string(model::PhotoFileMaxBytes) + " bytes).");
-    }
+    if (taken == model::SetPhotoResult::PathTooLong) ExplainPathTooLong(photo.path);
     if (taken != model::SetPhotoResult::Taken) return false;
     TheCanvasInteraction().feedbackShown = {0, 0};
     RepaintCanvas(platform::Erase::No);
@@ -325,13 +335,22 @@ std::optional<ChosenPhoto> OpenPhotoDialog() {
     }
     std::optional<std::string> path = platform::ShowOpenFileDialog(request);
     if (!path) return std::nullopt;
-    platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(*path);
-    if (!decoded) {
-        platform::ReportFailure("Quillory",
-                                "The photo \"" + *path + "\" could not be opened. " + decoded.ErrorMessage());
+    return LoadPhotoFile(*path);
+}
+
+std::optional<ChosenPhoto> LoadPhotoFile(const std::string& path) {
+    // Refused before decoding: a photo the project could not name is not worth the wait.
+    if (!model::PhotoPathFits(path)) {
+        ExplainPathTooLong(path);
         return std::nullopt;
     }
-    return ChosenPhoto{decoded.TakeValue(), *path};
+    platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
+    if (!decoded) {
+        platform::ReportFailure("Quillory",
+                                "The photo \"" + path + "\" could not be opened. " + decoded.ErrorMessage());
+        return std::nullopt;
+    }
+    return ChosenPhoto{decoded.TakeValue(), path};
 }
 
 }  // namespace screens

@@ -7,10 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <glib-unix.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/host.h"
@@ -196,6 +200,42 @@ gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer data) {
     return TRUE;  // the window system decides whether the window goes
 }
 
+// A file:// address as a path of this machine's; nothing for any other address, or for a
+// file of another host (whose path here would name some other file).
+std::optional<std::string> LocalPath(const gchar* uri) {
+    gchar* host = nullptr;
+    gchar* file = g_filename_from_uri(uri, &host, nullptr);
+    std::optional<std::string> path;
+    if (file != nullptr && (host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0 ||
+                            g_ascii_strcasecmp(host, g_get_host_name()) == 0)) {
+        path = file;
+    }
+    g_free(file);
+    g_free(host);
+    return path;
+}
+
+// A drop from a file manager: its files, in the order given, go to the window under the
+// point. An address that names no local file is passed on as it stands, so that its refusal
+// names it. Only copying is offered to the source, so a drop never has it delete the user's
+// file (a move would).
+void OnDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint info,
+                        guint time, gpointer user) {
+    TopLevelHost* host = FindHost(IdOf(user));
+    if (host == nullptr) return;
+    std::vector<std::string> files;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) files.push_back(LocalPath(*uri).value_or(*uri));
+    g_strfreev(uris);
+    core::PostDropInput(host->id, ClientPoint(*host, x, y), std::move(files));
+}
+
+void AcceptFileDrops(TopLevelHost& host, gpointer data) {
+    static GtkTargetEntry uriList{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_dest_set(host.drawingArea, GTK_DEST_DEFAULT_ALL, &uriList, 1, GDK_ACTION_COPY);
+    g_signal_connect(host.drawingArea, "drag-data-received", G_CALLBACK(OnDragDataReceived), data);
+}
+
 void ApplyGeometry(TopLevelHost& host, const core::WindowInfo& info);
 
 // The program's windows do not grow: a maximise asks the window procedure, as the
@@ -270,6 +310,7 @@ std::unique_ptr<TopLevelHost> CreateHost(const core::WindowInfo& info) {
     g_signal_connect(host->window, "window-state-event", G_CALLBACK(OnWindowState), data);
     g_signal_connect(host->window, "map", G_CALLBACK(OnMap), data);
     g_signal_connect(host->window, "unmap", G_CALLBACK(OnUnmap), data);
+    AcceptFileDrops(*host, data);
     gtk_widget_grab_focus(host->drawingArea);
     return host;
 }
@@ -485,6 +526,45 @@ void FocusChanged(WindowId window) {
         return;
     }
     if (TopLevelHost* host = FindHost(core::Info(window).topLevel)) gtk_widget_grab_focus(host->drawingArea);
+}
+
+void Raise(WindowId topLevel) {
+    EnsureGtk();
+    TopLevelHost* host = FindHost(topLevel);
+    if (host == nullptr || !gtk_widget_get_visible(host->window)) return;
+    gtk_window_present(GTK_WINDOW(host->window));
+}
+
+namespace {
+
+struct Watch {
+    guint source = 0;
+    std::function<void()> onReadable;
+};
+std::map<int, std::unique_ptr<Watch>> watches;
+
+gboolean OnReadable(gint descriptor, GIOCondition, gpointer data) {
+    // The callback may stop this watch, which frees the record: call a copy.
+    std::function<void()> callback = static_cast<Watch*>(data)->onReadable;
+    if (callback) callback();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void WatchReadable(int descriptor, std::function<void()> onReadable) {
+    StopWatching(descriptor);
+    auto watch = std::make_unique<Watch>();
+    watch->onReadable = std::move(onReadable);
+    watch->source = g_unix_fd_add(descriptor, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), OnReadable, watch.get());
+    watches[descriptor] = std::move(watch);
+}
+
+void StopWatching(int descriptor) {
+    auto found = watches.find(descriptor);
+    if (found == watches.end()) return;
+    g_source_remove(found->second->source);
+    watches.erase(found);
 }
 
 Size ScreenSize() {

@@ -70,6 +70,8 @@ void KeyDown(int virtualKey, bool autoRepeat = false);  // to the focused window
 void KeyUp(int virtualKey);
 void Key(int virtualKey);          // down and up
 void CloseBox(WindowId topLevel);  // the user asked to close the window
+// Files dragged from a file manager and dropped at that point of the window.
+void DropFiles(WindowId window, int x, int y, std::vector<std::string> files);
 Rect Maximize(WindowId topLevel);  // the user asked to maximise; returns the window's rect after
 
 // ----- Running -----
@@ -161,6 +163,9 @@ struct SoundRecord {
 const std::vector<SoundRecord>& Sounds();
 // Runs while each sound "plays", e.g. to read PresentedPixel at that moment.
 void WhilePlayingSound(std::function<void()> probe);
+
+// How often BringToFront asked for this top-level to come to the front.
+int RaiseCount(WindowId topLevel);
 
 const std::vector<std::string>& PagesOpened();
 void FailOpenWebPage(std::string reason);  // later OpenWebPage calls fail with it; "" succeeds again

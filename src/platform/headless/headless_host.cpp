@@ -1,6 +1,8 @@
 // The headless backend's side of the window system: a virtual screen, presents that keep a
 // copy of the picture, waits that sleep or move a virtual clock and deliver scheduled input,
 // and the session, input, running and pixel parts of the test interface.
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -49,10 +51,34 @@ bool RunDueInput() {
     }
 }
 
+// Calls the callback of every watched descriptor that is readable within the timeout; true
+// when any was.
+bool ServeWatchedDescriptors(int timeoutMilliseconds) {
+    const auto& watched = GetState().watchedDescriptors;
+    if (watched.empty()) return false;
+    std::vector<pollfd> polled;
+    for (const auto& [descriptor, callback] : watched) polled.push_back({descriptor, POLLIN, 0});
+    if (poll(polled.data(), polled.size(), timeoutMilliseconds) <= 0) return false;
+    bool served = false;
+    for (const pollfd& entry : polled) {
+        if ((entry.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        auto found = GetState().watchedDescriptors.find(entry.fd);  // a callback may stop a watch
+        if (found == GetState().watchedDescriptors.end()) continue;
+        std::function<void()> callback = found->second;
+        if (callback) callback();
+        served = true;
+    }
+    return served;
+}
+
+// With watched descriptors a real wait polls them and ends when one was served, so that the
+// backend serves them as the program waits, like the GTK one.
 void Pass(std::uint32_t milliseconds) {
     if (milliseconds == 0) return;
     if (GetState().virtualClock) {
         core::AdvanceClock(milliseconds);
+    } else if (!GetState().watchedDescriptors.empty()) {
+        ServeWatchedDescriptors(static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF)));
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
@@ -169,6 +195,15 @@ void Key(int virtualKey) {
     KeyUp(virtualKey);
 }
 
+void DropFiles(WindowId window, int x, int y, std::vector<std::string> files) {
+    if (!core::Exists(window)) {
+        Fail("Drop on window " + std::to_string(window) + ", which does not exist");
+        return;
+    }
+    core::WindowInfo info = core::Info(window);
+    core::PostDropInput(info.topLevel, Point{info.rectInTopLevel.x + x, info.rectInTopLevel.y + y}, std::move(files));
+}
+
 void CloseBox(WindowId topLevel) { core::PostCloseRequest(core::Info(topLevel).topLevel); }
 
 Rect Maximize(WindowId topLevel) { return core::HandleMaximizeRequest(core::Info(topLevel).topLevel); }
@@ -253,6 +288,11 @@ std::uint32_t PresentedPixel(WindowId topLevel, int x, int y) {
     return Straight(PixelOf(found->second, topLevel, x, y, "presented")) & 0xFFFFFF;
 }
 
+int RaiseCount(WindowId topLevel) {
+    auto found = GetState().raises.find(topLevel);
+    return found == GetState().raises.end() ? 0 : found->second;
+}
+
 int PresentCount(WindowId topLevel) {
     auto found = GetState().presentCount.find(topLevel);
     return found == GetState().presentCount.end() ? 0 : found->second;
@@ -291,6 +331,7 @@ void Present(WindowId topLevel) {
 void WaitForInput(int timeoutMilliseconds) {
     using headless::RunDueInput;
     if (RunDueInput()) return;
+    if (headless::ServeWatchedDescriptors(0)) return;
     auto& scheduled = GetState().scheduled;
     if (scheduled.empty() && timeoutMilliseconds < 0) {
         headless::detail::Fail(
@@ -310,6 +351,14 @@ void WaitForInput(int timeoutMilliseconds) {
 }
 
 void FocusChanged(WindowId) {}
+
+void Raise(WindowId topLevel) { ++GetState().raises[topLevel]; }
+
+void WatchReadable(int descriptor, std::function<void()> onReadable) {
+    GetState().watchedDescriptors[descriptor] = std::move(onReadable);
+}
+
+void StopWatching(int descriptor) { GetState().watchedDescriptors.erase(descriptor); }
 
 Size ScreenSize() { return GetState().screen; }
 

@@ -81,6 +81,9 @@ struct State {
     CursorId overrideCursor = 0;
     std::vector<CursorId> cursorOverrides;
 
+    std::map<WindowId, int> raises;
+    std::map<int, std::function<void()>> watchedDescriptors;
+
     PrinterSetup printer;
     std::vector<PrintJob> printJobs;
 };
