@@ -40,7 +40,7 @@ std::vector<WindowId> ChildrenOf(WindowId window);  // in creation order (later 
 // deepest shown child window under the point (controls excluded: the backend handles
 // those itself); keys go to the focused window. Each becomes a queued message.
 void PostMouseInput(WindowId topLevel, MessageKind kind, Point point, int wheelDelta = 0);
-void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat);
+void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat, unsigned modifiers = ModifierNone);
 void PostCommand(WindowId parent, int controlId);
 // The user asked to close a top-level window (close box, Alt+F4).
 void PostCloseRequest(WindowId topLevel);

@@ -588,13 +588,14 @@ void PostMouseInput(WindowId topLevel, MessageKind kind, Point point, int wheelD
     PostToQueue(message);
 }
 
-void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat) {
+void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat, unsigned modifiers) {
     if (!Find(System().focus)) return;
     Message message;
     message.window = System().focus;
     message.kind = kind;
     message.key = virtualKey;
     message.autoRepeat = autoRepeat;
+    message.modifiers = modifiers;
     PostToQueue(message);
 }
 

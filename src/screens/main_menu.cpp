@@ -17,6 +17,7 @@
 #include "program/windows.h"
 #include "projects/projects.h"
 #include "screens/canvas_interaction.h"
+#include "screens/creation_history.h"
 #include "screens/project_browser.h"
 #include "screens/splash.h"
 #include "screens/workspace.h"
@@ -62,6 +63,7 @@ void ViewFrames(const SkinButton&) {
     projects::TakeNextProjectNumber();
     program::ResetBrowserToGroups(program::TheBrowserState());
     ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::FrameBrowser);
+    StartHistoryAfresh();
 }
 
 void ViewProjects(const SkinButton&) {
@@ -88,6 +90,8 @@ void FramePhoto(const SkinButton&) {
     model::ApplyFormat(creation, model::PrintFormat::Format6x4);
     ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
     if (std::optional<ChosenPhoto> photo = OpenPhotoDialog()) TakePhoto(std::move(*photo));
+    // The creation begins with its photo: there is nothing before it to undo.
+    StartHistoryAfresh();
     platform::SetFocus(Canvas());
 }
 
@@ -111,10 +115,12 @@ void ReopenProject(const SkinButton&) {
     case projects::LoadOutcome::Loaded:
         // The browser's page belonged to the creation that was left.
         program::ResetBrowserToGroups(program::TheBrowserState());
+        StartHistoryAfresh();
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
         return;
     case projects::LoadOutcome::Missing:
         model::ClearCaptions(Creation());
+        StartHistoryAfresh();
         projects::ReserveCurrentProjectNumber();
         program::ResetBrowserToGroups(program::TheBrowserState());
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::FrameBrowser);
