@@ -145,6 +145,7 @@ CompositionSnapshot CompositionHistory::Snapshot(const Composition& composition)
 
 void CompositionHistory::Record(CompositionSnapshot before, Composition& composition, StepMerge merge,
                                 std::uint32_t now) {
+    ShareReturningPictures(before, composition);
     if (InSnapshotState(composition, before)) return;
     const bool merges =
         merge != StepMerge::Never && merge == lastMerge_ && !undo_.empty() && now - lastTime_ <= MergeGapMilliseconds;
@@ -155,7 +156,6 @@ void CompositionHistory::Record(CompositionSnapshot before, Composition& composi
     redo_.clear();
     lastMerge_ = merge;
     lastTime_ = now;
-    ShareReturningPictures(composition);
     KeepWithinBudget(composition);
 }
 
@@ -198,14 +198,14 @@ std::int64_t CompositionHistory::HeldPixelBytes(const Composition& composition) 
 
 // A mirror undone by mirroring again, a frame stepped away from and back to, gives a fresh
 // copy of pixels the history already holds; the composition takes the held ones instead.
-void CompositionHistory::ShareReturningPictures(Composition& composition) const {
+void CompositionHistory::ShareReturningPictures(const CompositionSnapshot& before, Composition& composition) const {
     std::vector<const imaging::Image*> held;
     std::set<const std::uint8_t*> heldPixels;
-    for (const CompositionSnapshot& step : undo_) {
-        ForEachImage(step, [&](const imaging::Image& image) {
-            if (!image.Empty() && heldPixels.insert(PixelsOf(image)).second) held.push_back(&image);
-        });
-    }
+    const auto hold = [&](const imaging::Image& image) {
+        if (!image.Empty() && heldPixels.insert(PixelsOf(image)).second) held.push_back(&image);
+    };
+    ForEachImage(before, hold);
+    for (const CompositionSnapshot& step : undo_) ForEachImage(step, hold);
     ForEachImage(composition, [&](imaging::Image& image) {
         if (image.Empty() || heldPixels.count(PixelsOf(image)) != 0) return;
         for (const imaging::Image* candidate : held) {
@@ -219,7 +219,7 @@ void CompositionHistory::ShareReturningPictures(Composition& composition) const 
 
 // The oldest steps go first; the step limit alone keeps the rest of a step's cost small.
 void CompositionHistory::KeepWithinBudget(const Composition& composition) {
-    while (!undo_.empty() && HeldPixelBytes(composition) > PixelBudgetBytes) undo_.pop_front();
+    while (!undo_.empty() && HeldPixelBytes(composition) > budget_) undo_.pop_front();
 }
 
 }  // namespace model

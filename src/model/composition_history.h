@@ -69,15 +69,18 @@ public:
     static constexpr std::int64_t PixelBudgetBytes = std::int64_t{1} << 30;
     static constexpr std::uint32_t MergeGapMilliseconds = 600;
 
+    // A smaller budget serves tests.
+    explicit CompositionHistory(std::int64_t pixelBudgetBytes = PixelBudgetBytes) : budget_(pixelBudgetBytes) {}
+
     // The composition's state now, for a later Record.
     CompositionSnapshot Snapshot(const Composition& composition);
 
     // One change is done: `before` was taken just before it, `composition` is the state after.
-    // Nothing is recorded when nothing changed. Otherwise `before` becomes the newest undo
-    // step (or, for a merging change, the step before it stays the newest) and the redo
-    // steps are forgotten. Pictures that came back with the change (a mirror done twice,
-    // a frame stepped back to) are replaced in `composition` by the history's share of the
-    // same pixels, so each is held once. `now` is a millisecond clock for merging.
+    // First, pictures that came back with the change (a mirror done twice, a frame stepped
+    // back to) are replaced in `composition` by the history's share of the same pixels, so
+    // each is held once. Then nothing is recorded when nothing changed; otherwise `before`
+    // becomes the newest undo step (or, for a merging change, the step before it stays the
+    // newest) and the redo steps are forgotten. `now` is a millisecond clock for merging.
     void Record(CompositionSnapshot before, Composition& composition, StepMerge merge = StepMerge::Never,
                 std::uint32_t now = 0);
 
@@ -98,9 +101,10 @@ public:
     std::int64_t HeldPixelBytes(const Composition& composition) const;
 
 private:
-    void ShareReturningPictures(Composition& composition) const;
+    void ShareReturningPictures(const CompositionSnapshot& before, Composition& composition) const;
     void KeepWithinBudget(const Composition& composition);
 
+    std::int64_t budget_;
     std::deque<CompositionSnapshot> undo_;  // newest last
     std::deque<CompositionSnapshot> redo_;  // next to redo last
     std::shared_ptr<const CaptionRecords> lastCaptions_;
