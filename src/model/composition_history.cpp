@@ -89,8 +89,12 @@ void RestoreSnapshot(Composition& composition, const CompositionSnapshot& snapsh
     c.frameName = s.frameName;
     c.frameIndex = s.frameIndex;
     c.photoFile = s.photoFile;
-    c.photoImage = s.photoImage.Share();
-    ++c.photoGeneration;
+    // Pictures the step left alone are kept as they are, so that what is made from them (the
+    // canvas's copy of the photo) stays good.
+    if (!SamePixelBuffer(c.photoImage, s.photoImage)) {
+        c.photoImage = s.photoImage.Share();
+        ++c.photoGeneration;
+    }
     c.photoOffsetX = s.photoOffsetX;
     c.photoOffsetY = s.photoOffsetY;
     c.photoScale = s.photoScale;
@@ -98,11 +102,14 @@ void RestoreSnapshot(Composition& composition, const CompositionSnapshot& snapsh
     c.flipHorizontal = s.flipHorizontal;
     c.flipVertical = s.flipVertical;
     c.matteColor = s.matteColor;
+    const auto restore = [](imaging::Image& image, const imaging::Image& kept) {
+        if (!SamePixelBuffer(image, kept)) image = kept.Share();
+    };
     for (std::size_t slot = 0; slot < PrintFormatCount; ++slot) {
-        c.frameImages[slot] = s.frameImages[slot].Share();
-        c.canvasFrames[slot] = s.canvasFrames[slot].Share();
+        restore(c.frameImages[slot], s.frameImages[slot]);
+        restore(c.canvasFrames[slot], s.canvasFrames[slot]);
     }
-    c.canvasFrame = s.canvasFrame.Share();
+    restore(c.canvasFrame, s.canvasFrame);
     if (s.captions != nullptr) c.captions = *s.captions;
     c.captionCount = s.captionCount;
     c.selectedCaption = s.selectedCaption;

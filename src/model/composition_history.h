@@ -53,8 +53,8 @@ struct CompositionSnapshot {
 // for byte, each image the very same pixels (a share of them, not merely equal ones).
 bool InSnapshotState(const Composition& composition, const CompositionSnapshot& snapshot);
 
-// Puts the composition in the snapshot's state; its images become shares of the snapshot's.
-// photoGeneration moves on, as for any change of photoImage.
+// Puts the composition in the snapshot's state; each image that is not already the
+// snapshot's pixels becomes a share of them (photoGeneration moves on when the photo does).
 void RestoreSnapshot(Composition& composition, const CompositionSnapshot& snapshot);
 
 // Which changes merge into the step before them: a burst of wheel turns is one step.
