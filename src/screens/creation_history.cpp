@@ -25,6 +25,13 @@ int& OpenSteps() {
     return open;
 }
 
+// Counts the fresh starts, so that a step open across one (Back released inside the
+// hold-to-rotate loop) does not carry the old creation into the new history.
+int& FreshStarts() {
+    static int starts = 0;
+    return starts;
+}
+
 // The state the workspace left for the frame browser in.
 std::optional<model::CompositionSnapshot>& FrameBrowserBefore() {
     static std::optional<model::CompositionSnapshot> before;
@@ -64,13 +71,13 @@ bool MoveThroughHistory(Move move) {
 
 }  // namespace
 
-CreationStep::CreationStep(model::StepMerge merge) : merge_(merge) {
+CreationStep::CreationStep(model::StepMerge merge) : merge_(merge), freshStart_(FreshStarts()) {
     if (OpenSteps()++ == 0) before_ = model::TheCompositionHistory().Snapshot(model::TheComposition());
 }
 
 CreationStep::~CreationStep() {
     --OpenSteps();
-    if (before_) Record(std::move(*before_), merge_);
+    if (before_ && freshStart_ == FreshStarts()) Record(std::move(*before_), merge_);
 }
 
 void OpenFrameBrowserStep() { FrameBrowserBefore() = model::TheCompositionHistory().Snapshot(model::TheComposition()); }
@@ -109,6 +116,7 @@ bool HandleHistoryKey(const platform::Message& message) {
 }
 
 void StartHistoryAfresh() {
+    ++FreshStarts();
     model::TheCompositionHistory().StartAfresh();
     FrameBrowserBefore().reset();
 }

@@ -15,7 +15,8 @@ namespace screens {
 // The one entry point for a change of the creation: construct it before the change, and it
 // records the change as one undo step when it goes (nothing when nothing changed), then
 // brings the canvas's place and the resolution notice up to date. A step begun while
-// another lives (a click dispatched inside the hold-to-rotate loop) is part of that one.
+// another lives (a click dispatched inside the hold-to-rotate loop) is part of that one; a
+// step during which the history started afresh (Back clicked inside that loop) is dropped.
 //     const CreationStep step;
 //     model::StepScale(model::TheComposition(), 0.01);
 class CreationStep {
@@ -28,6 +29,7 @@ public:
 private:
     std::optional<model::CompositionSnapshot> before_;  // none: part of an outer step
     model::StepMerge merge_;
+    int freshStart_;  // the history's fresh starts when the step began: none since, or it is dropped
 };
 
 // The frame browser entered from the workspace changes the creation across screens: the

@@ -337,9 +337,20 @@ TEST_F(CreationHistoryTest, NewCreationsAndReopenedProjectsStartAfresh) {
     }
 }
 
-TEST_F(CreationHistoryTest, BackForgetsTheSteps) {
+TEST_F(CreationHistoryTest, BackForgetsTheStepsAlsoWhenReleasedOnItDuringATurn) {
     Click(FlipHorizontalClick);
     Click(BackClick);
+    EXPECT_EQ(model::TheCompositionHistory().UndoSteps(), 0u);
+    EXPECT_EQ(model::TheCompositionHistory().HeldPixelBytes(Creation()), 0);
+
+    // Reopened, turned, and the turn's release lands on Back: the turn is no step of the
+    // history that Back began afresh.
+    Click(program::Windows().mainMenu, PreviewClick);
+    ASSERT_TRUE(headless::IsShown(Workspace()));
+    headless::Press(Workspace(), RotateClick.x, RotateClick.y);
+    headless::ScheduleInput(150, [] { headless::Release(Workspace(), BackClick.x, BackClick.y); });
+    headless::RunUntilIdle();
+    EXPECT_TRUE(headless::IsShown(program::Windows().mainMenu));
     EXPECT_EQ(model::TheCompositionHistory().UndoSteps(), 0u);
     EXPECT_EQ(model::TheCompositionHistory().HeldPixelBytes(Creation()), 0);
 }
