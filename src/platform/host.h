@@ -43,7 +43,7 @@ std::vector<WindowId> ChildrenOf(WindowId window);  // in creation order (later 
 void PostMouseInput(WindowId topLevel, MessageKind kind, Point point, int wheelDelta = 0);
 // Files dropped on the top-level at that point: a DropFiles message for the window there.
 void PostDropInput(WindowId topLevel, Point point, std::vector<std::string> files);
-void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat);
+void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat, unsigned modifiers = ModifierNone);
 void PostCommand(WindowId parent, int controlId);
 // The user asked to close a top-level window (close box, Alt+F4).
 void PostCloseRequest(WindowId topLevel);

@@ -46,6 +46,11 @@ constexpr int KeyEscape = 0x1B;
 constexpr int KeySpace = 0x20;
 constexpr int KeyDelete = 0x2E;
 
+// The modifier keys held with a key, as bits of Message::modifiers.
+constexpr unsigned ModifierNone = 0;
+constexpr unsigned ModifierShift = 1;
+constexpr unsigned ModifierControl = 2;
+
 // Sizes here are outer sizes, frame included, as a window procedure reckons them: an
 // Overlapped window's outer size is its client size plus OverlappedFrameExtra (a one-pixel
 // border on each side, a 26-pixel caption and a one-pixel border below it).
@@ -62,6 +67,7 @@ struct Message {
     int wheelDelta = 0;            // MouseWheel: signed, 120 per notch
     int key = 0;                   // KeyDown, KeyUp: virtual-key code
     bool autoRepeat = false;       // KeyDown: the key was already down (auto-repeat)
+    unsigned modifiers = 0;        // KeyDown, KeyUp: Modifier* bits held with the key
     int commandId = 0;             // Command: the control id of the sender
     MinMaxInfo* minMax = nullptr;  // GetMinMaxInfo: to be filled by the procedure
     int exitCode = 0;              // Quit

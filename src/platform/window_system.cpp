@@ -618,13 +618,14 @@ void PostDropInput(WindowId topLevel, Point point, std::vector<std::string> file
     PostToQueue(std::move(message));
 }
 
-void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat) {
+void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat, unsigned modifiers) {
     if (!Find(System().focus)) return;
     Message message;
     message.window = System().focus;
     message.kind = kind;
     message.key = virtualKey;
     message.autoRepeat = autoRepeat;
+    message.modifiers = modifiers;
     PostToQueue(message);
 }
 

@@ -18,6 +18,7 @@
 #include "projects/projects.h"
 #include "screens/canvas_interaction.h"
 #include "screens/options_screen.h"
+#include "screens/creation_history.h"
 #include "screens/project_browser.h"
 #include "screens/splash.h"
 #include "screens/workspace.h"
@@ -63,6 +64,7 @@ void ViewFrames(const SkinButton&) {
     projects::TakeNextProjectNumber();
     program::ResetBrowserToGroups(program::TheBrowserState());
     ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::FrameBrowser);
+    StartHistoryAfresh();
 }
 
 void ViewProjects(const SkinButton&) {
@@ -91,6 +93,8 @@ void BeginCreationFromPhoto(ui::ScreenId from, std::optional<ChosenPhoto> given)
     ui::ShowScreen(from, ui::ScreenId::Workspace);
     std::optional<ChosenPhoto> photo = given ? std::move(given) : OpenPhotoDialog();
     if (photo) TakePhoto(std::move(*photo));
+    // The creation begins with its photo: there is nothing before it to undo.
+    StartHistoryAfresh();
     platform::SetFocus(Canvas());
 }
 
@@ -129,10 +133,12 @@ void ReopenProject(const SkinButton&) {
     case projects::LoadOutcome::Loaded:
         // The browser's page belonged to the creation that was left.
         program::ResetBrowserToGroups(program::TheBrowserState());
+        StartHistoryAfresh();
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
         return;
     case projects::LoadOutcome::Missing:
         model::ClearCaptions(Creation());
+        StartHistoryAfresh();
         projects::ReserveCurrentProjectNumber();
         program::ResetBrowserToGroups(program::TheBrowserState());
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::FrameBrowser);

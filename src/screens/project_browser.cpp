@@ -21,6 +21,7 @@
 #include "program/project_state.h"
 #include "program/windows.h"
 #include "projects/projects.h"
+#include "screens/creation_history.h"
 #include "ui/browser_cells.h"
 #include "ui/screen.h"
 #include "ui/skin.h"
@@ -276,6 +277,7 @@ void OpenCell(platform::WindowId window, int cell) {
     // Opening a project leaves the page empty; the next visit lists again.
     ReleaseCells();
     program::ResetBrowserToGroups(program::TheBrowserState());
+    StartHistoryAfresh();
     ui::ShowScreen(ui::ScreenId::ProjectBrowser, ui::ScreenId::Workspace);
 }
 

@@ -179,12 +179,15 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     if (focus != nullptr && IsInsideNativeControl(focus)) return FALSE;
     int key = VirtualKeyOf(event);
     if (key == 0) return FALSE;
+    unsigned modifiers = ModifierNone;
+    if (event->state & GDK_SHIFT_MASK) modifiers |= ModifierShift;
+    if (event->state & GDK_CONTROL_MASK) modifiers |= ModifierControl;
     if (event->type == GDK_KEY_PRESS) {
         bool repeat = !host->keysDown.insert(key).second;
-        core::PostKeyInput(MessageKind::KeyDown, key, repeat);
+        core::PostKeyInput(MessageKind::KeyDown, key, repeat, modifiers);
     } else {
         host->keysDown.erase(key);
-        core::PostKeyInput(MessageKind::KeyUp, key, false);
+        core::PostKeyInput(MessageKind::KeyUp, key, false, modifiers);
     }
     return TRUE;
 }

@@ -65,11 +65,12 @@ void Press(WindowId window, int x, int y, Button button = Button::Left);
 void Release(WindowId window, int x, int y, Button button = Button::Left);
 void Click(WindowId window, int x, int y, Button button = Button::Left);  // press and release
 void Move(WindowId window, int x, int y);
-void Wheel(WindowId window, int x, int y, int delta);   // 120 per notch, positive away from the user
-void KeyDown(int virtualKey, bool autoRepeat = false);  // to the focused window
-void KeyUp(int virtualKey);
-void Key(int virtualKey);          // down and up
-void CloseBox(WindowId topLevel);  // the user asked to close the window
+void Wheel(WindowId window, int x, int y, int delta);  // 120 per notch, positive away from the user
+// To the focused window, with the Modifier* bits of the keys held with it.
+void KeyDown(int virtualKey, bool autoRepeat = false, unsigned modifiers = ModifierNone);
+void KeyUp(int virtualKey, unsigned modifiers = ModifierNone);
+void Key(int virtualKey, unsigned modifiers = ModifierNone);  // down and up
+void CloseBox(WindowId topLevel);                             // the user asked to close the window
 // Files dragged from a file manager and dropped at that point of the window.
 void DropFiles(WindowId window, int x, int y, std::vector<std::string> files);
 Rect Maximize(WindowId topLevel);  // the user asked to maximise; returns the window's rect after

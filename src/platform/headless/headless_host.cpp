@@ -186,13 +186,15 @@ void Move(WindowId window, int x, int y) { PostMouse(window, x, y, MessageKind::
 
 void Wheel(WindowId window, int x, int y, int delta) { PostMouse(window, x, y, MessageKind::MouseWheel, delta); }
 
-void KeyDown(int virtualKey, bool autoRepeat) { core::PostKeyInput(MessageKind::KeyDown, virtualKey, autoRepeat); }
+void KeyDown(int virtualKey, bool autoRepeat, unsigned modifiers) {
+    core::PostKeyInput(MessageKind::KeyDown, virtualKey, autoRepeat, modifiers);
+}
 
-void KeyUp(int virtualKey) { core::PostKeyInput(MessageKind::KeyUp, virtualKey, false); }
+void KeyUp(int virtualKey, unsigned modifiers) { core::PostKeyInput(MessageKind::KeyUp, virtualKey, false, modifiers); }
 
-void Key(int virtualKey) {
-    KeyDown(virtualKey);
-    KeyUp(virtualKey);
+void Key(int virtualKey, unsigned modifiers) {
+    KeyDown(virtualKey, false, modifiers);
+    KeyUp(virtualKey, modifiers);
 }
 
 void DropFiles(WindowId window, int x, int y, std::vector<std::string> files) {
