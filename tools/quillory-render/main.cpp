@@ -41,7 +41,8 @@ constexpr const char* Help =
     "written.\n"
     "\n"
     "  --install-folder DIR  where the frame packs are (DIR/<art folder>/<group>/frame.pak);\n"
-    "                        default: the \"InstallPath\" setting, else this program's folder\n"
+    "                        default: the program's (the \"InstallPath\" setting, else this\n"
+    "                        program's folder, else the user's copy of the installed art)\n"
     "  --profile NAME        quick     the project picture: standard size, JPEG quality 30 (default)\n"
     "                        saved     save as JPG: standard size, the chosen JPEG quality\n"
     "                        highres   three times the standard size, the chosen JPEG quality\n"
@@ -208,8 +209,9 @@ int main(int argc, char** argv) {
     }
 
     program::ProgramSettings& settings = program::Settings();
-    settings.installFolder =
-        options.installFolder.empty() ? program::FindInstallFolder(platform::ExecutablePath()) : options.installFolder;
+    settings.installFolder = options.installFolder.empty()
+                                 ? program::FindInstallFolder(platform::ExecutablePath(), program::ArtMirror::LeaveAsIs)
+                                 : options.installFolder;
     // The quality the program would use, read but never written; --quality stands for it.
     program::ReadStartupSettings();
     if (options.quality) settings.jpegQuality = *options.quality;
