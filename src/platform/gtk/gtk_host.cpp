@@ -332,7 +332,10 @@ void SyncTopLevel(WindowId id) {
 void EnsureGtk() {
     static bool ready = false;
     if (ready) return;
-    if (g_get_prgname() == nullptr) g_set_prgname("quillory");
+    // The application id names the program to the desktop: the window class (X11) or the
+    // application id (Wayland) is what ties the windows to the desktop entry of that name.
+    constexpr const char* ApplicationId = "com.morvanta.Quillory";
+    g_set_prgname(ApplicationId);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         std::fprintf(stderr,
@@ -341,6 +344,8 @@ void EnsureGtk() {
                      display != nullptr ? display : "(DISPLAY is not set)");
         std::exit(1);
     }
+    // Set once GTK has read its arguments, which would name the class after the program.
+    gdk_set_program_class(ApplicationId);
     g_set_application_name("Quillory");
     ready = true;
 }
