@@ -13,8 +13,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.morvanta.com/quillory/")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "put photos into decorative picture frames
-Quillory puts a photo into a decorative picture frame: eight print formats, a
+# The summary above is the synopsis line; this is the long description below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quillory puts a photo into a decorative picture frame: eight print formats, a
 library of frame packs, a matte colour and captions. The result is saved as a
 JPEG picture, set as the desktop wallpaper, printed at its real size, or kept
 as a project that reopens later.
