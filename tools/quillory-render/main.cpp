@@ -51,6 +51,7 @@ constexpr const char* Help =
     "                        program's quality setting (default: that setting, at least 30);\n"
     "                        quick stays at 30 and wallpaper has none\n"
     "  --help                this text\n"
+    "  --version             the version\n"
     "\n"
     "A project without a photo renders without one, and one without a frame without a frame.\n"
     "Exit status: 0 written; 1 the project is damaged, its photo or frame cannot be read or\n"
@@ -110,6 +111,9 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
         auto value = [&]() -> const std::string* { return i + 1 < arguments.size() ? &arguments[++i] : nullptr; };
         if (argument == "--help" || argument == "-h") {
             std::printf("%s%s", Usage, Help);
+            return 0;
+        } else if (argument == "--version") {
+            std::printf("quillory-render %s\n", QUILLORY_VERSION);
             return 0;
         } else if (argument == "--install-folder") {
             const std::string* folder = value();
