@@ -2,8 +2,8 @@
 # the art and the desktop files in place; the installed quillory-pack passes the installed art;
 # the installed program starts under X with fresh user folders, makes its per-user folder,
 # opens its window and ends with code 0 when it is closed; the installed quillory-render
-# renders a project with an installed frame; and nothing at all is written under the
-# installed tree.
+# renders a project with an installed frame; quillory-pack installs a frame pack into the
+# user's folder; and nothing at all is written under the installed tree.
 source "$(dirname "$0")/lib.sh"
 
 build_dir=$(dirname "$output_dir")
@@ -58,6 +58,15 @@ photo=$scratch/meadow.jpg
 # The frame's border, not the photo's green, at the picture's edge.
 edge=$(pixel "$scratch/render.jpg" 3 200)
 close_to "$edge" "$(pixel "$scratch/render.jpg" 300 200)" 40 && fail "no frame drawn around the photo ($edge)"
+
+# A frame pack the user adds lands in the user's art folders, with its index.
+pack=$scratch/seaside-pack
+for art in 8X10 10X8 4X6 6X4; do
+  mkdir -p "$pack/$art" && cp -r "$prefix/share/quillory/$art/$group" "$pack/$art/Seaside"
+done
+"$prefix/bin/quillory-pack" install "$pack" >"$scratch/pack.out" 2>&1 || fail "quillory-pack install failed: $(cat "$scratch/pack.out")"
+[ -f "$user/6X4/Seaside/frame.pak" ] && [ ! -L "$user/6X4/Seaside/frame.pak" ] && [ -d "$user/6X4/Seaside/TAGS" ] ||
+  fail "the pack did not land in $user: $(cat "$scratch/pack.out")"
 
 chmod -R u+w "$prefix"
 snapshot >"$scratch/installed.after"
