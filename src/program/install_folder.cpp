@@ -240,6 +240,8 @@ std::string FindInstallFolder(const std::string& executablePath, ArtMirror mirro
     const fs::path installed = fs::weakly_canonical(fs::path(executableFolder) / ".." / "share" / "quillory", error);
     if (error || !HoldsArt(installed.string())) return executableFolder;
     const std::string user = WithSlash(platform::UserDataFolder());
+    // Installed into the user's own data folder (a prefix of ~/.local): it is the user's to write.
+    if (fs::equivalent(installed, user, error)) return user;
     if (mirror == ArtMirror::LeaveAsIs) return HoldsArt(user) ? user : WithSlash(installed.string());
     const MirrorRefresh refreshed = RefreshArtMirror(installed.string(), user);
     if (!refreshed.ok && !HoldsArt(user)) {

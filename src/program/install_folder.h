@@ -18,7 +18,9 @@ enum class ArtMirror { Refresh, LeaveAsIs };
 // "InstallPath" when set; else the folder of `executablePath` when it holds the art
 // ("GameArt"); else, when <that folder>/../share/quillory holds it, the per-user folder
 // mirroring it (refreshed first, unless LeaveAsIs: then the per-user folder when it has been
-// made, else the installed folder itself, which is only read); else the executable's folder.
+// made, else the installed folder itself, which is only read); the installed folder itself
+// when it is the per-user folder (installed with the prefix ~/.local); else the executable's
+// folder.
 // Always ends with "/".
 std::string FindInstallFolder(const std::string& executablePath, ArtMirror mirror = ArtMirror::Refresh);
 

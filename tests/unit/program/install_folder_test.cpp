@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,6 +83,13 @@ TEST_F(InstallFolderTest, TheFolderIsTheSettingThenAnArtFolderBesideTheProgramTh
     EXPECT_TRUE(fs::is_symlink(user / "6X4" / "Oak" / "frame.pak"));
     EXPECT_EQ(fs::read_symlink(user / "6X4" / "Oak" / "frame.pak"), installed / "6X4" / "Oak" / "frame.pak");
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(user / "6X4" / "Oak"))) << "folders are real, for new files";
+}
+
+TEST_F(InstallFolderTest, InstalledIntoTheUsersOwnDataFolderItRunsThereWithoutAMirror) {
+    setenv("XDG_DATA_HOME", (prefix / "share").c_str(), 1);
+    const std::set<std::string> before = Tree(installed);
+    EXPECT_EQ(program::FindInstallFolder(Executable()), installed.string() + "/");
+    EXPECT_EQ(Tree(installed), before) << "no links made in place of the files themselves";
 }
 
 TEST_F(InstallFolderTest, LeftAsIsTheInstalledArtIsReadUntilTheMirrorIsMade) {
