@@ -185,16 +185,21 @@ std::optional<std::string> MoveIntoPlace(const fs::path& stage, const fs::path& 
         return error;
     };
     for (const char* art : ArtFolders) {
+        // Listed first: the folder's entries move away as they are handled.
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(stage / art, error)) {
-            const fs::path target = install / art / entry.path().filename();
+        std::vector<fs::path> groups;
+        for (const auto& entry : fs::directory_iterator(stage / art, error)) groups.push_back(entry.path());
+        for (const fs::path& group : groups) {
+            const fs::path target = install / art / group.filename();
+            std::error_code present;
             std::error_code failed;
-            if (fs::exists(fs::symlink_status(target, failed)))
-                failed = move(target, stage / ".replaced" / art / entry.path().filename());
-            if (!failed || failed == std::errc::no_such_file_or_directory) failed = move(entry.path(), target);
+            if (fs::exists(fs::symlink_status(target, present))) {
+                failed = move(target, stage / ".replaced" / art / group.filename());
+            }
+            if (!failed) failed = move(group, target);
             if (failed) {
                 for (auto undo = done.rbegin(); undo != done.rend(); ++undo) fs::rename(undo->to, undo->from, error);
-                return "cannot move " + entry.path().filename().string() + " into " + (install / art).string() + ": " +
+                return "cannot move " + group.filename().string() + " into " + (install / art).string() + ": " +
                        failed.message();
             }
         }
