@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -166,29 +168,30 @@ void MakeMissingLinks(Mirror& mirror) {
 void RemoveDeadLinks(Mirror& mirror) {
     const std::string installedPrefix = mirror.installed.string() + "/";
     std::vector<fs::path> dead;
-    std::vector<fs::path> folders;
     std::error_code walking;
     std::error_code error;
     fs::recursive_directory_iterator walk(mirror.user, fs::directory_options::skip_permission_denied, walking);
     for (; !walking && walk != fs::recursive_directory_iterator(); walk.increment(walking)) {
-        const fs::path path = walk->path();
-        if (walk->is_symlink(error)) {
-            const std::string target = fs::read_symlink(path, error).string();
-            if (target.compare(0, installedPrefix.size(), installedPrefix) == 0 && !fs::exists(target, error)) {
-                dead.push_back(path);
-            }
-        } else if (walk->is_directory(error)) {
-            folders.push_back(path);
+        if (!walk->is_symlink(error)) continue;
+        const std::string target = fs::read_symlink(walk->path(), error).string();
+        if (target.compare(0, installedPrefix.size(), installedPrefix) == 0 && !fs::exists(target, error)) {
+            dead.push_back(walk->path());
         }
     }
+    // The folders that held a dead link, each with its parents up to the mirror's own folder;
+    // deepest first, so that a folder emptied by its emptied subfolders goes too. Any other
+    // folder, empty or not, is the user's.
+    std::set<fs::path, std::greater<>> emptied;
     for (const fs::path& link : dead) {
         if (fs::remove(link, error)) ++mirror.result.linksRemoved;
+        for (fs::path folder = link.parent_path(); folder != mirror.user && folder.has_relative_path();
+             folder = folder.parent_path()) {
+            emptied.insert(folder);
+        }
     }
-    if (dead.empty()) return;
-    // Deepest first, so that a folder emptied by its emptied subfolders goes too.
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-        if (fs::exists(mirror.installed / folder->lexically_relative(mirror.user), error)) continue;
-        if (fs::is_empty(*folder, error) && !error) fs::remove(*folder, error);
+    for (const fs::path& folder : emptied) {
+        if (fs::exists(mirror.installed / folder.lexically_relative(mirror.user), error)) continue;
+        if (fs::is_empty(folder, error) && !error) fs::remove(folder, error);
     }
 }
 

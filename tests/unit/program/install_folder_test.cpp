@@ -130,7 +130,7 @@ TEST_F(InstallFolderTest, RefreshFollowsTheInstalledArtAndLeavesTheUsersOwnFiles
              fs::remove_all(installed / "8X10" / "Oak");
          },
          {0, 3, 1, true},
-         {"6X4/Mine/frame.pak f", "6X4/Mine/TAGS/m.qy0 f", "GameArt/click.wav f"},
+         {"6X4/Mine/frame.pak f", "6X4/Mine/TAGS/m.qy0 f", "GameArt/click.wav f", "MyFrames d"},
          {"6X4/Oak d", "8X10/Oak d"}},
         {"a user's own file where an installed file was stays, even once it is removed there",
          [&] { fs::remove(installed / "GameArt" / "click.wav"); },
@@ -147,6 +147,7 @@ TEST_F(InstallFolderTest, RefreshFollowsTheInstalledArtAndLeavesTheUsersOwnFiles
     Write(user / "6X4" / "Oak" / "TAGS" / "a.qy0", "thumbnail");
     Write(user / "6X4" / "Mine" / "frame.pak", "my frames");
     Write(user / "6X4" / "Mine" / "TAGS" / "m.qy0", "my thumbnail");
+    fs::create_directories(user / "MyFrames");  // empty, and the user's
     fs::remove(user / "GameArt" / "click.wav");
     Write(user / "GameArt" / "click.wav", "my own click");
 
