@@ -313,7 +313,8 @@ platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, c
     namespace fs = std::filesystem;
     const fs::path indexFolder = IndexFolderPath(groupName);
     const fs::path building =
-        indexFolder.parent_path() / ("." + std::string(IndexFolderName) + "-building-" + std::to_string(::getpid()));
+        indexFolder.parent_path() /
+        std::string(".").append(IndexFolderName).append("-building-").append(std::to_string(::getpid()));
     std::error_code error;
     fs::remove_all(building, error);
     if (platform::CreateFolder(building.string()) != platform::FolderCreation::Created) {

@@ -254,10 +254,12 @@ void OpenCell(platform::WindowId window, int cell) {
     const std::string projectFile = ProjectFileOf(picture);
     DrawMarkerOnWindow(window, OpeningMarker, cell);
     if (!IsProjectFileName(projectFile)) {
-        platform::ReportFailure(FailureCaption, "\"" + MyFramesPath(picture) +
-                                                    "\" is no project's picture, so there is no project to open: "
-                                                    "project pictures are named \"frame_\" and five digits, such as "
-                                                    "\"frame_00007.jpg\".");
+        std::string message = "\"";
+        message += MyFramesPath(picture);
+        message +=
+            "\" is no project's picture, so there is no project to open: project pictures are named "
+            "\"frame_\" and five digits, such as \"frame_00007.jpg\".";
+        platform::ReportFailure(FailureCaption, message);
         ui::InvalidateScreen(ui::ScreenId::ProjectBrowser);
         return;
     }

@@ -174,7 +174,6 @@ void CheckCoverage(const SkinArt& art, const SkinButtonArt& b, Faults& faults) {
             changed += Differs(normal->Pixel(x - b.x, y - b.y), pressed->Pixel(x - b.x, y - b.y));
         }
     }
-    (void)background;
     if (inside == 0 || covered < inside * 0.97)
         faults.Report(who + ": the button face does not fill its hit rectangle (" + std::to_string(covered) + " of " +
                       std::to_string(inside) + " pixels)");
@@ -187,7 +186,7 @@ void CheckCoverage(const SkinArt& art, const SkinButtonArt& b, Faults& faults) {
             }
 }
 
-void CheckOverlaps(const SkinArt& art, Faults& faults) {
+void CheckOverlaps(const SkinArt& /*art*/, Faults& faults) {
     const auto& buttons = SkinButtons();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         for (std::size_t j = i + 1; j < buttons.size(); ++j) {
@@ -197,7 +196,6 @@ void CheckOverlaps(const SkinArt& art, Faults& faults) {
                 faults.Report(a.normal + " and " + b.normal + " overlap on the " + ScreenTitle(a.screen));
         }
     }
-    (void)art;
 }
 
 void CheckSharedBackgrounds(const SkinArt& art, Faults& faults) {

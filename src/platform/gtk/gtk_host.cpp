@@ -98,7 +98,7 @@ void CompositePicture(TopLevelHost& host) {
     cairo_surface_mark_dirty(host.picture);
 }
 
-gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+gboolean OnDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return FALSE;
     CompositePicture(*host);
@@ -117,7 +117,7 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     return TRUE;
 }
 
-gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+gboolean OnButton(GtkWidget* /*widget*/, GdkEventButton* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     // GTK reports a double click as a second press followed by a 2BUTTON_PRESS; the
     // program sees presses and releases only.
@@ -134,7 +134,7 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     return TRUE;
 }
 
-gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
+gboolean OnMotion(GtkWidget* /*widget*/, GdkEventMotion* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return TRUE;
     Point point = ClientPoint(*host, event->x, event->y);
@@ -143,7 +143,7 @@ gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
     return TRUE;
 }
 
-gboolean OnEnter(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
+gboolean OnEnter(GtkWidget* /*widget*/, GdkEventCrossing* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host != nullptr) UpdatePointerCursor(host->id, ClientPoint(*host, event->x, event->y));
     return FALSE;
@@ -151,7 +151,7 @@ gboolean OnEnter(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
 
 // 120 per notch, positive away from the user, as the program expects; smooth scrolling
 // (touchpads, some mice) is summed until it makes whole notches.
-gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer data) {
+gboolean OnScroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return TRUE;
     Point point = ClientPoint(*host, event->x, event->y);
@@ -192,12 +192,12 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     return TRUE;
 }
 
-gboolean OnFocusOut(GtkWidget* widget, GdkEventFocus* event, gpointer data) {
+gboolean OnFocusOut(GtkWidget* /*widget*/, GdkEventFocus* /*event*/, gpointer data) {
     if (TopLevelHost* host = FindHost(IdOf(data))) host->keysDown.clear();
     return FALSE;
 }
 
-gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer data) {
+gboolean OnDelete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
     WindowId id = IdOf(data);
     if (core::Exists(id)) core::PostCloseRequest(id);
     return TRUE;  // the window system decides whether the window goes
@@ -243,7 +243,7 @@ void ApplyGeometry(TopLevelHost& host, const core::WindowInfo& info);
 
 // The program's windows do not grow: a maximise asks the window procedure, as the
 // program expects, and the window is then put back where and as large as it was.
-gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+gboolean OnWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpointer data) {
     WindowId id = IdOf(data);
     TopLevelHost* host = FindHost(id);
     if (host == nullptr || host->style == WindowStyle::FullScreen) return FALSE;
@@ -257,15 +257,15 @@ gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer d
     return FALSE;
 }
 
-void OnMap(GtkWidget* widget, gpointer data) {
+void OnMap(GtkWidget* /*widget*/, gpointer data) {
     if (TopLevelHost* host = FindHost(IdOf(data))) host->mapped = true;
 }
 
-void OnUnmap(GtkWidget* widget, gpointer data) {
+void OnUnmap(GtkWidget* /*widget*/, gpointer data) {
     if (TopLevelHost* host = FindHost(IdOf(data))) host->mapped = false;
 }
 
-gboolean OnChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
+gboolean OnChildPosition(GtkOverlay* /*overlay*/, GtkWidget* child, GdkRectangle* allocation, gpointer /*data*/) {
     return NativeControlAllocation(child, *allocation) ? TRUE : FALSE;
 }
 
@@ -376,7 +376,10 @@ void SyncTopLevel(WindowId id) {
 void EnsureGtk() {
     static bool ready = false;
     if (ready) return;
-    if (g_get_prgname() == nullptr) g_set_prgname("quillory");
+    // The application id names the program to the desktop: the window class (X11) or the
+    // application id (Wayland) is what ties the windows to the desktop entry of that name.
+    constexpr const char* ApplicationId = "com.morvanta.Quillory";
+    g_set_prgname(ApplicationId);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         std::fprintf(stderr,
@@ -385,6 +388,8 @@ void EnsureGtk() {
                      display != nullptr ? display : "(DISPLAY is not set)");
         std::exit(1);
     }
+    // Set once GTK has read its arguments, which would name the class after the program.
+    gdk_set_program_class(ApplicationId);
     g_set_application_name("Quillory");
     ready = true;
 }

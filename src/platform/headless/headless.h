@@ -103,6 +103,8 @@ std::uint32_t ReadRgb(WindowId window, int x, int y);
 // The top-level's picture as its backing store and those of its shown children make it
 // now (0xRRGGBB), and as it was when last presented (what is surely on screen).
 std::uint32_t ScreenPixel(WindowId topLevel, int x, int y);
+// Every ScreenPixel of the top-level at once, row after row, for saving the whole picture.
+std::vector<std::uint32_t> ScreenPicture(WindowId topLevel);
 std::uint32_t PresentedPixel(WindowId topLevel, int x, int y);
 int PresentCount(WindowId topLevel);
 

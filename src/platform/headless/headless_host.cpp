@@ -281,6 +281,12 @@ std::uint32_t ScreenPixel(WindowId topLevel, int x, int y) {
     return Straight(PixelOf(Composited(topLevel), topLevel, x, y, "screen")) & 0xFFFFFF;
 }
 
+std::vector<std::uint32_t> ScreenPicture(WindowId topLevel) {
+    std::vector<std::uint32_t> pixels = Composited(topLevel).pixels;
+    for (std::uint32_t& pixel : pixels) pixel = Straight(pixel) & 0xFFFFFF;
+    return pixels;
+}
+
 std::uint32_t PresentedPixel(WindowId topLevel, int x, int y) {
     auto found = GetState().presented.find(topLevel);
     if (found == GetState().presented.end()) {
