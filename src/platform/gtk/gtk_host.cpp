@@ -222,8 +222,8 @@ std::optional<std::string> LocalPath(const gchar* uri) {
 // point. An address that names no local file is passed on as it stands, so that its refusal
 // names it. Only copying is offered to the source, so a drop never has it delete the user's
 // file (a move would).
-void OnDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint info,
-                        guint time, gpointer user) {
+void OnDragDataReceived(GtkWidget* /*widget*/, GdkDragContext* /*context*/, gint x, gint y, GtkSelectionData* data,
+                        guint /*info*/, guint /*time*/, gpointer user) {
     TopLevelHost* host = FindHost(IdOf(user));
     if (host == nullptr) return;
     std::vector<std::string> files;
@@ -551,7 +551,7 @@ struct Watch {
 };
 std::map<int, std::unique_ptr<Watch>> watches;
 
-gboolean OnReadable(gint descriptor, GIOCondition, gpointer data) {
+gboolean OnReadable(gint /*descriptor*/, GIOCondition, gpointer data) {
     // The callback may stop this watch, which frees the record: call a copy.
     std::function<void()> callback = static_cast<Watch*>(data)->onReadable;
     if (callback) callback();

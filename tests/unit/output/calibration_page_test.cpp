@@ -266,7 +266,9 @@ TEST_F(CalibrationPageTest, MeasuringAMisprintedPageGivesSettingsThatPrintTheNex
         const std::optional<PrintCalibration> result = CalibratePrinter(OptionsWindow, c.current);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(StoredCalibration(), *result);
-        if (c.expected) EXPECT_EQ(*result, *c.expected);
+        if (c.expected) {
+            EXPECT_EQ(*result, *c.expected);
+        }
         EXPECT_EQ(headless::PrintJobs().back().documentName, "Morvanta - Print calibration page");
 
         PrintBlackCreation();
