@@ -34,6 +34,8 @@ namespace imaging {
 namespace {
 
 constexpr char EndsEarly[] = "the file ends before the picture does";
+// The most a chunk beside the picture data (text, a colour profile) may take in memory.
+constexpr png_alloc_size_t MaximumSideChunkBytes = 8'000'000;
 
 struct ReadState {
     const std::uint8_t* data = nullptr;
@@ -456,6 +458,10 @@ cairo_surface_t* DecodeWithLibpng(const std::uint8_t* data, std::size_t size, st
         failure = "there is not enough memory for the picture";
         return nullptr;
     }
+    // A chunk beside the picture data is read into memory of its claimed length; claims are
+    // held to what such chunks really need, whatever the file says (libpng's own default
+    // here is no limit at all).
+    png_set_chunk_malloc_max(png, MaximumSideChunkBytes);
     cairo_surface_t* surface = ReadPng(png, info, state);
     png_destroy_read_struct(&png, &info, nullptr);
     if (surface == nullptr) {
@@ -464,6 +470,20 @@ cairo_surface_t* DecodeWithLibpng(const std::uint8_t* data, std::size_t size, st
                                                         : "the picture is damaged (" + reason + ")";
     }
     return surface;
+}
+
+// Every chunk up to the end chunk lies within the bytes. libpng takes memory for a text
+// chunk of its claimed length before it reads it, so a claim of 2 GB in a small file would
+// cost 2 GB; such a file ends before its picture does, and is refused before libpng sees it.
+bool ChunksFitTheBytes(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 8;
+    while (size - at >= 12) {
+        const std::uint32_t length = BigEndian32(data + at);
+        if (length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += std::size_t{length} + 12;
+    }
+    return false;
 }
 
 }  // namespace
@@ -476,6 +496,10 @@ cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size, std::stri
         return nullptr;
     }
     if (cairo_surface_t* surface = DecodeInOnePiece(data, size)) return surface;
+    if (!ChunksFitTheBytes(data, size)) {
+        failure = EndsEarly;
+        return nullptr;
+    }
     return DecodeWithLibpng(data, size, failure);
 }
 
