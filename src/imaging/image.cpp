@@ -310,6 +310,25 @@ platform::Result<Image> DecodeWithLoader(const char* type, const std::string& wh
     return result;
 }
 
+// What is wrong with a BMP's headers that gdk-pixbuf's loader would trust: it takes memory for
+// the info header's claimed length (4 GB for a claim of 4 GB) before it reads it. Empty when
+// the headers are plausible: an info header of one of the lengths the format has (12 to 124
+// bytes) and pixel data that starts within the file.
+std::string BmpHeaderDamage(const std::uint8_t* head, std::size_t headSize, std::uint64_t totalSize) {
+    if (headSize < 18) return totalSize < 18 ? std::string() : "its header could not be read";
+    auto u32 = [head](std::size_t at) {
+        return std::uint32_t{head[at]} | std::uint32_t{head[at + 1]} << 8 | std::uint32_t{head[at + 2]} << 16 |
+               std::uint32_t{head[at + 3]} << 24;
+    };
+    constexpr std::uint32_t LongestInfoHeader = 124;  // the fifth version's
+    const std::uint32_t infoLength = u32(14);
+    if (infoLength < 12 || infoLength > LongestInfoHeader) {
+        return "its header claims to be " + std::to_string(infoLength) + " bytes long";
+    }
+    if (u32(10) > totalSize) return "its pixels are said to start beyond its end";
+    return std::string();
+}
+
 std::uint32_t BigEndian32(const std::uint8_t* at) {
     return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
 }
@@ -357,7 +376,13 @@ platform::Result<Image> DecodeInput(const std::string& what, const Input& input,
         return ImageFromSurface(jpeg.surface);
     }
     case PictureFormat::Png: return DecodePngInput(what, input);
-    case PictureFormat::Bmp: return DecodeWithLoader("bmp", what, input);
+    case PictureFormat::Bmp: {
+        const std::uint64_t total = input.file != nullptr ? input.file->Size() : input.headSize;
+        if (std::string damage = BmpHeaderDamage(input.head, input.headSize, total); !damage.empty()) {
+            return Unreadable(what, "the picture is damaged (" + damage + ")");
+        }
+        return DecodeWithLoader("bmp", what, input);
+    }
     case PictureFormat::Tiff: return DecodeWithLoader("tiff", what, input);
     case PictureFormat::Unknown: break;
     }

@@ -106,6 +106,10 @@ Image ImageFromSurface(cairo_surface_t* surface);
 // the memory cannot be had.
 cairo_surface_t* CreateSurface(int width, int height);
 
+// As CreateSurface, but the pixels are left as the memory had them, for a decoder that writes
+// every one: a fresh large surface is not cleared first, and may lie on huge pages.
+cairo_surface_t* CreateUnclearedSurface(int width, int height);
+
 // The `sourceX, sourceY, sourceWidth, sourceHeight` area of `source` (clipped to it by the
 // caller) resampled to exactly width x height: each output pixel is the area average of the
 // source pixels it covers when shrinking, a linear interpolation when enlarging. Works on

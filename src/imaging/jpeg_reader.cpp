@@ -212,7 +212,9 @@ JpegResult Run(jpeg_decompress_struct& info, ErrorState& errors, Source& source,
     const auto width = static_cast<int>(info.output_width);
     const auto height = static_cast<int>(info.output_height);
     const bool swap = OrientationSwapsSides(orientation);
-    output.surface = CreateSurface(swap ? height : width, swap ? width : height);
+    // Every pixel of the surface is written below (each decoded row in its place), so it is
+    // not cleared first.
+    output.surface = CreateUnclearedSurface(swap ? height : width, swap ? width : height);
     if (output.surface == nullptr) {
         result.failure = "there is not enough memory for the picture";
         return result;

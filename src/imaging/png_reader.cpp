@@ -488,6 +488,14 @@ bool ChunksFitTheBytes(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+cairo_surface_t* CreateUnclearedSurface(int width, int height) {
+    if (!SizeAcceptable(width, height)) return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    PixelMemory pixels = AllocatePixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    if (pixels == nullptr) return nullptr;
+    return SurfaceOwning(std::move(pixels), width, height, stride);
+}
+
 bool HasPngSignature(const std::uint8_t* data, std::size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
 cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size, std::string& failure) {

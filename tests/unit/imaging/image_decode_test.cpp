@@ -66,6 +66,9 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
     const std::vector<std::uint8_t> jpeg = fixtures::CornerPhotoJpeg(64, 64, 0);
     const std::vector<std::uint8_t> bmp = fixtures::EncodeWithPixbuf(64, 64, "bmp", false);
     const std::vector<std::uint8_t> png = fixtures::EncodeWithPixbuf(64, 64, "png", false);
+    // gdk-pixbuf's loader would take memory for the info header's claimed length first.
+    std::vector<std::uint8_t> bmpHugeHeader = bmp;
+    for (int i = 0; i < 4; ++i) bmpHugeHeader[14 + i] = 0x8A;
     std::vector<std::uint8_t> pngClaiming = png;
     Put32BigEndian(pngClaiming, 16, 20000);
     Put32BigEndian(pngClaiming, 20, 20000);
@@ -90,6 +93,7 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
         {"cut.png", Head(png, png.size() / 2), "the file ends before the picture does"},
         {"huge-text-chunk.png", PngWithHugeChunk("tEXt", 0x7FFFFFF0u), "could not be read"},
         {"huge-data-chunk.png", PngWithHugeChunk("IDAT", 0x7FFFFFF0u), "could not be read"},
+        {"huge-header.bmp", bmpHugeHeader, "its header claims to be 2324335242 bytes long"},
         {"claims-400-megapixels.jpg", JpegClaiming(20000, 20000), "20000 x 20000 pixels, larger than"},
         {"claims-400-megapixels.png", pngClaiming, "20000 x 20000 pixels, larger than"},
     };
@@ -178,7 +182,7 @@ void ExpectCorners(const Image& image, const std::array<std::uint32_t, 4>& corne
     EXPECT_TRUE(IsCorner(image.PixelAt(right, bottom), corners[3])) << std::hex << image.PixelAt(right, bottom);
 }
 
-TEST(ImageDecodeOrientation, EveryOrientationDecodesUprightFromMemoryFileAndShrunk) {
+TEST(ImageDecodeOrientation, EveryOrientationOfAJpegOrATiffDecodesUpright) {
     fixtures::TempFolder folder;
     for (const OrientationCase& c : Orientations) {
         SCOPED_TRACE("orientation " + std::to_string(c.orientation));
@@ -197,6 +201,15 @@ TEST(ImageDecodeOrientation, EveryOrientationDecodesUprightFromMemoryFileAndShru
         EXPECT_EQ(shrunk.Value().Width(), c.turned ? 150 : 200);
         EXPECT_EQ(shrunk.Value().Height(), c.turned ? 200 : 150);
         ExpectCorners(shrunk.Value(), c.corners);
+    }
+    // A TIFF's own orientation tag turns it the same way.
+    for (const OrientationCase& c : Orientations) {
+        SCOPED_TRACE("TIFF orientation " + std::to_string(c.orientation));
+        const std::vector<std::uint8_t> bytes = CornerPhotoTiff(40, 20, c.orientation);
+        platform::Result<Image> decoded = Image::DecodeMemory(bytes.data(), bytes.size());
+        ASSERT_TRUE(decoded.Ok()) << decoded.ErrorMessage();
+        EXPECT_EQ(decoded.Value().Width(), c.turned ? 20 : 40);
+        ExpectCorners(decoded.Value(), c.corners);
     }
     // A damaged or absent orientation leaves the picture as stored.
     for (int tag : {0, 9, 255}) {

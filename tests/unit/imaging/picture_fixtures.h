@@ -90,6 +90,63 @@ inline std::vector<std::uint8_t> WriteJpeg(int width, int height, const std::fun
     return bytes;
 }
 
+// An uncompressed 8-bit RGB TIFF, little-endian, of colour(x, y) = 0xRRGGBB, with its own
+// orientation tag (1 to 8).
+inline std::vector<std::uint8_t> WriteTiff(int width, int height, const std::function<std::uint32_t(int, int)>& colour,
+                                           int orientation) {
+    std::vector<std::uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put16 = [&bytes](unsigned value) {
+        bytes.push_back(static_cast<std::uint8_t>(value));
+        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    };
+    auto put32 = [&](std::uint32_t value) {
+        put16(value & 0xFFFF);
+        put16(value >> 16);
+    };
+    constexpr unsigned Entries = 11;
+    const std::uint32_t samplesAt = 8 + 2 + Entries * 12 + 4;
+    const std::uint32_t pixelsAt = samplesAt + 6;
+    const auto pixelBytes = static_cast<std::uint32_t>(width * height * 3);
+    struct Entry {
+        unsigned tag, type;
+        std::uint32_t count, value;
+    };
+    const Entry entries[Entries] = {
+        {256, 4, 1, static_cast<std::uint32_t>(width)},
+        {257, 4, 1, static_cast<std::uint32_t>(height)},
+        {258, 3, 3, samplesAt},  // 8 bits a sample, three samples
+        {259, 3, 1, 1},          // no compression
+        {262, 3, 1, 2},          // RGB
+        {273, 4, 1, pixelsAt},
+        {274, 3, 1, static_cast<std::uint32_t>(orientation)},
+        {277, 3, 1, 3},
+        {278, 4, 1, static_cast<std::uint32_t>(height)},
+        {279, 4, 1, pixelBytes},
+        {284, 3, 1, 1},
+    };
+    put16(Entries);
+    for (const Entry& entry : entries) {
+        put16(entry.tag);
+        put16(entry.type);
+        put32(entry.count);
+        if (entry.type == 3 && entry.count == 1) {
+            put16(entry.value);
+            put16(0);
+        } else {
+            put32(entry.value);
+        }
+    }
+    put32(0);
+    for (int i = 0; i < 3; ++i) put16(8);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = colour(x, y);
+            for (int shift : {16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(c >> shift));
+        }
+    }
+    return bytes;
+}
+
 // The four corner colours of the corner photo, 0xRRGGBB.
 constexpr std::uint32_t CornerRed = 0xE01010;
 constexpr std::uint32_t CornerGreen = 0x10C010;
@@ -100,6 +157,18 @@ constexpr std::uint32_t CornerYellow = 0xE0E010;
 // yellow (bottom right), with the given orientation tag.
 inline std::vector<std::uint8_t> CornerPhotoJpeg(int width, int height, int orientation) {
     return WriteJpeg(
+        width, height,
+        [width, height](int x, int y) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            return bottom ? (right ? CornerYellow : CornerBlue) : (right ? CornerGreen : CornerRed);
+        },
+        orientation);
+}
+
+// The same as an uncompressed TIFF carrying the orientation in its own tag.
+inline std::vector<std::uint8_t> CornerPhotoTiff(int width, int height, int orientation) {
+    return WriteTiff(
         width, height,
         [width, height](int x, int y) {
             const bool right = x >= width / 2;
