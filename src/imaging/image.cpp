@@ -335,7 +335,11 @@ std::uint32_t BigEndian32(const std::uint8_t* at) {
 
 // A PNG: its size checked from the header first, then the whole of it read and decoded.
 platform::Result<Image> DecodePngInput(const std::string& what, const Input& input) {
-    if (input.headSize >= 24 && std::memcmp(input.head + 12, "IHDR", 4) == 0) {
+    // Every PNG begins with its header chunk: without it there is nothing to read on for.
+    if (input.headSize >= 16 && std::memcmp(input.head + 12, "IHDR", 4) != 0) {
+        return Unreadable(what, "the picture is damaged (it does not begin with its header)");
+    }
+    if (input.headSize >= 24) {
         const std::uint32_t width = BigEndian32(input.head + 16);
         const std::uint32_t height = BigEndian32(input.head + 20);
         if (!SizeAcceptable(width, height)) return TooLarge(what, width, height);

@@ -69,6 +69,13 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
     // gdk-pixbuf's loader would take memory for the info header's claimed length first.
     std::vector<std::uint8_t> bmpHugeHeader = bmp;
     for (int i = 0; i < 4; ++i) bmpHugeHeader[14 + i] = 0x8A;
+    std::vector<std::uint8_t> tiffClaiming = fixtures::CornerPhotoTiff(4, 4, 1);
+    for (std::size_t sideAt : {18, 30}) {  // the values of its width and height entries
+        tiffClaiming[sideAt] = 20000 & 0xFF;
+        tiffClaiming[sideAt + 1] = 20000 >> 8;
+    }
+    std::vector<std::uint8_t> pngWithoutHeader = png;
+    std::memcpy(pngWithoutHeader.data() + 12, "tEXt", 4);
     std::vector<std::uint8_t> pngClaiming = png;
     Put32BigEndian(pngClaiming, 16, 20000);
     Put32BigEndian(pngClaiming, 20, 20000);
@@ -96,6 +103,8 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
         {"huge-header.bmp", bmpHugeHeader, "its header claims to be 2324335242 bytes long"},
         {"claims-400-megapixels.jpg", JpegClaiming(20000, 20000), "20000 x 20000 pixels, larger than"},
         {"claims-400-megapixels.png", pngClaiming, "20000 x 20000 pixels, larger than"},
+        {"claims-400-megapixels.tif", tiffClaiming, "20000 x 20000 pixels, larger than"},
+        {"no-header.png", pngWithoutHeader, "it does not begin with its header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
