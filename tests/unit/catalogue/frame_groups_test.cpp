@@ -339,11 +339,13 @@ TEST_F(FrameGroupsTest, AnIndexOfLargeFramesStaysWithinItsDecodeMemory) {
         return run.peakGrowthKiB;
     };
     const long bounded = peak(std::uint64_t{60} << 20);
-    EXPECT_LT(bounded, (60 + 24) * 1024) << "KiB";
     // The same build with room for all eight at once takes several times that: what the
     // budget saves.
     const long unbounded = peak(std::uint64_t{2} << 30);
-    EXPECT_GT(unbounded, bounded);
+    if (fixtures::PeakMemoryMeasurable) {
+        EXPECT_LT(bounded, (60 + 24) * 1024) << "KiB";
+        EXPECT_GT(unbounded, bounded);
+    }
     std::printf("index of eight 2500 x 2500 frames on 8 threads: peak %ld MiB within 60 MiB, %ld MiB within 2 GiB\n",
                 bounded / 1024, unbounded / 1024);
 }

@@ -116,7 +116,7 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
         ASSERT_TRUE(run.ended);
         EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
         EXPECT_NE(run.message.find(c.name), std::string::npos) << run.message;
-        EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
+        if (fixtures::PeakMemoryMeasurable) EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
         // From memory (a pack's entry) the same refusal.
         platform::Result<Image> fromMemory = Image::DecodeMemory(c.bytes.data(), c.bytes.size());
         ASSERT_FALSE(fromMemory.Ok());
@@ -155,7 +155,7 @@ TEST(ImageDecodeInput, SpecialFilesAndHugeFilesAreRefusedWithoutReadingThem) {
             EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
             EXPECT_NE(run.message.find("The picture \"" + c.path + "\" could not be read: "), std::string::npos)
                 << run.message;
-            EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
+            if (fixtures::PeakMemoryMeasurable) EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
         }
     }
     struct stat status {};

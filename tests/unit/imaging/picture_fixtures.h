@@ -197,6 +197,20 @@ inline void WriteSparseFile(const std::string& path, std::uint64_t size) {
     ::close(file);
 }
 
+// Under the address sanitizer freed memory is held back (quarantined) for a while, so a
+// peak there says nothing of what the work itself held: peaks are only checked without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PeakMemoryMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool PeakMemoryMeasurable = false;
+#else
+constexpr bool PeakMemoryMeasurable = true;
+#endif
+#else
+constexpr bool PeakMemoryMeasurable = true;
+#endif
+
 // What a decode did in a child process: whether it ended within the time allowed, the
 // message it gave (empty on success) and how much its peak memory grew, in KiB.
 struct BoundedRun {
