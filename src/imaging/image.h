@@ -27,13 +27,17 @@ constexpr std::uint64_t MaximumImageFileBytes = std::uint64_t{1} << 30;
 
 enum class PictureFormat { Unknown, Jpeg, Png, Bmp, Tiff };
 
-// What an encoded picture's header says, without decoding it: its format and its size as
-// stored (before any orientation is applied), 0 x 0 when the header does not say within the
-// bytes given.
+// What an encoded picture's header says, without decoding it: its format, its size as stored
+// (0 x 0 when the header does not say within the bytes given) and the orientation that turns
+// it upright, so that the upright size is the size a decode gives.
 struct PictureHeader {
     PictureFormat format = PictureFormat::Unknown;
-    int width = 0;
+    int width = 0;  // as stored
     int height = 0;
+    int orientation = 1;  // the Exif or TIFF orientation, 1 to 8; 5 to 8 trade width and height
+
+    int UprightWidth() const { return orientation >= 5 ? height : width; }
+    int UprightHeight() const { return orientation >= 5 ? width : height; }
 };
 PictureHeader ReadPictureHeader(const std::uint8_t* data, std::size_t size);
 // An upper estimate of the memory that decoding these bytes takes at its peak, the bytes

@@ -2,6 +2,7 @@
 // reads (JPEG, PNG, BMP and TIFF), each by its signature, and nothing else. The orientation a
 // camera records in a TIFF structure (a JPEG's Exif block is one), read within the bytes
 // given, in either byte order, and the placement of decoded pixels in the upright picture.
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/imaging_internal.h"
@@ -126,6 +127,10 @@ void ReadJpegSize(const std::uint8_t* data, std::size_t size, PictureHeader& hea
             return;
         }
         if (marker == 0xDA || length < 2) return;  // a scan before any frame header: damaged
+        if (marker == 0xE1 && header.orientation == 1) {
+            const std::size_t end = std::min(size, at + 2 + length);
+            header.orientation = ReadExifOrientation(data + at + 4, end - (at + 4));
+        }
         at += 2 + length;
     }
 }
@@ -191,7 +196,10 @@ PictureHeader ReadPictureHeader(const std::uint8_t* data, std::size_t size) {
         }
         break;
     case PictureFormat::Bmp: ReadBmpSize(data, size, header); break;
-    case PictureFormat::Tiff: ReadTiffSize(data, size, header); break;
+    case PictureFormat::Tiff:
+        ReadTiffSize(data, size, header);
+        header.orientation = ReadTiffOrientation(data, size);
+        break;
     case PictureFormat::Unknown: break;
     }
     return header;

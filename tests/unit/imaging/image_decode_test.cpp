@@ -230,25 +230,34 @@ TEST(ImageDecodeOrientation, EveryOrientationOfAJpegOrATiffDecodesUpright) {
     }
 }
 
-TEST(ImageDecodeHeader, TellsFormatSizeAndMemoryFromTheFirstBytes) {
+TEST(ImageDecodeHeader, TellsFormatSizeOrientationAndMemoryFromTheFirstBytes) {
     struct Case {
         std::vector<std::uint8_t> bytes;
         imaging::PictureFormat format;
-        int width;
+        int width;  // as stored
         int height;
+        int orientation;
     };
     const Case cases[] = {
-        {CornerPhotoJpeg(40, 24, 6), imaging::PictureFormat::Jpeg, 40, 24},  // as stored
-        {fixtures::EncodeWithPixbuf(40, 24, "png", true), imaging::PictureFormat::Png, 40, 24},
-        {fixtures::EncodeWithPixbuf(40, 24, "bmp", false), imaging::PictureFormat::Bmp, 40, 24},
-        {fixtures::EncodeWithPixbuf(40, 24, "tiff", true), imaging::PictureFormat::Tiff, 40, 24},
-        {TinyGif, imaging::PictureFormat::Unknown, 0, 0},
+        {CornerPhotoJpeg(40, 24, 6), imaging::PictureFormat::Jpeg, 40, 24, 6},
+        {CornerPhotoJpeg(40, 24, 0), imaging::PictureFormat::Jpeg, 40, 24, 1},
+        {CornerPhotoTiff(40, 24, 8), imaging::PictureFormat::Tiff, 40, 24, 8},
+        {fixtures::EncodeWithPixbuf(40, 24, "png", true), imaging::PictureFormat::Png, 40, 24, 1},
+        {fixtures::EncodeWithPixbuf(40, 24, "bmp", false), imaging::PictureFormat::Bmp, 40, 24, 1},
+        {fixtures::EncodeWithPixbuf(40, 24, "tiff", true), imaging::PictureFormat::Tiff, 40, 24, 1},
+        {TinyGif, imaging::PictureFormat::Unknown, 0, 0, 1},
     };
     for (const Case& c : cases) {
         const imaging::PictureHeader header = imaging::ReadPictureHeader(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(header.format, c.format);
         EXPECT_EQ(header.width, c.width);
         EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(header.orientation, c.orientation);
+        // The upright size is the size the decode gives.
+        if (platform::Result<Image> decoded = Image::DecodeMemory(c.bytes.data(), c.bytes.size())) {
+            EXPECT_EQ(header.UprightWidth(), decoded.Value().Width());
+            EXPECT_EQ(header.UprightHeight(), decoded.Value().Height());
+        }
         const std::uint64_t estimate = imaging::DecodeMemoryEstimate(c.bytes.data(), c.bytes.size());
         // At least the pixels and the bytes; for what is refused, the bytes alone.
         EXPECT_GE(estimate, c.bytes.size() + std::uint64_t{4} * c.width * c.height);
