@@ -6,7 +6,7 @@
 set -euo pipefail
 
 # Building and running.
-packages=(g++ cmake pkg-config libgtk-3-dev zlib1g-dev libdeflate-dev libpulse-dev libzip-dev
+packages=(g++ cmake pkg-config libgtk-3-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpulse-dev libzip-dev
   fonts-liberation2 fonts-dejavu-core gsettings-desktop-schemas)
 # Testing, benchmarking, fuzzing and packaging.
 test_packages=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick poppler-utils dbus-daemon

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -69,23 +71,63 @@ private:
 
 // ----- Index building and loading -----
 
+// Memory shared out among decodes on several threads: each takes what it will hold before it
+// holds it, waiting while the others hold too much, and gives it back when done. A claim
+// larger than the whole is cut to the whole, so it waits until it runs alone.
+class DecodeMemoryBudget {
+public:
+    explicit DecodeMemoryBudget(std::uint64_t total) : total_(std::max<std::uint64_t>(total, 1)) {}
+
+    std::uint64_t Total() const { return total_; }
+
+    // Returns what was taken, for Give.
+    std::uint64_t Take(std::uint64_t amount) {
+        amount = std::min(amount, total_);
+        std::unique_lock lock(mutex_);
+        given_.wait(lock, [&] { return inUse_ + amount <= total_; });
+        inUse_ += amount;
+        return amount;
+    }
+    void Give(std::uint64_t amount) {
+        {
+            std::lock_guard lock(mutex_);
+            inUse_ -= amount;
+        }
+        given_.notify_all();
+    }
+
+private:
+    const std::uint64_t total_;
+    std::uint64_t inUse_ = 0;
+    std::mutex mutex_;
+    std::condition_variable given_;
+};
+
 struct FrameJob {
     bool found = false;        // the entry is in the open archives
     platform::Bytes art;       // its bytes, read on the calling thread
+    std::uint64_t held = 0;    // taken from the budget for the bytes and their decoding
     imaging::Image thumbnail;  // 192 x 128; empty when the art gave none
     platform::Bytes png;       // the thumbnail encoded; empty when encoding failed
     std::string failure;       // why the art did not decode
 };
 
 // The entry's bytes, read as the asset loader reads them: all of its uncompressed size, a
-// short read leaving zeros (which then fail to decode, as they would from a file).
-FrameJob ReadFrameArt(const char* entryName) {
+// short read leaving zeros (which then fail to decode, as they would from a file). Its share
+// of the budget is taken before the bytes are read, and what their decoding will need (from
+// the picture's header) before the job goes to a worker.
+FrameJob ReadFrameArt(const char* entryName, DecodeMemoryBudget& budget) {
     FrameJob job;
     archive::PackStream stream = archive::OpenPackEntry(entryName);
     if (!stream.IsOpen()) return job;
     job.found = true;
+    job.held = budget.Take(stream.Size());
     job.art.resize(stream.Size());
     stream.Read(job.art.data(), job.art.size());
+    // Held to the whole budget: a frame that needs more waits to run alone, not for ever.
+    const std::uint64_t needed =
+        std::min(imaging::DecodeMemoryEstimate(job.art.data(), job.art.size()), budget.Total());
+    if (needed > job.held) job.held += budget.Take(needed - job.held);
     return job;
 }
 
@@ -210,9 +252,14 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
     const int pngEncoder = imaging::FindEncoder("image/png");
     IndexSummary summary;
     summary.frames = names.count;
+    DecodeMemoryBudget budget(build.decodeMemory);
     imaging::InRowOrder<FrameJob>(
-        names.count, build.threads, [&](int row) { return ReadFrameArt(names.Row(row)); },
-        [&](FrameJob& job) { MakeThumbnail(job, pngEncoder); },
+        names.count, build.threads, [&](int row) { return ReadFrameArt(names.Row(row), budget); },
+        [&](FrameJob& job) {
+            MakeThumbnail(job, pngEncoder);
+            // The art and its decoded pixels are gone; the thumbnail and its file are small.
+            budget.Give(std::exchange(job.held, 0));
+        },
         [&](int row, FrameJob& job) {
             const char* name = names.Row(row);
             if (!job.failure.empty()) {

@@ -146,7 +146,9 @@ Size ScreenSize();
 // Cursors: the class cursor shows over a window unless an override is set.
 using CursorId = int;
 CursorId StockCursor(CursorKind kind);
-// An animated cursor file (RIFF ACON); the stock busy cursor when the file is missing or unreadable.
+// An animated cursor file (RIFF ACON); the stock busy cursor when the file is missing or unreadable,
+// or is not a regular file of at most MaximumCursorFileBytes.
+constexpr std::uint64_t MaximumCursorFileBytes = std::uint64_t{16} << 20;
 CursorId LoadAnimatedCursor(const std::string& path);
 // Makes the cursor the override for every window of the program; returns the previous override
 // (0 = none, so class cursors show). SetOverrideCursor(0) removes the override.
