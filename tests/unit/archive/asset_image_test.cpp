@@ -177,7 +177,9 @@ TEST_F(AssetImageTest, APackThatIsNotARegularFileIsRefusedAtOnce) {
         ASSERT_TRUE(run.ended) << "the opening did not end";
         EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
         EXPECT_NE(run.message.find(c.path), std::string::npos) << run.message;
-        if (fixtures::PeakMemoryMeasurable) EXPECT_LT(run.peakGrowthKiB, 64 * 1024);
+        if (fixtures::PeakMemoryMeasurable) {
+            EXPECT_LT(run.peakGrowthKiB, 64 * 1024);
+        }
     }
     EXPECT_EQ(OpenArchiveChain().Count(), 0);
 }

@@ -116,8 +116,10 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
         ASSERT_TRUE(run.ended);
         EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
         EXPECT_NE(run.message.find(c.name), std::string::npos) << run.message;
-        if (fixtures::PeakMemoryMeasurable) EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
-        // From memory (a pack's entry) the same refusal.
+        if (fixtures::PeakMemoryMeasurable) {
+            // From memory (a pack's entry) the same refusal.
+            EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
+        }
         platform::Result<Image> fromMemory = Image::DecodeMemory(c.bytes.data(), c.bytes.size());
         ASSERT_FALSE(fromMemory.Ok());
         EXPECT_NE(fromMemory.ErrorMessage().find(c.reason), std::string::npos) << fromMemory.ErrorMessage();
@@ -155,7 +157,9 @@ TEST(ImageDecodeInput, SpecialFilesAndHugeFilesAreRefusedWithoutReadingThem) {
             EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
             EXPECT_NE(run.message.find("The picture \"" + c.path + "\" could not be read: "), std::string::npos)
                 << run.message;
-            if (fixtures::PeakMemoryMeasurable) EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
+            if (fixtures::PeakMemoryMeasurable) {
+                EXPECT_LT(run.peakGrowthKiB, MemoryBoundKiB);
+            }
         }
     }
     struct stat status {};
@@ -261,7 +265,9 @@ TEST(ImageDecodeHeader, TellsFormatSizeOrientationAndMemoryFromTheFirstBytes) {
         const std::uint64_t estimate = imaging::DecodeMemoryEstimate(c.bytes.data(), c.bytes.size());
         // At least the pixels and the bytes; for what is refused, the bytes alone.
         EXPECT_GE(estimate, c.bytes.size() + std::uint64_t{4} * c.width * c.height);
-        if (c.format == imaging::PictureFormat::Unknown) EXPECT_EQ(estimate, c.bytes.size());
+        if (c.format == imaging::PictureFormat::Unknown) {
+            EXPECT_EQ(estimate, c.bytes.size());
+        }
     }
     // A header that claims more than the budget is refused before decoding: it costs its bytes.
     const std::vector<std::uint8_t> claiming = JpegClaiming(20000, 20000);

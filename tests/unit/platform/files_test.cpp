@@ -120,7 +120,9 @@ TEST_F(FilesTest, ContentIsReadFromRegularFilesWithinTheirBoundOnly) {
         }
         EXPECT_NE(bytes.ErrorMessage().find(c.reason), std::string::npos) << bytes.ErrorMessage();
         EXPECT_NE(bytes.ErrorMessage().find("\"" + c.path + "\""), std::string::npos) << bytes.ErrorMessage();
-        if (c.path != Path("ten")) EXPECT_FALSE(CanOpenForReading(c.path));  // no file to read at all
+        if (c.path != Path("ten")) {  // no file to read at all
+            EXPECT_FALSE(CanOpenForReading(c.path));
+        }
     }
     // An opened file hands out no more than its bound, however much is asked for at once.
     Result<ContentFile> file = OpenContentFile(Path("ten"), 10);
