@@ -268,7 +268,9 @@ std::vector<std::string> OutputPaths(const std::vector<std::string>& photos, con
         std::string stem = fs::path(photo).stem().string();
         if (stem.empty()) stem = "photo";
         for (int number = 1;; ++number) {
-            const std::string name = stem + (number > 1 ? "-" + std::to_string(number) : "") + extension;
+            std::string name = stem;
+            if (number > 1) name.append("-").append(std::to_string(number));
+            name += extension;
             const fs::path path = fs::path(folder) / name;
             if (taken.count(name) || inputs.count(fs::weakly_canonical(path, error))) continue;
             taken.insert(name);
