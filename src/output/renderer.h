@@ -17,6 +17,7 @@
 #include "model/composition.h"
 #include "model/composition_drawing.h"
 #include "model/print_format.h"
+#include "platform/files.h"
 #include "platform/result.h"
 
 namespace output {
@@ -68,6 +69,12 @@ platform::Result<void> RenderToFile(model::Composition&& composition, OutputProf
 // again). `mapping` places the scale's units on the target's pixels; captions are not drawn.
 void DrawPictureLayers(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
                        const imaging::UnitMapping& mapping);
+
+// For renders on several threads at once (quillory-render's batch framing): `composition`
+// rendered with the profile and encoded, the bytes RenderToFile would write, drawn with a
+// memory of this call's own instead of what is kept between renders. The composition's images
+// are only read, so several renders may draw from images shared between their compositions.
+platform::Result<platform::Bytes> RenderToBytes(const model::Composition& composition, OutputProfile profile);
 
 // Drops the reduced copies and the output bitmap kept between renders (memory only; no
 // result depends on them).

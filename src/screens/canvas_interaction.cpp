@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "imaging/graphics.h"
+#include "model/photo_fit.h"
 #include "program/browser_state.h"
 #include "program/windows.h"
 #include "screens/canvas.h"
@@ -103,6 +104,9 @@ void OnKeyDown(platform::WindowId canvas, const platform::Message& message) {
         state.seeThrough = true;
         RepaintWithErasing(canvas);
         return;
+    case FitToOpeningKey:
+        if (!message.autoRepeat) FitToOpening();
+        return;
     case platform::KeyBackspace: {
         const CreationStep step;
         model::ClearFrame(composition);
@@ -140,6 +144,12 @@ bool HitTestCaptions(model::Composition& composition, platform::Point point) {
 }
 
 void FinishCanvasDrag() { FinishDrag(program::Windows().canvas); }
+
+void FitToOpening() {
+    if (TheCanvasInteraction().dragActive) return;
+    const CreationStep step;  // one step to undo
+    if (model::FitPhotoToOpening(model::TheComposition())) RepaintWithErasing(program::Windows().canvas);
+}
 
 platform::Handling CanvasProcedure(const platform::Message& message) {
     using platform::MessageKind;

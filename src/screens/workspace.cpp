@@ -301,6 +301,8 @@ void OnKeyDown(const platform::Message& message) {
     } else if (message.key == platform::KeySpace && !interaction.seeThrough && !message.autoRepeat) {
         interaction.seeThrough = true;
         RepaintCanvas(platform::Erase::Yes);
+    } else if (message.key == FitToOpeningKey && !message.autoRepeat) {
+        FitToOpening();
     }
 }
 

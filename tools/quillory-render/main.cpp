@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/pack_archive.h"
+#include "batch.h"
 #include "catalogue/frame_groups.h"
 #include "imaging/image.h"
 #include "model/composition.h"
@@ -30,7 +31,9 @@ namespace {
 
 constexpr const char* Usage =
     "usage: quillory-render [--install-folder DIR] [--profile quick|saved|highres|wallpaper]\n"
-    "                       [--quality N] PROJECT.qlp OUTPUT\n";
+    "                       [--quality N] PROJECT.qlp OUTPUT\n"
+    "       quillory-render --frame GROUP/FRAME --format FORMAT [--fit] ... PHOTO... --output-folder DIR\n"
+    "                       (batch framing: quillory-render --frame G/F --help)\n";
 
 constexpr const char* Help =
     "\n"
@@ -207,6 +210,7 @@ int Render(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (batch::IsBatchCommandLine(argc, argv)) return batch::RunBatch(argc, argv);
     Options options;
     if (std::optional<int> status = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options)) {
         return *status;

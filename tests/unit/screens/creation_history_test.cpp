@@ -208,6 +208,7 @@ TEST_F(CreationHistoryTest, EveryKindOfChangeIsUndoneAndRedoneAsItWasShownAndWou
              Click(program::Windows().frameBrowser, FirstCellClick);  // its first frame
          }},
         {"frame removed", nothing, [] { Keys(platform::KeyBackspace, platform::ModifierNone); }},
+        {"fit to the opening", nothing, [] { Keys(screens::FitToOpeningKey, platform::ModifierNone); }},
         {"photo loaded", [this] { headless::ExpectOpenFile(WritePhoto("tall.png", 40, 70)); },
          [] { Click(LoadPhotoClick); }},
         {"caption added", nothing,

@@ -409,4 +409,24 @@ TEST_F(WorkspaceTest, DeleteAndSpaceOnTheWorkspace) {
     EXPECT_EQ(Composition().captions[0].captionKind, model::CaptionEmpty);
 }
 
+TEST_F(WorkspaceTest, FOnTheWorkspaceFitsThePhotoToTheOpening) {
+    GivePhoto();
+    platform::SetFocus(screen);
+    headless::Key(screens::FitToOpeningKey);
+    headless::RunUntilIdle();
+    // The frames' openings are the middle half: a 2:1 photo is brought in to cover its height.
+    EXPECT_LT(Composition().photoScale, 0.9);
+    EXPECT_GT(Composition().photoOffsetX, 0);
+    const model::Composition& fitted = Composition();
+    const double scale = fitted.photoScale;
+    const int x = fitted.photoOffsetX, y = fitted.photoOffsetY;
+    model::StepScale(Composition(), 0.2);
+    model::MovePhoto(Composition(), 5, 5);
+    headless::Key(screens::FitToOpeningKey);
+    headless::RunUntilIdle();
+    EXPECT_EQ(Composition().photoScale, scale);
+    EXPECT_EQ(Composition().photoOffsetX, x);
+    EXPECT_EQ(Composition().photoOffsetY, y);
+}
+
 }  // namespace
