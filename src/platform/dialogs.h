@@ -23,8 +23,9 @@ struct FileFilter {
 struct OpenFileRequest {
     WindowId owner = NoWindow;
     std::string title;
-    std::vector<FileFilter> filters;  // the first is selected
-    std::string initialFolder;        // empty: the dialog's own choice
+    std::vector<FileFilter> filters;           // the first is selected
+    std::string initialFolder;                 // empty: the dialog's own choice
+    std::vector<std::string> shortcutFolders;  // offered beside the user's places
 };
 // The chosen file, which exists.
 std::optional<std::string> ShowOpenFileDialog(const OpenFileRequest& request);

@@ -10,8 +10,10 @@
 #include "output/exports.h"
 #include "output/printing.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/services.h"
 #include "program/browser_state.h"
+#include "program/install_folder.h"
 #include "program/settings.h"
 #include "program/windows.h"
 #include "projects/projects.h"
@@ -352,6 +354,9 @@ std::optional<ChosenPhoto> OpenPhotoDialog() {
     request.title = "Select a photo to frame";
     request.filters = {
         {"All", "*.*"}, {"JPEG", "*.jpg;*.jpeg"}, {"Bitmap", "*.bmp"}, {"Tiff", "*.tif;*.tiff"}, {"PNG", "*.png"}};
+    // The sample photos that come with the program, one click away for a first creation.
+    const std::string samples = program::InstallPath("Samples");
+    if (platform::FileExists(samples)) request.shortcutFolders.push_back(samples);
     if (state.photoFolderPending) {
         std::string folder;
         request.initialFolder =
@@ -371,8 +376,13 @@ std::optional<ChosenPhoto> LoadPhotoFile(const std::string& path) {
     }
     platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
     if (!decoded) {
+        // The decoder names the file too: its reason alone follows ours, so nothing is said twice.
+        std::string reason = decoded.ErrorMessage();
+        const std::string named = "The picture \"" + path + "\" could not be read: ";
+        const bool sameFile = reason.compare(0, named.size(), named) == 0;
+        if (sameFile) reason.erase(0, named.size());
         platform::ReportFailure("Quillory",
-                                "The photo \"" + path + "\" could not be opened. " + decoded.ErrorMessage());
+                                "The photo \"" + path + "\" could not be opened" + (sameFile ? ": " : ". ") + reason);
         return std::nullopt;
     }
     return ChosenPhoto{decoded.TakeValue(), path};

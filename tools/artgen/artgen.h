@@ -26,5 +26,7 @@ bool GenerateAppIcon(const std::string& iconFolder, const std::string& iconName)
 // One stand-in photo (a painted landscape, 1200 x 800) as a PNG file, for pictures of the
 // workspace.
 bool GenerateSamplePhoto(const std::string& path);
+// The sample photos offered in the photo dialog: three JPEGs in OUTPUT_FOLDER/Samples.
+bool GenerateSamplePhotos(const std::string& outputFolder);
 
 }  // namespace artgen

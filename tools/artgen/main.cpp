@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     if (argc != 2 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr,
                      "usage: quillory-artgen OUTPUT_FOLDER\n"
-                     "Writes the skin, splash pictures, sounds, cursor, web pages and the sample\n"
-                     "frame library into OUTPUT_FOLDER, laid out as an install folder.\n");
+                     "Writes the skin, splash pictures, sounds, cursor, web pages, the sample\n"
+                     "photos and the sample frame library into OUTPUT_FOLDER, laid out as an\n"
+                     "install folder.\n");
         return argc == 2 ? 0 : 2;
     }
     const std::string out = argv[1];
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
         return artgen::GenerateFrameLibrary(out) && artgen::GenerateFrameContactSheet(out);
     });
     bool ok = artgen::GenerateSkin(out) && artgen::GenerateSplashScreens(out) && artgen::GenerateSoundAndCursor(out) &&
-              artgen::GenerateWebPages(out) && artgen::GenerateSkinContactSheet(out);
+              artgen::GenerateWebPages(out) && artgen::GenerateSkinContactSheet(out) &&
+              artgen::GenerateSamplePhotos(out);
     ok = frames.get() && ok;
     if (!ok) return 1;
     std::ofstream(out + "/GameArt/.generated") << "quillory default art\n";

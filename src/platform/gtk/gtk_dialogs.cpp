@@ -133,6 +133,10 @@ std::optional<std::string> ShowOpenFileDialog(const OpenFileRequest& request) {
     AddFilters(GTK_FILE_CHOOSER(dialog), request.filters);
     if (!request.initialFolder.empty() && g_file_test(request.initialFolder.c_str(), G_FILE_TEST_IS_DIR))
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), request.initialFolder.c_str());
+    for (const std::string& folder : request.shortcutFolders) {
+        if (g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+            gtk_file_chooser_add_shortcut_folder(GTK_FILE_CHOOSER(dialog), folder.c_str(), nullptr);
+    }
     std::optional<std::string> chosen;
     // The file must exist: a name typed for a file that is not there asks again.
     while ((chosen = RunFileChooser(dialog)) && !g_file_test(chosen->c_str(), G_FILE_TEST_IS_REGULAR)) {

@@ -144,15 +144,16 @@ struct DialogRecord {
     std::string text;   // message box
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
-    std::vector<FileFilter> filters;         // file dialogs
-    std::string initialFolder;               // open-file dialog
-    std::string defaultExtension;            // save-file dialog
-    Colour initialColour = ColourBlack;      // colour dialog
-    std::array<Colour, 16> customColours{};  // colour dialog, as handed in
-    PrintSettings keptSettings;              // print dialog, as handed in
-    std::string instructions;                // measurement dialog
-    PageMeasurements initialMeasurements;    // measurement dialog, as it opened
-    bool expected = true;                    // false: it failed the test
+    std::vector<FileFilter> filters;           // file dialogs
+    std::string initialFolder;                 // open-file dialog
+    std::vector<std::string> shortcutFolders;  // open-file dialog
+    std::string defaultExtension;              // save-file dialog
+    Colour initialColour = ColourBlack;        // colour dialog
+    std::array<Colour, 16> customColours{};    // colour dialog, as handed in
+    PrintSettings keptSettings;                // print dialog, as handed in
+    std::string instructions;                  // measurement dialog
+    PageMeasurements initialMeasurements;      // measurement dialog, as it opened
+    bool expected = true;                      // false: it failed the test
 };
 const std::vector<DialogRecord>& Dialogs();  // every dialog shown, in order
 std::vector<DialogRecord> MessageBoxes();    // the message boxes among them

@@ -56,6 +56,7 @@ std::optional<std::string> ShowOpenFileDialog(const OpenFileRequest& request) {
     record.title = request.title;
     record.filters = request.filters;
     record.initialFolder = request.initialFolder;
+    record.shortcutFolders = request.shortcutFolders;
     std::optional<DialogAnswer> answer = Answer(std::move(record));
     return answer ? answer->path : std::nullopt;
 }

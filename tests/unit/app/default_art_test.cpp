@@ -129,6 +129,21 @@ TEST_F(DefaultArtTest, InstallFolderHoldsSkinSplashesClickCursorWebPagesAndFrame
     }
     EXPECT_EQ(distinct.size(), std::size(SplashNames)) << "some splash pictures are the same file";
 
+    // The sample photos: camera JPEGs, wide and tall, that print sharp up to 8 x 10.
+    int wide = 0;
+    int tall = 0;
+    for (const char* name : {"Mountain lake.jpg", "Coast at sunset.jpg", "Autumn evening.jpg"}) {
+        platform::Result<imaging::Image> photo = imaging::Image::DecodeFile((Output / "Samples" / name).string());
+        ASSERT_TRUE(photo) << name << ": " << photo.ErrorMessage();
+        const int longSide = std::max(photo.Value().Width(), photo.Value().Height());
+        const int shortSide = std::min(photo.Value().Width(), photo.Value().Height());
+        EXPECT_GE(longSide, 10 * 150) << name;
+        EXPECT_GE(shortSide, 8 * 150) << name;
+        (photo.Value().Width() > photo.Value().Height() ? wide : tall) += 1;
+    }
+    EXPECT_GT(wide, 0);
+    EXPECT_GT(tall, 0);
+
     const auto wave = RiffChunks(ReadBytes(Output / "GameArt" / "click.wav"), "WAVE");
     ASSERT_TRUE(wave && wave->count("fmt ") && wave->count("data"))
         << "click.wav is no RIFF WAVE with a format and a data chunk";

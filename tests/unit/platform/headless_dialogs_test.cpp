@@ -22,7 +22,8 @@ TEST_F(HeadlessTest, DialogsTakeTheScriptedAnswersInOrder) {
     headless::ExpectPrintDialog(true, "printer A");
     headless::ExpectSaveFile(headless::Cancel);
 
-    EXPECT_EQ(ShowOpenFileDialog(OpenFileRequest{NoWindow, "Select a photo to frame", {{"JPEG", "*jpg"}}, "/photos"}),
+    EXPECT_EQ(ShowOpenFileDialog(
+                  OpenFileRequest{NoWindow, "Select a photo to frame", {{"JPEG", "*jpg"}}, "/photos", {"/samples"}}),
               "/photos/beach.jpg");
     std::array<Colour, 16> custom{};
     EXPECT_EQ(ShowColourDialog(NoWindow, MakeColour(5, 5, 5), custom), MakeColour(1, 2, 3));
@@ -43,6 +44,7 @@ TEST_F(HeadlessTest, DialogsTakeTheScriptedAnswersInOrder) {
     ASSERT_EQ(shown.size(), 5u);
     EXPECT_EQ(shown[0].title, "Select a photo to frame");
     EXPECT_EQ(shown[0].initialFolder, "/photos");
+    EXPECT_EQ(shown[0].shortcutFolders, std::vector<std::string>{"/samples"});
     EXPECT_EQ(shown[1].initialColour, MakeColour(5, 5, 5));
     EXPECT_EQ(shown[3].keptSettings.orientation, PageOrientation::Landscape);
     EXPECT_EQ(headless::MessageBoxes().at(0).text, "Delete this project?");

@@ -19,6 +19,7 @@
 #include "platform/headless/headless_gtest.h"
 #include "platform/services.h"
 #include "program/browser_state.h"
+#include "program/install_folder.h"
 #include "program/project_state.h"
 #include "program/settings.h"
 #include "program/windows.h"
@@ -148,6 +149,23 @@ TEST_F(WorkspaceTest, OnlyPointsStrictlyInsideAButtonAct) {
     Click({99, 140});
     EXPECT_EQ(Composition().matteColor, platform::MakeColour(10, 20, 30));
     EXPECT_EQ(headless::UnansweredDialogs(), 0);
+}
+
+TEST_F(WorkspaceTest, ThePhotoDialogOffersTheSamplePhotosWhenTheInstallFolderHasThem) {
+    headless::ExpectOpenFile(headless::Cancel);
+    Click(LoadPhotoClick);
+    const fs::path samples = program::InstallPath("Samples");
+    fs::create_directories(samples);
+    headless::ExpectOpenFile(headless::Cancel);
+    Click(LoadPhotoClick);
+
+    std::vector<headless::DialogRecord> opens;
+    for (const headless::DialogRecord& dialog : headless::Dialogs()) {
+        if (dialog.kind == headless::DialogKind::OpenFile) opens.push_back(dialog);
+    }
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_TRUE(opens[0].shortcutFolders.empty());
+    EXPECT_EQ(opens[1].shortcutFolders, std::vector<std::string>{samples.string()});
 }
 
 TEST_F(WorkspaceTest, GrowAndShrinkActOnTheSelectedCaptionElseThePhoto) {
