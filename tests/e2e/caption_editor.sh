@@ -35,8 +35,7 @@ differences() {
 
 export QUILLORY_FIRST_SCREEN=workspace
 start_program
-window=$(wait_for_window "The Quillory 6.24")
-eval "$(xdotool getwindowgeometry --shell "$window")"
+find_program_window
 canvas_x=$((X + 164)) canvas_y=$((Y + 116))  # the 6x4 canvas, 500 x 332
 
 shot() {

@@ -14,12 +14,7 @@ printf 'not a photo\n' >"$scratch/photos/notes.txt"
 
 export QUILLORY_FIRST_SCREEN=main-menu
 start_program
-window=$(wait_for_window "The Quillory 6.24")
-eval "$(xdotool getwindowgeometry --shell "$window")"
-shot() {
-  screenshot "$scratch/screen.png"
-  /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$1"
-}
+find_program_window
 drop() { "$e2e_tools/x-drop-files" "$window" "$@" || fail "the drop was not taken: $*"; }
 # A point of the 6x4 canvas that both photos cover (a new photo is placed from its top-left).
 wait_for_canvas() {

@@ -31,13 +31,7 @@ project=$install/MyFrames/frame_00001
 
 export QUILLORY_FIRST_SCREEN=project-browser
 start_program
-window=$(wait_for_window "The Quillory 6.24")
-eval "$(xdotool getwindowgeometry --shell "$window")"
-shot() {
-  screenshot "$scratch/screen.png"
-  /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$1"
-}
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+find_program_window
 press_f() {
   xdotool mousemove --window "$window" 414 282
   xdotool windowfocus --sync "$window" 2>/dev/null || true

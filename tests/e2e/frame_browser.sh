@@ -19,8 +19,7 @@ empty_cell=236,230,219  # the empty picture well of the background, around cell 
 # One thread makes the build take long enough for the screenshots to see it go.
 export QUILLORY_FIRST_SCREEN=frame-browser QUILLORY_INDEX_THREADS=1
 start_program
-window=$(wait_for_window "The Quillory 6.24")
-eval "$(xdotool getwindowgeometry --shell "$window")"
+find_program_window
 
 shot() {
   screenshot "$scratch/screen.png"

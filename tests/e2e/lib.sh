@@ -38,6 +38,34 @@ wait_for_window() {
 
 screenshot() { /usr/bin/import -window root "png:$1"; }
 
+# The program's main window: sets window and its place on the screen, X and Y.
+find_program_window() {
+  window=$(wait_for_window "The Quillory 6.24")
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# A picture of the program's 800 x 600 window alone (find_program_window first); a test may
+# define its own shot, window_picture stays.
+window_picture() {
+  screenshot "$scratch/screen.png"
+  /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$1"
+}
+shot() { window_picture "$1"; }
+
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+
+# On the frame browser: opens the first group, waits for its frames' captions, and chooses its
+# first frame (from the workspace, or from the start, the workspace then opens).
+open_first_frame() {
+  click 140 190
+  for _ in $(seq 150); do
+    window_picture "$scratch/frames.png"
+    [ "$(dark_pixels "$scratch/frames.png" 234x24+26+266)" -gt 20 ] && break
+    sleep 0.1
+  done
+  click 140 190
+}
+
 # Waits up to 20 s for the program to end; sets exit_code. (Not in a subshell: only this
 # shell can wait for the program.)
 exit_code=

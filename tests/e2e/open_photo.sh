@@ -24,12 +24,7 @@ printf 'not a photo\n' >"$scratch/photos/notes.jpg"
 
 cd "$scratch/photos"
 start_program orange.png
-window=$(wait_for_window "The Quillory 6.24")
-eval "$(xdotool getwindowgeometry --shell "$window")"
-shot() {
-  screenshot "$scratch/screen.png"
-  /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$1"
-}
+find_program_window
 # A point of the 6x4 canvas, which spans (164, 116) to (664, 448), that both photos cover: a
 # new photo is placed from the canvas's top-left corner, its height or width filling it.
 wait_for_canvas() {

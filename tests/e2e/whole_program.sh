@@ -38,15 +38,13 @@ trap keep_shots EXIT
 
 
 start_program
-window=$(wait_for_window "The Quillory 6.24")
-eval "$(xdotool getwindowgeometry --shell "$window")"
+find_program_window
 # shot NAME: the program's 800 x 600 client as $shots/NAME.png.
 shot() {
   screenshot "$scratch/screen.png"
   /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$shots/$1.png"
 }
 at() { pixel "$shots/$1.png" "$2" "$3"; }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 # The menu is up when its background shows at its logo and the preview's moulding, where no
 # other screen's background looks the same and neither a button nor the preview is drawn.
 menu_shown() {

@@ -13,22 +13,10 @@ photo=$scratch/photos/harbour.jpg
 
 export QUILLORY_FIRST_SCREEN=frame-browser
 start_program
-window=$(wait_for_window "The Quillory 6.24")
-eval "$(xdotool getwindowgeometry --shell "$window")"
-shot() {
-  screenshot "$scratch/screen.png"
-  /usr/bin/convert "$scratch/screen.png" -crop "800x600+$X+$Y" +repage "$1"
-}
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+find_program_window
 
 sleep 1
-click 140 190  # the first group
-for _ in $(seq 150); do
-  shot "$scratch/frames.png"
-  [ "$(dark_pixels "$scratch/frames.png" 234x24+26+266)" -gt 20 ] && break
-  sleep 0.1
-done
-click 140 190  # its first frame: the workspace opens
+open_first_frame  # the workspace opens
 sleep 1
 shot "$scratch/workspace.png"
 
