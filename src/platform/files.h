@@ -18,11 +18,16 @@ Result<Bytes> ReadWholeFile(const std::string& path);
 
 // Writes to a temporary file in the same folder, flushes it to disk and renames it over
 // `path`, so a crash or a full disk leaves any previous file whole. On failure nothing is
-// left behind under `path` or under the temporary name.
+// left behind under `path` or under the temporary name. What stands at `path` is respected:
+// a symbolic link keeps itself and has its target replaced (the temporary file beside the
+// target); a character device or a pipe is written into as it stands, never replaced (a pipe
+// that nothing reads is refused at once rather than waited on); a folder, a disk device or a
+// socket is refused.
 Result<void> WriteFileReplacing(const std::string& path, const Bytes& bytes);
 
-// A temporary name beside `path` for writers that produce the file themselves, then call
-// CommitReplacement (rename over `path`) or DiscardReplacement.
+// A temporary name beside `path` (beside a link's target; among the system's temporary files
+// for a device or a pipe) for writers that produce the file themselves, then call
+// CommitReplacement (rename over `path`, or copy into the device) or DiscardReplacement.
 std::string ReplacementPath(const std::string& path);
 Result<void> CommitReplacement(const std::string& temporaryPath, const std::string& path);
 void DiscardReplacement(const std::string& temporaryPath);

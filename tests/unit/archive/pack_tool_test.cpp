@@ -6,8 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -119,6 +122,43 @@ TEST_F(PackToolTest, CreateListExtractAndImageGoThroughTheReader) {
     EXPECT_EQ(decoded.Value().Width(), 99);
     EXPECT_EQ(decoded.Value().Height(), 40);
     EXPECT_EQ(Tool({"image", "Ash.txt", Path("pack.pak"), Path("ash.png")}).status, 1);
+}
+
+// A pack written over a link goes to the link's target; a device takes it as it stands; a
+// pipe nobody reads and a folder are refused; none of them is replaced.
+TEST_F(PackToolTest, CreateWritesThroughLinksAndDevicesAndRefusesFoldersAndUnreadPipes) {
+    WriteFile("in/a.txt", ziptest::ToBytes("alder"));
+    fs::create_directories(Path("out/a folder"));
+    ASSERT_EQ(mkfifo(Path("out/pipe").c_str(), 0600), 0);
+    fs::create_symlink("real.pak", Path("out/link.pak"));
+    const std::string device =
+        mknod(Path("out/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? Path("out/null") : "/dev/null";
+    struct Case {
+        std::string pack;
+        int status;
+        const char* message;
+        fs::file_type stays;
+    };
+    const Case cases[] = {
+        {Path("out/link.pak"), 0, "", fs::file_type::symlink},
+        {device, 0, "", fs::file_type::character},
+        {Path("out/pipe"), 1, "nothing reads", fs::file_type::fifo},
+        {Path("out/a folder"), 1, "is a folder", fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        ToolRun run = Tool({"create", c.pack, Path("in/a.txt")});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(fs::symlink_status(c.pack).type(), c.stays);
+    }
+    EXPECT_EQ(Tool({"extract", "a.txt", Path("out/real.pak")}).out, "alder");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Path("out"))) left.insert(entry.path().filename());
+    std::set<std::string> expected = {"a folder", "pipe", "link.pak", "real.pak"};
+    if (device != "/dev/null") expected.insert("null");
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::is_empty(Path("out/a folder")));
 }
 
 TEST_F(PackToolTest, ExtractSearchesTheLastPackFirstAndListReportsRefusals) {

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include "output/renderer.h"
@@ -20,6 +23,7 @@ using model::PrintFormat;
 using model::TheComposition;
 using platform::Bytes;
 using projecttest::ReadBytes;
+namespace fs = std::filesystem;
 
 struct ToolRun {
     int status = -1;
@@ -213,6 +217,48 @@ TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
     ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: quillory-render", 0), 0u) << help.out;
+}
+
+// Outputs that are no plain file: a link has its target replaced, a device is written into,
+// a pipe nobody reads and a folder are refused at once; none of them is replaced.
+TEST_F(RenderToolTest, OutputsThatAreNoPlainFileAreWrittenThroughOrRefused) {
+    InstallOakGroup({"6X4"});
+    MakeCreation(PrintFormat::Format6x4, WritePhoto());
+    const std::string project = WriteProject("project.qlp");
+    const std::string folder = TestFolder() + "/out/";
+    fs::create_directories(folder + "a folder");
+    ASSERT_EQ(mkfifo((folder + "pipe").c_str(), 0600), 0);
+    fs::create_symlink("real.jpg", folder + "link.jpg");
+    // A device node of the test's own where one can be made (as root), else the system's.
+    const std::string device =
+        mknod((folder + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? folder + "null" : "/dev/null";
+    struct Case {
+        std::string output;
+        int status;
+        const char* message;  // in the error, for a refusal
+        fs::file_type stays;
+    };
+    const Case cases[] = {
+        {folder + "link.jpg", 0, "", fs::file_type::symlink},
+        {device, 0, "", fs::file_type::character},
+        {folder + "pipe", 1, "nothing reads", fs::file_type::fifo},
+        {folder + "a folder", 1, "is a folder", fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ToolRun run = Render(project, c.output);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (c.status != 0) EXPECT_NE(run.err.find(c.output), std::string::npos) << run.err;
+        EXPECT_EQ(fs::symlink_status(c.output).type(), c.stays);
+    }
+    EXPECT_EQ(imaging::Image::DecodeFile(folder + "real.jpg").Value().Width(), 600);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename());
+    std::set<std::string> expected = {"a folder", "pipe", "link.jpg", "real.jpg"};
+    if (device != "/dev/null") expected.insert("null");
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::is_empty(folder + "a folder"));
 }
 
 }  // namespace
