@@ -249,7 +249,9 @@ TEST_F(RenderToolTest, OutputsThatAreNoPlainFileAreWrittenThroughOrRefused) {
         ToolRun run = Render(project, c.output);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        if (c.status != 0) EXPECT_NE(run.err.find(c.output), std::string::npos) << run.err;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find(c.output), std::string::npos) << run.err;
+        }
         EXPECT_EQ(fs::symlink_status(c.output).type(), c.stays);
     }
     EXPECT_EQ(imaging::Image::DecodeFile(folder + "real.jpg").Value().Width(), 600);
