@@ -40,6 +40,10 @@ FolderCreation CreateFolder(const std::string& path);
 std::optional<std::vector<std::string>> ListFolder(const std::string& path);
 
 bool FileExists(const std::string& path);  // a file or folder of that name
+// Whether two paths name one file (the same device and inode, links followed): a file
+// under another name, through a link or a hard link, is the same file. False when either
+// is missing.
+bool IsSameFile(const std::string& first, const std::string& second);
 bool CanOpenForReading(const std::string& path);
 Result<void> DeleteFile(const std::string& path);
 std::optional<std::uint64_t> FileSize(const std::string& path);

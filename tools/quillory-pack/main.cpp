@@ -84,6 +84,10 @@ int Extract(const Arguments& arguments) {
 
 int DecodeImage(const Arguments& arguments) {
     const std::string& out = arguments.back();
+    for (auto pack = arguments.begin() + 1; pack != arguments.end() - 1; ++pack) {
+        if (platform::IsSameFile(out, *pack))
+            return Fail(out + " is the pack " + *pack + "; choose another output file");
+    }
     OpenPacks(arguments.begin() + 1, arguments.end() - 1);
     archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0]);
     archive::CloseAllPackArchives();

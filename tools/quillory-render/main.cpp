@@ -165,6 +165,24 @@ int PhotoLongSideOnOutput(const model::Composition& composition, output::OutputP
     return static_cast<int>(std::min(std::ceil(outputSide), 1e9));
 }
 
+// The output must not be one of the files the render reads, under any name: written first,
+// it would be read as what it is not, or replace what the user keeps.
+std::optional<std::string> OutputThatIsAnInput(const Options& options, const model::Composition& composition) {
+    std::vector<std::pair<std::string, std::string>> inputs = {{"project file", options.project}};
+    if (!composition.photoFile.empty()) inputs.emplace_back("photo", composition.photoFile);
+    if (!composition.groupName.empty()) {
+        const std::string artFolder(model::FormatRow(composition.printFormat).artFolder);
+        inputs.emplace_back("frame pack", program::InstallPath(artFolder + "/" + composition.groupName + "/frame.pak"));
+    }
+    for (const auto& [what, path] : inputs) {
+        if (platform::IsSameFile(options.output, path)) {
+            return "the output \"" + options.output + "\" is the " + what + " \"" + path +
+                   "\" that is rendered; choose another output file";
+        }
+    }
+    return std::nullopt;
+}
+
 int Render(const Options& options) {
     platform::Result<projects::ProjectFile> project = projects::ReadProjectAt(options.project);
     if (!project) return Fail(project.ErrorMessage());
@@ -172,6 +190,7 @@ int Render(const Options& options) {
     model::Composition composition;
     projects::ApplyProjectFields(project.Value(), composition);
     model::PlaceCanvas(composition);
+    if (std::optional<std::string> refusal = OutputThatIsAnInput(options, composition)) return Fail(*refusal);
 
     // The photo decodes on a thread of its own (when one can be had) while the frame art loads.
     std::future<platform::Result<imaging::Image>> photo;

@@ -122,6 +122,13 @@ TEST_F(PackToolTest, CreateListExtractAndImageGoThroughTheReader) {
     EXPECT_EQ(decoded.Value().Width(), 99);
     EXPECT_EQ(decoded.Value().Height(), 40);
     EXPECT_EQ(Tool({"image", "Ash.txt", Path("pack.pak"), Path("ash.png")}).status, 1);
+
+    // The picture is never written over the pack it comes from.
+    const std::string pack = ReadText(Path("pack.pak"));
+    ToolRun over = Tool({"image", "birch.png", Path("pack.pak"), Path("pack.pak")});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.err.find("is the pack"), std::string::npos) << over.err;
+    EXPECT_EQ(ReadText(Path("pack.pak")), pack);
 }
 
 // A pack written over a link goes to the link's target; a device takes it as it stands; a

@@ -263,5 +263,37 @@ TEST_F(RenderToolTest, OutputsThatAreNoPlainFileAreWrittenThroughOrRefused) {
     EXPECT_TRUE(fs::is_empty(folder + "a folder"));
 }
 
+TEST_F(RenderToolTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndChangesNothing) {
+    InstallOakGroup({"6X4"});
+    const std::string photo = WritePhoto();
+    MakeCreation(PrintFormat::Format6x4, photo);
+    const std::string project = WriteProject("project.qlp");
+    const std::string pack = install + "6X4/Oak/frame.pak";
+    fs::create_directories(TestFolder() + "/sub");
+    fs::create_symlink(project, TestFolder() + "/link.qlp");
+    fs::create_hard_link(project, TestFolder() + "/hard.qlp");
+    struct Case {
+        std::string output;
+        const char* input;  // named in the refusal
+    };
+    const Case cases[] = {
+        {project, "project file"},
+        {TestFolder() + "/sub/../project.qlp", "project file"},
+        {TestFolder() + "/link.qlp", "project file"},
+        {TestFolder() + "/hard.qlp", "project file"},
+        {photo, "photo"},
+        {pack, "frame pack"},
+    };
+    const std::vector<Bytes> before = {ReadBytes(project), ReadBytes(photo), ReadBytes(pack)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ToolRun run = Render(project, c.output);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(std::string("is the ") + c.input), std::string::npos) << run.err;
+        EXPECT_EQ((std::vector<Bytes>{ReadBytes(project), ReadBytes(photo), ReadBytes(pack)}), before);
+    }
+    EXPECT_TRUE(fs::is_symlink(TestFolder() + "/link.qlp"));
+}
+
 }  // namespace
 }  // namespace projects
