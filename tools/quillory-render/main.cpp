@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -218,9 +220,7 @@ int Render(const Options& options) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options options;
     if (std::optional<int> status = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options)) {
         return *status;
@@ -235,4 +235,19 @@ int main(int argc, char** argv) {
     archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
 
     return Render(options);
+}
+
+}  // namespace
+
+// Whatever escapes the render ends it with a reason, not with an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("there is not enough memory for this render");
+    } catch (const std::exception& error) {
+        return Fail(std::string("the render stopped: ") + error.what());
+    } catch (...) {
+        return Fail("the render stopped on an unknown failure");
+    }
 }

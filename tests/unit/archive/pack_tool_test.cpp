@@ -168,6 +168,60 @@ TEST_F(PackToolTest, CreateWritesThroughLinksAndDevicesAndRefusesFoldersAndUnrea
     EXPECT_TRUE(fs::is_empty(Path("out/a folder")));
 }
 
+TEST_F(PackToolTest, CreateRefusesInputsItCannotPackBeforeReadingAnyOfThem) {
+    WriteFile("in/a.txt", ziptest::ToBytes("alder"));
+    fs::create_directories(Path("in/folder"));
+    ASSERT_EQ(mkfifo(Path("in/pipe").c_str(), 0600), 0);
+    // One byte over the reader's entry limit, sparse: refused from its size, never read.
+    { std::ofstream(Path("in/huge.bin")); }
+    fs::resize_file(Path("in/huge.bin"), archive::MaximumEntrySize + 1);
+    struct Case {
+        std::string input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Path("in/folder"), "it is a folder"},
+        {Path("in/pipe"), "it is not a file"},
+        {Path("in/missing.txt"), "No such file"},
+        {Path("in/huge.bin"), "268435456 bytes (256 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ToolRun run = Tool({"create", Path("out.pak"), Path("in/a.txt"), c.input});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.input.substr(c.input.size() - 8)), std::string::npos) << run.err;
+    }
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(sandbox.Root())) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"config", "data", "in", "tool.err", "tool.out"}));
+}
+
+TEST_F(PackToolTest, EmptyAndCutOffEntriesAreReportedAsWhatTheyAre) {
+    const Bytes png = fixtures::EncodeWithPixbuf(100, 40, "png", true, FrameColour);
+    const Bytes half(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    WriteFile(
+        "pack.pak",
+        ziptest::BuildZip(
+            {.entries = {{.name = "empty.png", .data = {}},
+                         {.name = "cut.png", .data = png, .deflate = true, .payload = ziptest::RawDeflate(half)}}}));
+    ToolRun empty = Tool({"extract", "empty.png", Path("pack.pak")});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+    ToolRun emptyImage = Tool({"image", "empty.png", Path("pack.pak"), Path("empty-out.png")});
+    EXPECT_EQ(emptyImage.status, 1);
+    EXPECT_NE(emptyImage.err.find("empty.png does not decode"), std::string::npos) << emptyImage.err;
+
+    // Data that ends early is the archive's fault, said alike by both commands.
+    ToolRun cut = Tool({"extract", "cut.png", Path("pack.pak")});
+    ToolRun cutImage = Tool({"image", "cut.png", Path("pack.pak"), Path("cut-out.png")});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cutImage.status, 1);
+    EXPECT_NE(cut.err.find("deflate data of entry cut.png ended"), std::string::npos) << cut.err;
+    EXPECT_EQ(cutImage.err, cut.err);
+    EXPECT_FALSE(fs::exists(Path("empty-out.png")) || fs::exists(Path("cut-out.png")));
+}
+
 TEST_F(PackToolTest, ExtractSearchesTheLastPackFirstAndListReportsRefusals) {
     WriteFile("old.pak", ziptest::BuildZip({.entries = {{.name = "a.txt", .data = ziptest::ToBytes("old")}}}));
     WriteFile("new.pak", ziptest::BuildZip({.entries = {{.name = "A.TXT", .data = ziptest::ToBytes("new")}}}));
