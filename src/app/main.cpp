@@ -1,4 +1,5 @@
 // quillory: the program.
+#include <csignal>
 #include <exception>
 #include <new>
 #include <string>
@@ -22,6 +23,9 @@ int Stopped(const std::string& reason) {
 }  // namespace
 
 int main() {
+    // Past a file size limit a write fails (and is reported) instead of ending the process
+    // with its temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return app::RunProgram(platform::ExecutablePath());
     } catch (const std::bad_alloc&) {

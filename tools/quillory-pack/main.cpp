@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,8 +163,9 @@ std::string LookupKey(const std::string& name) {
 }
 
 // Each file becomes an entry under its base name, deflated where that makes it smaller and
-// dated as the file was last changed.
-int WriteZip(const std::string& pack, const std::vector<PackFile>& files) {
+// dated as the file was last changed. `pack` is a temporary name; `shownName` is what the
+// user asked for.
+int WriteZip(const std::string& pack, const std::string& shownName, const std::vector<PackFile>& files) {
     std::vector<pack_writer::PackEntry> entries;
     entries.reserve(files.size());
     for (const PackFile& file : files) {
@@ -172,7 +174,7 @@ int WriteZip(const std::string& pack, const std::vector<PackFile>& files) {
         entries.push_back({file.entryName, file.bytes, pack_writer::EntryCompression::DeflateWhereSmaller, modified});
     }
     const pack_writer::PackWriteResult written = pack_writer::WritePack(pack, entries);
-    return written.Ok() ? 0 : Fail(written.failure);
+    return written.Ok() ? 0 : Fail("cannot write " + shownName + " (" + written.failure + ")");
 }
 
 // Reads the new pack back with the program's reader: every entry must come back as its file.
@@ -211,7 +213,7 @@ int Create(const Arguments& arguments) {
     // Written and read back under a temporary name beside the pack, then renamed over it, so a
     // failure leaves any earlier pack as it was.
     const std::string temporary = platform::ReplacementPath(pack);
-    int status = WriteZip(temporary, files);
+    int status = WriteZip(temporary, pack, files);
     if (status == 0) status = VerifyPack(temporary, files);
     if (status != 0) {
         platform::DiscardReplacement(temporary);
@@ -463,6 +465,9 @@ int Run(int argc, char** argv) {
 
 // Whatever escapes a command ends it with a reason, not with an abort.
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (and is reported) instead of ending the process
+    // with its temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

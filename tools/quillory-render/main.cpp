@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <exception>
 #include <future>
 #include <new>
@@ -241,6 +242,9 @@ int Run(int argc, char** argv) {
 
 // Whatever escapes the render ends it with a reason, not with an abort.
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails (and is reported) instead of ending the process
+    // with its temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -59,10 +59,11 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    ToolRun Tool(const std::vector<std::string>& arguments) {
+    // `shellPrefix` runs before the tool in the same shell (a ulimit, say).
+    ToolRun Tool(const std::vector<std::string>& arguments, const std::string& shellPrefix = "") {
         std::string tool = std::string(QUILLORY_OUTPUT_DIR) + "/quillory-pack";
         EXPECT_TRUE(fs::exists(tool)) << "build the quillory-pack target first";
-        std::string command = Quote(tool);
+        std::string command = shellPrefix + Quote(tool);
         for (const std::string& argument : arguments) command += " " + Quote(argument);
         command += " > " + Quote(Path("tool.out")) + " 2> " + Quote(Path("tool.err"));
         int raw = std::system(command.c_str());
@@ -195,6 +196,18 @@ TEST_F(PackToolTest, CreateRefusesInputsItCannotPackBeforeReadingAnyOfThem) {
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(sandbox.Root())) left.insert(entry.path().filename());
     EXPECT_EQ(left, (std::set<std::string>{"config", "data", "in", "tool.err", "tool.out"}));
+}
+
+TEST_F(PackToolTest, APackPastTheFileSizeLimitIsReportedAndLeavesTheOldOne) {
+    WriteFile("in/noise.bin", ziptest::NoiseBytes(64 * 1024));
+    WriteFile("out/pack.pak", ziptest::ToBytes("the old pack"));
+    ToolRun run = Tool({"create", Path("out/pack.pak"), Path("in/noise.bin")}, "ulimit -f 16; ");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("pack.pak"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadText(Path("out/pack.pak")), "the old pack");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Path("out"))) left.insert(entry.path().filename());
+    EXPECT_EQ(left, std::set<std::string>{"pack.pak"});
 }
 
 TEST_F(PackToolTest, EmptyAndCutOffEntriesAreReportedAsWhatTheyAre) {

@@ -41,10 +41,11 @@ protected:
         return text.str();
     }
 
-    ToolRun Tool(const std::vector<std::string>& arguments) {
+    // `shellPrefix` runs before the tool in the same shell (a ulimit, say).
+    ToolRun Tool(const std::vector<std::string>& arguments, const std::string& shellPrefix = "") {
         const std::string tool = std::string(QUILLORY_OUTPUT_DIR) + "/quillory-render";
         EXPECT_TRUE(platform::FileExists(tool)) << "build the quillory-render target first";
-        std::string command = Quote(tool);
+        std::string command = shellPrefix + Quote(tool);
         for (const std::string& argument : arguments) command += " " + Quote(argument);
         const std::string out = TestFolder() + "/tool.out";
         const std::string err = TestFolder() + "/tool.err";
@@ -293,6 +294,25 @@ TEST_F(RenderToolTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndChangesNothi
         EXPECT_EQ((std::vector<Bytes>{ReadBytes(project), ReadBytes(photo), ReadBytes(pack)}), before);
     }
     EXPECT_TRUE(fs::is_symlink(TestFolder() + "/link.qlp"));
+}
+
+// A file size limit fails the write as a full disk would: a reason and exit 1, not death by
+// signal, and neither the old picture nor a temporary file is touched or left.
+TEST_F(RenderToolTest, AnOutputPastTheFileSizeLimitIsReportedAndLeavesTheOldOne) {
+    InstallOakGroup({"6X4"});
+    MakeCreation(PrintFormat::Format6x4, WritePhoto());
+    const std::string project = WriteProject("project.qlp");
+    fs::create_directories(TestFolder() + "/out");
+    const std::string output = TestFolder() + "/out/picture.jpg";
+    ASSERT_TRUE(platform::WriteFileReplacing(output, {1, 2, 3}).Ok());
+    ToolRun run = Tool({"--install-folder", install, "--profile", "highres", project, output}, "ulimit -f 8; ");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(output), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(output), (Bytes{1, 2, 3}));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(TestFolder() + "/out")) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"picture.jpg"});
 }
 
 }  // namespace
