@@ -202,6 +202,19 @@ void RemoveLeftoverFolders(const fs::path& indexFolder) {
     }
 }
 
+// Removes a finished-with folder beside TAGS. One failed attempt (a passing read error) is
+// tried again; what still stands is said on standard error and removed by the next build.
+void RemoveWorkFolder(const fs::path& folder) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        error.clear();
+        fs::remove_all(folder, error);
+        if (!error) return;
+    }
+    std::fprintf(stderr, "quillory: the folder \"%s\" could not be removed (%s); the next index build removes it\n",
+                 folder.c_str(), error.message().c_str());
+}
+
 void SyncFolder(const fs::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -215,14 +228,13 @@ void SyncFolder(const fs::path& folder) {
 // no TAGS, which the next opening builds again.
 platform::Result<void> SwapIn(const fs::path& building, const fs::path& indexFolder) {
     auto failed = [&](const std::string& reason) -> platform::Result<void> {
-        std::error_code ignored;
-        fs::remove_all(building, ignored);
+        RemoveWorkFolder(building);
         return platform::Fail("Could not replace \"" + indexFolder.string() + "\": " + reason + ".");
     };
     std::error_code ignored;
     if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, indexFolder.c_str(), RENAME_EXCHANGE) == 0) {
         SyncFolder(indexFolder.parent_path());
-        fs::remove_all(building, ignored);
+        RemoveWorkFolder(building);
         return platform::Result<void>::Success();
     }
     if (errno == ENOENT) {
@@ -240,7 +252,7 @@ platform::Result<void> SwapIn(const fs::path& building, const fs::path& indexFol
         return failed(reason);
     }
     SyncFolder(indexFolder.parent_path());
-    fs::remove_all(aside, ignored);
+    RemoveWorkFolder(aside);
     return platform::Result<void>::Success();
 }
 
@@ -268,8 +280,7 @@ platform::Result<IndexSummary> FinishIndexBuild(const fs::path& building, const 
                                            platform::Bytes(MarkerText.begin(), MarkerText.end()))
             : platform::Fail(summary.storeFailure);
     if (!finished) {
-        std::error_code ignored;
-        fs::remove_all(building, ignored);
+        RemoveWorkFolder(building);
         return platform::Fail("The frame index \"" + indexFolder.string() + "\" was not stored. " +
                               finished.ErrorMessage());
     }

@@ -6,7 +6,8 @@
 // value is used and kept, and before the first write rewrites it a copy of it as it was is
 // kept beside it ("settings.ini.damaged"). A file that cannot be read at all, or something
 // other than a file in its place (a pipe, a device, a folder), reads as empty and is never
-// replaced. Each state of an unusable or damaged file is reported once on standard error.
+// replaced: writes fail until it can be read. Each state of an unusable or damaged file is reported once on standard
+// error.
 #include <glib.h>
 
 #include <cerrno>
@@ -110,6 +111,7 @@ SettingsPlace PlaceOf(const std::string& path) {
 struct LoadedSettings {
     KeyFile file{g_key_file_new()};  // empty when there is no usable file
     std::optional<Bytes> damaged;    // the file as it stands, when some of it could not be read
+    std::string unreadable;          // why a file that is there could not be read at all
 };
 
 // The settings as they are now.
@@ -126,8 +128,10 @@ LoadedSettings Load() {
     }
     Result<Bytes> bytes = ReadWholeFile(path);
     if (!bytes) {
-        if (PlaceOf(path) != SettingsPlace::Missing)
+        if (PlaceOf(path) != SettingsPlace::Missing) {
+            loaded.unreadable = bytes.ErrorMessage();
             ReportOnce(path, "cannot be used (" + bytes.ErrorMessage() + "); settings read as not set");
+        }
         return loaded;
     }
     const std::string text(bytes.Value().begin(), bytes.Value().end());
@@ -169,6 +173,10 @@ Result<void> Write(const std::string& name, const std::function<void(GKeyFile*)>
     if (PlaceOf(path) == SettingsPlace::NoFile) return fail("it is not a file, and is left as it is");
 
     LoadedSettings loaded = Load();
+    // Written over, a file that could not be read this time would lose every other value.
+    if (!loaded.unreadable.empty())
+        return report("Could not save the setting \"" + name +
+                      "\": the settings file could not be read, and is left as it is. " + loaded.unreadable);
     // What could not be read is kept as it was, for the user to look at, before it is gone.
     if (loaded.damaged) {
         Result<void> kept = WriteFileReplacing(path + ".damaged", *loaded.damaged);
