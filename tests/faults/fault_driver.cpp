@@ -75,16 +75,15 @@ int Reported(bool failed) {
     return failed ? 1 : 0;
 }
 
-// Frame art files for a test's pack, written before any fault is armed.
-int WriteFrames(const std::string& folder) {
-    const platform::Colour colours[] = {platform::MakeColour(150, 90, 30), platform::MakeColour(40, 40, 40),
-                                        platform::MakeColour(200, 180, 60)};
-    int number = 0;
-    for (platform::Colour colour : colours) {
+// Frame art files for a test's pack (Frame1.png ...), written before any fault is armed.
+int WriteFrames(const std::string& folder, int count, int width, int height) {
+    for (int number = 1; number <= count; ++number) {
+        const platform::Colour colour = platform::MakeColour(static_cast<std::uint8_t>(50 * number), 90,
+                                                             static_cast<std::uint8_t>(200 - 30 * number));
         platform::Result<platform::Bytes> png =
-            imaging::EncodeImage(Filled(360, 240, colour, platform::MakeColour(10, 10, 10)),
+            imaging::EncodeImage(Filled(width, height, colour, platform::MakeColour(10, 10, 10)),
                                  imaging::FindEncoder("image/png"), std::nullopt);
-        const std::string path = folder + "/Frame" + std::to_string(++number) + ".png";
+        const std::string path = folder + "/Frame" + std::to_string(number) + ".png";
         if (!png || !platform::WriteFileReplacing(path, png.Value())) return 1;
     }
     return 0;
@@ -94,7 +93,11 @@ int WriteFrames(const std::string& folder) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.size() == 2 && arguments[0] == "frames") return WriteFrames(arguments[1]);
+    if (arguments.size() == 2 && arguments[0] == "frames") return WriteFrames(arguments[1], 3, 360, 240);
+    if (arguments.size() == 5 && arguments[0] == "frames") {
+        return WriteFrames(arguments[1], std::atoi(arguments[2].c_str()), std::atoi(arguments[3].c_str()),
+                           std::atoi(arguments[4].c_str()));
+    }
     if (arguments.size() == 2 && arguments[0] == "setting") {
         Arm();
         platform::Result<void> written = platform::WriteSettingNumber("CompValue", std::atoi(arguments[1].c_str()));
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: fault-driver save-project|wallpaper INSTALL/ VARIANT\n"
                      "       fault-driver export INSTALL/ VARIANT OUT.jpg\n"
-                     "       fault-driver setting VALUE | frames FOLDER\n");
+                     "       fault-driver setting VALUE | frames FOLDER [COUNT WIDTH HEIGHT]\n");
         return 2;
     }
     const std::string& command = arguments[0];
