@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace platform {
@@ -201,6 +203,32 @@ Result<void> CopyDirectly(const std::string& temporaryPath, const std::string& p
     return Result<void>::Success();
 }
 
+// Temporary files of `name` left in `folder` by writers that were killed: ".NAME.PID-N.tmp"
+// whose process is gone. Removed before the next replacement of the same file.
+void RemoveLeftoverTemporaries(const std::string& folder, const std::string& prefix, const std::string& name) {
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return;
+    const std::string start = "." + name + ".";
+    while (dirent* entry = ::readdir(listing.get())) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate.size() <= start.size() + 4 || candidate.substr(0, start.size()) != start ||
+            candidate.substr(candidate.size() - 4) != ".tmp") {
+            continue;
+        }
+        const std::string_view rest = candidate.substr(start.size(), candidate.size() - start.size() - 4);
+        const std::size_t dash = rest.find('-');
+        const std::string_view process = rest.substr(0, dash);
+        if (dash == std::string_view::npos || process.empty() ||
+            process.find_first_not_of("0123456789") != std::string_view::npos ||
+            rest.substr(dash + 1).find_first_not_of("0123456789") != std::string_view::npos) {
+            continue;
+        }
+        const long id = std::strtol(std::string(process).c_str(), nullptr, 10);
+        if (id == ::getpid() || ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM) continue;
+        ::unlink((prefix + std::string(candidate)).c_str());
+    }
+}
+
 // A temporary name beside `path` (hidden, unique to this process and call).
 std::string TemporaryBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
@@ -208,6 +236,7 @@ std::string TemporaryBeside(const std::string& path) {
     std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string prefix = slash == std::string::npos ? std::string() : folder + (folder == "/" ? "" : "/");
+    RemoveLeftoverTemporaries(folder, prefix, name);
     return prefix + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 

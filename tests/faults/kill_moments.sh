@@ -4,7 +4,8 @@
 # headless driver), each killed at 50 moments spread over the time a whole run takes. After
 # every kill: the output is the old picture or the new one; the project file is the old or
 # the new one, 29012 bytes, and opens; TAGS is the old index or the new one, complete; and
-# the next run finishes the work and leaves nothing of the killed one beside TAGS.
+# the next run finishes the work and leaves nothing of the killed ones (no folder beside
+# TAGS, no temporary file beside a project or picture).
 # Usage: kill_moments.sh FAULT_DRIVER QUILLORY_PACK QUILLORY_RENDER [MOMENTS]
 set -u
 driver=$1
@@ -63,6 +64,9 @@ for ((i = 0; i < moments; i++)); do
   cmp -s "$picture" "$work/old.jpg" || cmp -s "$picture" "$work/new.jpg" || fail "save kill $i: the picture is neither"
 done
 save_left=$(find "${install}MyFrames" -name '.*.tmp' | wc -l)
+# The next save removes the temporary files that killed saves left.
+"$driver" save-project "$install" 2 || fail "the save after the kills failed"
+[ -z "$(find "${install}MyFrames" -name '.*.tmp')" ] || fail "temporary files of killed saves stay after the next save"
 
 # ----- quillory-render -----
 output=$work/out/render.jpg
@@ -78,6 +82,8 @@ for ((i = 0; i < moments; i++)); do
     fail "render kill $i: the output is neither the old picture nor the new one"
 done
 render_left=$(find "$work/out" -name '.*.tmp' | wc -l)
+"$render" --install-folder "$install" "$work/new.qlp" "$output" || fail "the render after the kills failed"
+[ -z "$(find "$work/out" -name '.*.tmp')" ] || fail "temporary files of killed renders stay after the next render"
 
 # ----- quillory-pack index -----
 tags=${install}6X4/Oak/TAGS
@@ -109,7 +115,8 @@ for ((i = 0; i < moments; i++)); do
 done
 
 echo "killed at $moments moments each, within: project save ${save_span} ms, quillory-render ${render_span} ms," \
-  "quillory-pack index ${index_span} ms; temporary files left by killed writes: save $save_left, render $render_left"
+  "quillory-pack index ${index_span} ms; temporary files left by killed writes (removed by the next): save" \
+  "$save_left, render $render_left"
 [ "$failures" = 0 ] && echo "every project, picture and index was the old one or the new one" && exit 0
 echo "$failures problems" >&2
 exit 1

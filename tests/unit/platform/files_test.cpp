@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 
 #include "platform/headless/headless_gtest.h"
 
@@ -175,6 +176,25 @@ TEST_F(FilesTest, DevicesAndPipesAreWrittenIntoAndFoldersRefusedNothingReplaced)
     std::erase_if(entries, [](const std::string& name) { return name == "null" || name == "full"; });
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"folder", "link to folder", "loop a", "loop b", "pipe"}));
+}
+
+TEST_F(FilesTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWriteOfThatFile) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);  // a process that surely no longer runs
+    const std::string ended = std::to_string(child);
+    const std::string mine = std::to_string(getpid());
+    for (const std::string& name : {".project.qlp." + ended + "-3.tmp", ".project.qlp." + mine + "-99.tmp",
+                                    ".other.qlp." + ended + "-1.tmp", std::string(".project.qlp.notes.tmp")}) {
+        ASSERT_TRUE(WriteFileReplacing(Path(name), BytesOf("left")));
+    }
+    ASSERT_TRUE(WriteFileReplacing(Path("project.qlp"), BytesOf("saved")));
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    // Only the dead writer's file of this name goes; a live one's, another file's and a name
+    // of another shape stay.
+    EXPECT_EQ(entries, (std::vector<std::string>{".other.qlp." + ended + "-1.tmp", ".project.qlp." + mine + "-99.tmp",
+                                                 ".project.qlp.notes.tmp", "project.qlp"}));
 }
 
 TEST_F(FilesTest, CreateFolderTellsWhetherItMadeTheFolder) {
