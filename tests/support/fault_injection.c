@@ -21,8 +21,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/types.h>
 #include <unistd.h>
+
+#include <sys/types.h>
 
 enum Kind { Open, Write, Fsync, Rename, Close, Kinds };
 static const char* const kindNames[Kinds] = {"open", "write", "fsync", "rename", "close"};

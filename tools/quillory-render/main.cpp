@@ -5,9 +5,9 @@
 // standard error), 2 the command line was wrong.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <csignal>
 #include <exception>
 #include <future>
 #include <new>
