@@ -200,7 +200,7 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
     }
 }
 
-void OnAreaUpdated(GdkPixbufLoader* loader, int x, int y, int width, int height, gpointer data) {
+void OnAreaUpdated(GdkPixbufLoader* loader, int /*x*/, int y, int /*width*/, int height, gpointer data) {
     auto* state = static_cast<LoadState*>(data);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     if (pixbuf == nullptr) return;

@@ -44,7 +44,8 @@ constexpr const char* Help =
     "written.\n"
     "\n"
     "  --install-folder DIR  where the frame packs are (DIR/<art folder>/<group>/frame.pak);\n"
-    "                        default: the \"InstallPath\" setting, else this program's folder\n"
+    "                        default: the program's (the \"InstallPath\" setting, else this\n"
+    "                        program's folder, else the user's copy of the installed art)\n"
     "  --profile NAME        quick     the project picture: standard size, JPEG quality 30 (default)\n"
     "                        saved     save as JPG: standard size, the chosen JPEG quality\n"
     "                        highres   three times the standard size, the chosen JPEG quality\n"
@@ -53,6 +54,7 @@ constexpr const char* Help =
     "                        program's quality setting (default: that setting, at least 30);\n"
     "                        quick stays at 30 and wallpaper has none\n"
     "  --help                this text\n"
+    "  --version             the version\n"
     "\n"
     "A project without a photo renders without one, and one without a frame without a frame.\n"
     "Exit status: 0 written; 1 the project is damaged, its photo or frame cannot be read or\n"
@@ -112,6 +114,9 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
         auto value = [&]() -> const std::string* { return i + 1 < arguments.size() ? &arguments[++i] : nullptr; };
         if (argument == "--help" || argument == "-h") {
             std::printf("%s%s", Usage, Help);
+            return 0;
+        } else if (argument == "--version") {
+            std::printf("quillory-render %s\n", QUILLORY_VERSION);
             return 0;
         } else if (argument == "--install-folder") {
             const std::string* folder = value();
@@ -228,8 +233,9 @@ int Run(int argc, char** argv) {
     }
 
     program::ProgramSettings& settings = program::Settings();
-    settings.installFolder =
-        options.installFolder.empty() ? program::FindInstallFolder(platform::ExecutablePath()) : options.installFolder;
+    settings.installFolder = options.installFolder.empty()
+                                 ? program::FindInstallFolder(platform::ExecutablePath(), program::ArtMirror::LeaveAsIs)
+                                 : options.installFolder;
     // The quality the program would use, read but never written; --quality stands for it.
     program::ReadStartupSettings();
     if (options.quality) settings.jpegQuality = *options.quality;

@@ -196,7 +196,7 @@ TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInNameOrder) {
 }
 
 TEST_F(FrameGroupsTest, TablesKeepTheirFirst512GroupsAndFirst1000SortedFrames) {
-    for (int i = 0; i < 515; ++i) fs::create_directories(install / "6X4" / ("g" + std::to_string(i)));
+    for (int i = 0; i < 515; ++i) fs::create_directories(install / "6X4" / std::string("g").append(std::to_string(i)));
     catalogue::ListFrameGroups("6X4");
     // The first 512 in name order: "g99", "g98" and "g97" sort last and are left out.
     const catalogue::FrameGroupTable& groups = catalogue::FrameGroupList();
