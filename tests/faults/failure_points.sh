@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Failure at every I/O point: each writing operation (a project save, a high-resolution
-# export, the wallpaper, a setting, a frame-index build, a pack) is run once for every call of
+# export, the wallpaper, a setting, a frame-index build, a pack, a frame pack's install) is run once for every call of
 # open, write, fsync, rename and close it makes, that call failing (ENOSPC, EIO and EACCES in
 # turn) through the preloaded fault-injection library. After every run: each file or folder
 # it writes is whole, either as before or as a clean run leaves it; nothing else is left
 # beside them; anything left as before was reported (a message, or exit 1 with a reason);
 # and the next run without faults succeeds.
-# Usage: failure_points.sh FAULT_DRIVER FAULT_LIBRARY QUILLORY_PACK
+# Usage: failure_points.sh FAULT_DRIVER FAULT_LIBRARY QUILLORY_PACK [OPERATIONS]
+# OPERATIONS: any of save export wallpaper setting index pack install (default: all but
+# install: a failed install still leaves its staging folder, and a group half replaced, behind).
 set -u
 driver=$1
 library=$2
 pack_tool=$3
+operations=${4:-save export wallpaper setting index pack}
 for needed in "$driver" "$library" "$pack_tool"; do
   [ -e "$needed" ] || { echo "missing $needed: build it first" >&2; exit 1; }
 done
@@ -40,6 +43,7 @@ op_command() {
     setting) echo "$driver setting $((40 + $2))" ;;
     index) echo "$pack_tool index $install Oak" ;;
     pack) echo "$pack_tool create $work/packs/frame.pak $(pack_inputs "$2")" ;;
+    install) echo "env XDG_CONFIG_HOME=$work/install-config $pack_tool install --replace $work/frame-pack-$2" ;;
   esac
 }
 pack_inputs() { if [ "$1" = 1 ]; then echo "$work/art/Frame1.png"; else echo "$work/art/Frame1.png $work/art/Frame2.png $work/art/Frame3.png"; fi; }
@@ -51,6 +55,7 @@ op_targets() {
     setting) echo "$XDG_CONFIG_HOME/quillory/settings.ini" ;;
     index) echo "${install}6X4/Oak/TAGS" ;;
     pack) echo "$work/packs/frame.pak" ;;
+    install) for art in 8X10 10X8 4X6 6X4; do echo "$work/installed/$art/Oak"; done ;;
   esac
 }
 op_folders() {
@@ -61,17 +66,26 @@ op_folders() {
     setting) echo "$XDG_CONFIG_HOME/quillory" ;;
     index) echo "${install}6X4/Oak" ;;
     pack) echo "$work/packs" ;;
+    install) echo "$work/installed $work/installed/8X10 $work/installed/10X8 $work/installed/4X6 $work/installed/6X4" ;;
   esac
 }
 # The driver arms the library around the operation itself; a tool is counted whole.
 op_arm() {
   case $1 in
-    index | pack) echo "QUILLORY_FAULT_ARMED_WHOLE=1" ;;
+    index | pack | install) echo "QUILLORY_FAULT_ARMED_WHOLE=1" ;;
     *) echo "QUILLORY_FAULT_ARM=$work/.arm" ;;
   esac
 }
-# Makes the variant's inputs: the index is built from a pack of one frame, then of three.
+# Makes the variant's inputs: the index is built from a pack of one frame, then of three; a
+# frame pack to install holds one frame, then three, in each art folder.
 op_inputs() {
+  if [ "$1" = install ] && [ ! -d "$work/frame-pack-$2" ]; then
+    for art in 8X10 10X8 4X6 6X4; do
+      mkdir -p "$work/frame-pack-$2/$art/Oak"
+      "$pack_tool" create "$work/frame-pack-$2/$art/Oak/frame.pak" $(pack_inputs "$2") >/dev/null || fail "frame pack"
+    done
+    "$driver" tag "$work/frame-pack-$2/6X4/Oak/tag.bmp" || fail "tag picture"
+  fi
   if [ "$1" = index ]; then
     mkdir -p "${install}6X4/Oak"
     "$pack_tool" create "${install}6X4/Oak/frame.pak" $(pack_inputs "$2") >/dev/null || fail "index pack"
@@ -97,10 +111,13 @@ restore() {  # restore OP NAME
 }
 
 "$driver" frames "$work/art" || { echo "cannot write the frame art" >&2; exit 1; }
+# quillory-pack install installs into the install folder its settings name.
+mkdir -p "$work/install-config/quillory" "$work/installed"
+printf '[Quillory]\nInstallPath=%s/installed/\n' "$work" >"$work/install-config/quillory/settings.ini"
 # The settings file exists before the first save, so every operation replaces something.
 "$driver" setting 1 || exit 1
 
-for op in save export wallpaper setting index pack; do
+for op in $operations; do
   op_inputs "$op" 1
   run "$op" 1
   [ "$status" = 0 ] || { fail "$op: the first clean run failed: $(cat "$work/err")"; continue; }

@@ -75,14 +75,32 @@ int Reported(bool failed) {
     return failed ? 1 : 0;
 }
 
+// Frame art: a border in `colour` around a transparent opening, as a frame pack holds it.
+imaging::Image FrameWithOpening(int width, int height, platform::Colour colour) {
+    imaging::Image image = imaging::Image::Blank(width, height);
+    imaging::Graphics graphics(image);
+    graphics.FillRectangle(colour, {0, 0, width, height / 5});
+    graphics.FillRectangle(colour, {0, height - height / 5, width, height / 5});
+    graphics.FillRectangle(colour, {0, 0, width / 5, height});
+    graphics.FillRectangle(colour, {width - width / 5, 0, width / 5, height});
+    return image;
+}
+
+// A group's tag picture, for a frame pack to install.
+int WriteTag(const std::string& path) {
+    platform::Result<platform::Bytes> bmp =
+        imaging::EncodeImage(Filled(192, 128, platform::MakeColour(90, 60, 30), platform::MakeColour(200, 200, 200)),
+                             imaging::FindEncoder("image/bmp"), std::nullopt);
+    return bmp && platform::WriteFileReplacing(path, bmp.Value()) ? 0 : 1;
+}
+
 // Frame art files for a test's pack (Frame1.png ...), written before any fault is armed.
 int WriteFrames(const std::string& folder, int count, int width, int height) {
     for (int number = 1; number <= count; ++number) {
         const platform::Colour colour = platform::MakeColour(static_cast<std::uint8_t>(50 * number), 90,
                                                              static_cast<std::uint8_t>(200 - 30 * number));
-        platform::Result<platform::Bytes> png =
-            imaging::EncodeImage(Filled(width, height, colour, platform::MakeColour(10, 10, 10)),
-                                 imaging::FindEncoder("image/png"), std::nullopt);
+        platform::Result<platform::Bytes> png = imaging::EncodeImage(FrameWithOpening(width, height, colour),
+                                                                     imaging::FindEncoder("image/png"), std::nullopt);
         const std::string path = folder + "/Frame" + std::to_string(number) + ".png";
         if (!png || !platform::WriteFileReplacing(path, png.Value())) return 1;
     }
@@ -94,6 +112,7 @@ int WriteFrames(const std::string& folder, int count, int width, int height) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 2 && arguments[0] == "frames") return WriteFrames(arguments[1], 3, 360, 240);
+    if (arguments.size() == 2 && arguments[0] == "tag") return WriteTag(arguments[1]);
     if (arguments.size() == 5 && arguments[0] == "frames") {
         return WriteFrames(arguments[1], std::atoi(arguments[2].c_str()), std::atoi(arguments[3].c_str()),
                            std::atoi(arguments[4].c_str()));
@@ -108,7 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: fault-driver save-project|wallpaper INSTALL/ VARIANT\n"
                      "       fault-driver export INSTALL/ VARIANT OUT.jpg\n"
-                     "       fault-driver setting VALUE | frames FOLDER [COUNT WIDTH HEIGHT]\n");
+                     "       fault-driver setting VALUE | frames FOLDER [COUNT WIDTH HEIGHT] | tag FILE.bmp\n");
         return 2;
     }
     const std::string& command = arguments[0];
