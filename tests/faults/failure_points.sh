@@ -43,7 +43,9 @@ op_command() {
     setting) echo "$driver setting $((40 + $2))" ;;
     index) echo "$pack_tool index $install Oak" ;;
     pack) echo "$pack_tool create $work/packs/frame.pak $(pack_inputs "$2")" ;;
-    install) echo "env XDG_CONFIG_HOME=$work/install-config $pack_tool install --replace $work/frame-pack-$2" ;;
+    # A copy of the tool, with a home of its own: where a fault hides the install folder's
+    # setting, the install falls back to the tool's own folder or the user's, both in $work.
+    install) echo "env XDG_CONFIG_HOME=$work/install-config HOME=$work/home $work/bin/quillory-pack install --replace $work/frame-pack-$2" ;;
   esac
 }
 pack_inputs() { if [ "$1" = 1 ]; then echo "$work/art/Frame1.png"; else echo "$work/art/Frame1.png $work/art/Frame2.png $work/art/Frame3.png"; fi; }
@@ -112,7 +114,8 @@ restore() {  # restore OP NAME
 
 "$driver" frames "$work/art" || { echo "cannot write the frame art" >&2; exit 1; }
 # quillory-pack install installs into the install folder its settings name.
-mkdir -p "$work/install-config/quillory" "$work/installed"
+mkdir -p "$work/install-config/quillory" "$work/installed" "$work/bin" "$work/home"
+cp "$pack_tool" "$work/bin/quillory-pack"
 printf '[Quillory]\nInstallPath=%s/installed/\n' "$work" >"$work/install-config/quillory/settings.ini"
 # The settings file exists before the first save, so every operation replaces something.
 "$driver" setting 1 || exit 1
