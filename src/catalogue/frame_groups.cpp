@@ -1,15 +1,21 @@
 #include "catalogue/frame_groups.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -187,6 +193,144 @@ void ReleaseThumbnails() {
     for (imaging::Image& thumbnail : FrameThumbnails().rows) thumbnail = imaging::Image();
 }
 
+void StoreThumbnail(const std::string& path, const char* entryName, const platform::Bytes& png, IndexSummary& summary) {
+    platform::Result<void> stored =
+        png.empty() ? platform::Fail("The thumbnail of " + std::string(entryName) + " could not be encoded.")
+                    : platform::WriteFileReplacing(path, png);
+    if (stored) {
+        ++summary.filesWritten;
+    } else if (summary.storeFailure.empty()) {
+        summary.storeFailure = stored.ErrorMessage();
+    }
+}
+
+// ----- The index folder on disk -----
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view BuildingPrefix = "-building-";  // after "." and the index folder's name
+constexpr std::string_view AsidePrefix = "-old-";
+constexpr std::string_view MarkerText = "Quillory frame index\n";
+
+bool IndexIsComplete(const fs::path& indexFolder) {
+    struct stat status {};
+    return ::stat((indexFolder / IndexCompleteMarker).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+fs::path WorkFolder(const fs::path& indexFolder, std::string_view kind) {
+    return indexFolder.parent_path() /
+           ("." + std::string(IndexFolderName) + std::string(kind) + std::to_string(::getpid()));
+}
+
+// Folders left beside TAGS by builds that were killed: any building or set-aside folder whose
+// process is gone (or is this one, which builds one index at a time).
+void RemoveLeftoverFolders(const fs::path& indexFolder) {
+    std::optional<std::vector<std::string>> entries = platform::ListFolder(indexFolder.parent_path().string());
+    if (!entries) return;
+    const std::string start = "." + std::string(IndexFolderName);
+    for (const std::string& name : *entries) {
+        if (name.rfind(start, 0) != 0) continue;
+        std::string_view rest = std::string_view(name).substr(start.size());
+        std::string_view process;
+        for (std::string_view kind : {BuildingPrefix, AsidePrefix}) {
+            if (rest.substr(0, kind.size()) == kind) process = rest.substr(kind.size());
+        }
+        if (process.empty() || process.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        const long id = std::strtol(std::string(process).c_str(), nullptr, 10);
+        const bool running = id != ::getpid() && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM);
+        if (running) continue;
+        std::error_code ignored;
+        fs::remove_all(indexFolder.parent_path() / name, ignored);
+    }
+}
+
+// Removes a finished-with folder beside TAGS. One failed attempt (a passing read error) is
+// tried again; what still stands is said on standard error and removed by the next build.
+void RemoveWorkFolder(const fs::path& folder) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        error.clear();
+        fs::remove_all(folder, error);
+        if (!error) return;
+    }
+    std::fprintf(stderr, "quillory: the folder \"%s\" could not be removed (%s); the next index build removes it\n",
+                 folder.c_str(), error.message().c_str());
+}
+
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Puts the complete `building` folder in the place of TAGS in one step: the two are exchanged
+// and the old index, now under the building name, is removed. Where the file system cannot
+// exchange, the old index is renamed aside first; a kill between the two renames then leaves
+// no TAGS, which the next opening builds again.
+platform::Result<void> SwapIn(const fs::path& building, const fs::path& indexFolder) {
+    auto failed = [&](const std::string& reason) -> platform::Result<void> {
+        RemoveWorkFolder(building);
+        return platform::Fail("Could not replace \"" + indexFolder.string() + "\": " + reason + ".");
+    };
+    std::error_code ignored;
+    if (::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, indexFolder.c_str(), RENAME_EXCHANGE) == 0) {
+        SyncFolder(indexFolder.parent_path());
+        RemoveWorkFolder(building);
+        return platform::Result<void>::Success();
+    }
+    if (errno == ENOENT) {
+        if (::rename(building.c_str(), indexFolder.c_str()) != 0) return failed(std::strerror(errno));
+        SyncFolder(indexFolder.parent_path());
+        return platform::Result<void>::Success();
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return failed(std::strerror(errno));
+    const fs::path aside = WorkFolder(indexFolder, AsidePrefix);
+    fs::remove_all(aside, ignored);
+    if (::rename(indexFolder.c_str(), aside.c_str()) != 0) return failed(std::strerror(errno));
+    if (::rename(building.c_str(), indexFolder.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::rename(aside.c_str(), indexFolder.c_str());
+        return failed(reason);
+    }
+    SyncFolder(indexFolder.parent_path());
+    RemoveWorkFolder(aside);
+    return platform::Result<void>::Success();
+}
+
+// A fresh folder beside TAGS for a new index, once what killed builds left there is removed;
+// none when it cannot be made (an install folder that cannot be written).
+platform::Result<fs::path> StartIndexBuild(const fs::path& indexFolder) {
+    RemoveLeftoverFolders(indexFolder);
+    const fs::path building = WorkFolder(indexFolder, BuildingPrefix);
+    if (platform::CreateFolder(building.string()) != platform::FolderCreation::Created) {
+        return platform::Fail("Could not create the folder \"" + building.string() + "\": " + std::strerror(errno) +
+                              ".");
+    }
+    return building;
+}
+
+// Builds the index of the open archives' frame list into `building`, marks it complete and
+// swaps it in for TAGS; on any failure `building` is removed and TAGS stays as it was. The
+// FrameThumbnails get the new thumbnails whether or not the index could be stored.
+platform::Result<IndexSummary> FinishIndexBuild(const fs::path& building, const fs::path& indexFolder,
+                                                const IndexBuild& build) {
+    IndexSummary summary = BuildFrameIndex(building.string(), build);
+    platform::Result<void> finished =
+        summary.storeFailure.empty()
+            ? platform::WriteFileReplacing((building / IndexCompleteMarker).string(),
+                                           platform::Bytes(MarkerText.begin(), MarkerText.end()))
+            : platform::Fail(summary.storeFailure);
+    if (!finished) {
+        RemoveWorkFolder(building);
+        return platform::Fail("The frame index \"" + indexFolder.string() + "\" was not stored. " +
+                              finished.ErrorMessage());
+    }
+    platform::Result<void> swapped = SwapIn(building, indexFolder);
+    if (!swapped) return platform::Fail(swapped.ErrorMessage());
+    return summary;
+}
+
 }  // namespace
 
 FrameGroupTable& FrameGroupList() {
@@ -267,9 +411,8 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
                                             archive::FailureKind::Fault);
             }
             if (!job.thumbnail.Empty()) ++summary.thumbnails;
-            std::optional<std::string> file = IndexFileName(name);
-            if (file && !job.png.empty() && platform::WriteFileReplacing(indexFolder + "/" + *file, job.png)) {
-                ++summary.filesWritten;
+            if (std::optional<std::string> file = IndexFileName(name); file && !job.thumbnail.Empty()) {
+                StoreThumbnail(indexFolder + "/" + *file, name, job.png, summary);
             }
             FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail);
             if (build.progress) build.progress(row + 1, names.count);
@@ -287,14 +430,19 @@ void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, 
     if (IsPlainFolderName(groupName)) {
         BusyCursorShown busy;
         const std::string indexFolder = IndexFolderPath(groupName);
-        if (platform::CreateFolder(indexFolder) == platform::FolderCreation::Created) {
+        platform::Result<fs::path> building = platform::Fail("");
+        if (IndexIsComplete(indexFolder)) {
+            LoadFrameIndex(indexFolder);
+        } else if (building = StartIndexBuild(indexFolder); !building) {
+            LoadFrameIndex(indexFolder);  // a folder that cannot be written: what there is
+        } else {
             if (report.started) report.started(archive::EntryNameList().count);
             IndexBuild build;
             build.threads = ThreadsFromEnvironment();
             build.progress = report.progress;
-            BuildFrameIndex(indexFolder, build);
-        } else {
-            LoadFrameIndex(indexFolder);
+            platform::Result<IndexSummary> built = FinishIndexBuild(building.Value(), indexFolder, build);
+            // The thumbnails show this time all the same; the next opening tries again.
+            if (!built) std::fprintf(stderr, "quillory: %s\n", built.ErrorMessage().c_str());
         }
     }
     archive::CloseAllPackArchives();
@@ -357,27 +505,12 @@ platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, c
     ReleaseThumbnails();
 
     // Built beside the old index, which is replaced only once the new one is complete.
-    namespace fs = std::filesystem;
     const fs::path indexFolder = IndexFolderPath(groupName);
-    const fs::path building =
-        indexFolder.parent_path() /
-        std::string(".").append(IndexFolderName).append("-building-").append(std::to_string(::getpid()));
-    std::error_code error;
-    fs::remove_all(building, error);
-    if (platform::CreateFolder(building.string()) != platform::FolderCreation::Created) {
-        archive::CloseAllPackArchives();
-        return platform::Fail("Could not create the folder \"" + building.string() + "\".");
-    }
-    IndexSummary summary = BuildFrameIndex(building.string(), build);
+    platform::Result<fs::path> building = StartIndexBuild(indexFolder);
+    platform::Result<IndexSummary> built =
+        building ? FinishIndexBuild(building.Value(), indexFolder, build) : platform::Fail(building.ErrorMessage());
     archive::CloseAllPackArchives();
-
-    fs::remove_all(indexFolder, error);
-    if (!error) fs::rename(building, indexFolder, error);
-    if (error) {
-        fs::remove_all(building, error);
-        return platform::Fail("Could not replace \"" + indexFolder.string() + "\": " + error.message() + ".");
-    }
-    return summary;
+    return built;
 }
 
 }  // namespace catalogue

@@ -5,9 +5,13 @@
 //
 // The index is built once per group: every frame is decoded, made one column narrower as
 // all archive art is, shrunk to 192 x 128 and written as a PNG named after its entry with
-// the last three characters replaced by "qy0" (Oak.png: TAGS/Oak.qy0). The folder's existence
-// is the only test, so a folder missing some files is never rebuilt by the program; the
-// quillory-pack tool rebuilds one. Decoding runs on all cores; files are written in row order
+// the last three characters replaced by "qy0" (Oak.png: TAGS/Oak.qy0). It is built in a
+// folder of its own beside TAGS (".TAGS-building-<process>"), finished with the marker file
+// TAGS/.complete written last, and then swapped in whole, so that a build killed at any
+// moment leaves the old index or the new one, never a part; a TAGS without its marker counts
+// as missing and is built again, and what a killed build left beside it is removed by the
+// next. A complete folder is never rebuilt by the program, even when files were removed from
+// it; the quillory-pack tool rebuilds one. Decoding runs on all cores; files are written in row order
 // and are byte for byte those of a one-by-one build. An index file never lands outside its
 // TAGS folder: an entry name with a folder part, or too short to carry an extension, keeps
 // its thumbnail for the current opening only.
@@ -75,7 +79,7 @@ struct IndexBuildReport {
 
 // Makes the group the open one: the EntryNameList from the group's pack in `artFolder` (sorted
 // without regard to case), and the FrameThumbnails from its index, which is built first when
-// the index folder did not exist yet. While it is built the busy cursor shows
+// the index folder is missing or incomplete. While it is built the busy cursor shows
 // ("GameArt/wait3d.ani") and `report` hears of it; QUILLORY_INDEX_THREADS=N limits the build
 // to N threads. No archive is left open.
 void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report = {});
@@ -121,10 +125,14 @@ struct IndexBuild {
     std::function<void(int done, int total)> progress;
 };
 
+// The file whose presence says that a TAGS folder was built to its end.
+constexpr std::string_view IndexCompleteMarker = ".complete";
+
 struct IndexSummary {
-    int frames = 0;        // rows of the frame list
-    int thumbnails = 0;    // rows that got a thumbnail
-    int filesWritten = 0;  // thumbnails stored in the index folder
+    int frames = 0;            // rows of the frame list
+    int thumbnails = 0;        // rows that got a thumbnail
+    int filesWritten = 0;      // thumbnails stored in the index folder
+    std::string storeFailure;  // the first thumbnail that could not be stored, and why; empty if none
 };
 
 // Builds the index of the frames in the EntryNameList from the open archives into
@@ -132,9 +140,10 @@ struct IndexSummary {
 IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& build);
 
 // Builds the group's index from its "6X4" pack exactly as a first opening does, replacing
-// the TAGS folder (the old one stays until the new one is complete). For frame-pack makers,
-// through quillory-pack. Fails when the group name is not a plain folder name, the group's
-// pack does not open or the folder cannot be written.
+// the TAGS folder (the old one stays until the new one is complete, then the two are swapped).
+// For frame-pack makers, through quillory-pack. Fails, leaving the old index as it was, when
+// the group name is not a plain folder name, the group's pack does not open or a thumbnail
+// or the folder cannot be written.
 platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, const IndexBuild& build);
 
 }  // namespace catalogue

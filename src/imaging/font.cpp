@@ -24,6 +24,7 @@ namespace {
 // lfHeight 0 asks for "a default size"; this is the cell height it gets.
 constexpr int DefaultCellHeight = 16;
 constexpr const char* DefaultFamily = "Sans";
+constexpr std::int64_t MostFontPixels = 30000;
 
 // Windows-1252 for bytes 0x80 to 0x9F; the five unassigned bytes map to the C1 controls of
 // the same value, as the system's own conversion does.
@@ -131,8 +132,10 @@ Font Font::FromLogFont(const LogFontA& logFont) {
     pango_font_description_set_weight(impl->description, static_cast<PangoWeight>(weight));
     pango_font_description_set_style(impl->description, logFont.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 
-    // Magnitudes beyond any screen or page are cut so the sizes below stay in range.
-    std::int64_t height = std::clamp<std::int64_t>(logFont.lfHeight, -100000, 100000);
+    // Magnitudes beyond any screen or page are cut so the sizes below stay in range, and
+    // below where the font stack fails to make a scaled font (about 60000 pixels an em here,
+    // with warnings on standard error and nothing drawn).
+    std::int64_t height = std::clamp<std::int64_t>(logFont.lfHeight, -MostFontPixels, MostFontPixels);
     bool cellHeight = height >= 0;
     double pixels = height == 0 ? DefaultCellHeight : static_cast<double>(std::llabs(height));
 

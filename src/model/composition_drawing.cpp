@@ -20,6 +20,24 @@ std::string CaptionTextOf(const TextObject& caption) {
     return std::string(caption.captionText, strnlen(caption.captionText, sizeof caption.captionText));
 }
 
+// Caption heights beyond a few pictures' height come only from damaged projects (up to the
+// 32-bit extremes); the font stack cannot draw the largest. They are cut to this many times
+// the height of the picture drawn into: the output's, or the canvas's fixed 1000-pixel matte
+// for the caption's own font.
+constexpr double MostCaptionHeights = 4.0;
+constexpr double CanvasPictureHeight = 1000.0;
+
+imaging::LogFontA BoundedFont(imaging::LogFontA font, double pictureHeight) {
+    const double limit = std::max(1.0, MostCaptionHeights * pictureHeight);
+    font.lfHeight = static_cast<std::int32_t>(std::clamp<double>(font.lfHeight, -limit, limit));
+    return font;
+}
+
+// The caption's own font, as the canvas draws and measures it.
+imaging::LogFontA CanvasFont(const TextObject& caption) {
+    return BoundedFont(caption.captionFont, CanvasPictureHeight);
+}
+
 void MeasureCaption(imaging::Graphics& graphics, TextObject& caption, const imaging::Font& font) {
     const platform::SizeF measured = graphics.MeasureString(CaptionTextOf(caption), font);
     CaptionBounds& bounds = caption.captionBounds;
@@ -52,16 +70,17 @@ void DrawFrame(imaging::Graphics& graphics, const imaging::Image* frame, const D
 void DrawCaption(imaging::Graphics& graphics, TextObject& caption, const DrawingScale& scale) {
     const std::string text = CaptionTextOf(caption);
     const imaging::StringFormat format;  // no flags: laid out from the top-left, wrapped at the width
-    imaging::LogFontA logFont = caption.captionFont;
+    imaging::LogFontA logFont = CanvasFont(caption);
     if (scale.captionFontFactor) {
         logFont.lfHeight = TruncToPixels(logFont.lfHeight * *scale.captionFontFactor);
         logFont.lfWidth = 0;
+        logFont = BoundedFont(logFont, scale.matte.height);
     }
     const imaging::Font font = imaging::Font::FromLogFont(logFont);
     graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
     if (scale.layoutCaptions) {
         if (scale.captionFontFactor) {
-            MeasureCaption(graphics, caption, imaging::Font::FromLogFont(caption.captionFont));
+            MeasureCaption(graphics, caption, imaging::Font::FromLogFont(CanvasFont(caption)));
         } else {
             MeasureCaption(graphics, caption, font);
         }
@@ -95,7 +114,7 @@ PhotoPlacement ScaledPhotoPlacement(const Composition& composition, const Drawin
 void LayoutCaption(imaging::Graphics& graphics, Composition& composition, int slot) {
     if (slot < 0 || slot >= CaptionSlots) return;
     TextObject& caption = composition.captions[static_cast<std::size_t>(slot)];
-    MeasureCaption(graphics, caption, imaging::Font::FromLogFont(caption.captionFont));
+    MeasureCaption(graphics, caption, imaging::Font::FromLogFont(CanvasFont(caption)));
 }
 
 void DrawComposition(imaging::Graphics& graphics, Composition& composition, const imaging::Image& photo,

@@ -6,13 +6,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 
@@ -182,17 +185,170 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::uint64_t maximumSize) 
     return bytes;
 }
 
-std::string ReplacementPath(const std::string& path) {
+// ----- Where a write lands -----
+
+namespace {
+
+// What stands at an output path, once symbolic links are followed to the file they name.
+enum class OutputKind {
+    Replace,        // a regular file, or nothing yet: written beside it and renamed over it
+    WriteDirectly,  // a character device or a pipe: written into, never replaced or removed
+    Refused,        // a folder, a block device, a socket, a loop of links
+};
+
+struct OutputTarget {
+    OutputKind kind = OutputKind::Replace;
+    std::string path;     // the file that is written: the link's target for a link
+    std::string refusal;  // why, for Refused
+};
+
+constexpr int MostLinksFollowed = 40;  // as the system's own limit for a path
+
+OutputTarget ResolveOutput(const std::string& path) {
+    OutputTarget target;
+    target.path = path;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        // Nothing there yet, or a path that cannot be looked at: the write itself says why.
+        if (::lstat(target.path.c_str(), &status) != 0) return target;
+        if (S_ISLNK(status.st_mode)) {
+            if (links == MostLinksFollowed) {
+                target.kind = OutputKind::Refused;
+                target.refusal = "it is a symbolic link that leads through too many others";
+                return target;
+            }
+            std::string link(4096, '\0');
+            ssize_t length = ::readlink(target.path.c_str(), link.data(), link.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= link.size()) {
+                target.kind = OutputKind::Refused;
+                target.refusal = "its symbolic link cannot be read";
+                return target;
+            }
+            link.resize(static_cast<std::size_t>(length));
+            // A relative link names a file beside the link itself.
+            target.path = link.front() == '/' ? link : FolderOf(target.path) + "/" + link;
+            continue;
+        }
+        if (S_ISREG(status.st_mode)) return target;
+        if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+            target.kind = OutputKind::WriteDirectly;
+            return target;
+        }
+        target.kind = OutputKind::Refused;
+        target.refusal = S_ISDIR(status.st_mode)   ? "it is a folder"
+                         : S_ISBLK(status.st_mode) ? "it is a disk device"
+                                                   : "it is not a file that can be written";
+        return target;
+    }
+}
+
+Error Refusal(const std::string& path, const std::string& reason) {
+    return Fail("Could not write \"" + path + "\": " + reason + ".");
+}
+
+// Opens a device or a pipe as it stands, to write into it. The open does not wait: a pipe
+// that nothing reads is refused at once instead of holding the program until something does.
+// The writes then wait for a slow reader as any writer does.
+Result<int> OpenDirectly(const std::string& path, const std::string& device) {
+    int fd = ::open(device.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO) return Refusal(path, "it is a pipe that nothing reads from");
+        return FileError("write", path);
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+Result<void> WriteDirectly(const std::string& path, const std::string& device, const std::uint8_t* data,
+                           std::size_t size) {
+    Result<int> opened = OpenDirectly(path, device);
+    if (!opened) return Fail(opened.ErrorMessage());
+    FileDescriptor file(opened.Value());
+    if (!WriteAll(file.Get(), data, size)) return FileError("write", path);
+    if (!file.Close()) return FileError("write", path);
+    return Result<void>::Success();
+}
+
+// Copies a finished temporary file into a device or a pipe, then removes it.
+Result<void> CopyDirectly(const std::string& temporaryPath, const std::string& path, const std::string& device) {
+    FileDescriptor source(::open(temporaryPath.c_str(), O_RDONLY | O_CLOEXEC));
+    ::unlink(temporaryPath.c_str());  // the open descriptor keeps its content readable
+    if (!source.Valid()) return FileError("write", path);
+    Result<int> opened = OpenDirectly(path, device);
+    if (!opened) return Fail(opened.ErrorMessage());
+    FileDescriptor file(opened.Value());
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(source.Get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return FileError("write", path);
+        if (got == 0) break;
+        if (!WriteAll(file.Get(), buffer, static_cast<std::size_t>(got))) return FileError("write", path);
+    }
+    if (!file.Close()) return FileError("write", path);
+    return Result<void>::Success();
+}
+
+// Temporary files of `name` left in `folder` by writers that were killed: ".NAME.PID-N.tmp"
+// whose process is gone. Removed before the next replacement of the same file.
+void RemoveLeftoverTemporaries(const std::string& folder, const std::string& prefix, const std::string& name) {
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
+    if (!listing) return;
+    const std::string start = "." + name + ".";
+    while (dirent* entry = ::readdir(listing.get())) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate.size() <= start.size() + 4 || candidate.substr(0, start.size()) != start ||
+            candidate.substr(candidate.size() - 4) != ".tmp") {
+            continue;
+        }
+        const std::string_view rest = candidate.substr(start.size(), candidate.size() - start.size() - 4);
+        const std::size_t dash = rest.find('-');
+        const std::string_view process = rest.substr(0, dash);
+        if (dash == std::string_view::npos || process.empty() ||
+            process.find_first_not_of("0123456789") != std::string_view::npos ||
+            rest.substr(dash + 1).find_first_not_of("0123456789") != std::string_view::npos) {
+            continue;
+        }
+        const long id = std::strtol(std::string(process).c_str(), nullptr, 10);
+        if (id == ::getpid() || ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM) continue;
+        ::unlink((prefix + std::string(candidate)).c_str());
+    }
+}
+
+// A temporary name beside `path` (hidden, unique to this process and call).
+std::string TemporaryBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     std::string folder = FolderOf(path);
     std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string prefix = slash == std::string::npos ? std::string() : folder + (folder == "/" ? "" : "/");
+    RemoveLeftoverTemporaries(folder, prefix, name);
     return prefix + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && folder[0] == '/' ? folder : "/tmp";
+}
+
+}  // namespace
+
+std::string ReplacementPath(const std::string& path) {
+    OutputTarget target = ResolveOutput(path);
+    // A device's folder is no place for files: its content is made among the temporary files.
+    if (target.kind == OutputKind::WriteDirectly) {
+        std::size_t slash = target.path.rfind('/');
+        return TemporaryBeside(TemporaryFolder() + "/" + target.path.substr(slash + 1));
+    }
+    return TemporaryBeside(target.path);
+}
+
 Result<void> WriteFileReplacing(const std::string& path, const Bytes& bytes) {
-    std::string temporary = ReplacementPath(path);
+    OutputTarget target = ResolveOutput(path);
+    if (target.kind == OutputKind::Refused) return Refusal(path, target.refusal);
+    if (target.kind == OutputKind::WriteDirectly) return WriteDirectly(path, target.path, bytes.data(), bytes.size());
+    std::string temporary = TemporaryBeside(target.path);
     FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!file.Valid()) return FileError("write", path);
     auto abandon = [&](Error error) -> Result<void> {
@@ -201,31 +357,31 @@ Result<void> WriteFileReplacing(const std::string& path, const Bytes& bytes) {
     };
     // A replaced file keeps its permissions.
     struct stat previous {};
-    if (::stat(path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
+    if (::stat(target.path.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
         ::fchmod(file.Get(), previous.st_mode & 07777);
     if (!WriteAll(file.Get(), bytes.data(), bytes.size())) return abandon(FileError("write", path));
     if (::fsync(file.Get()) != 0) return abandon(FileError("write", path));
     if (!file.Close()) return abandon(FileError("write", path));
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(FileError("replace", path));
-    SyncFolder(path);
+    if (::rename(temporary.c_str(), target.path.c_str()) != 0) return abandon(FileError("replace", path));
+    SyncFolder(target.path);
     return Result<void>::Success();
 }
 
 Result<void> CommitReplacement(const std::string& temporaryPath, const std::string& path) {
-    {
-        FileDescriptor file(::open(temporaryPath.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!file.Valid() || ::fsync(file.Get()) != 0) {
-            Error error = FileError("write", path);
-            ::unlink(temporaryPath.c_str());
-            return error;
-        }
-    }
-    if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        Error error = FileError("replace", path);
+    OutputTarget target = ResolveOutput(path);
+    auto abandon = [&](Error error) -> Result<void> {
         ::unlink(temporaryPath.c_str());
         return error;
+    };
+    if (target.kind == OutputKind::Refused) return abandon(Refusal(path, target.refusal));
+    if (target.kind == OutputKind::WriteDirectly) return CopyDirectly(temporaryPath, path, target.path);
+    {
+        FileDescriptor file(::open(temporaryPath.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.Valid() || ::fsync(file.Get()) != 0) return abandon(FileError("write", path));
+        if (!file.Close()) return abandon(FileError("write", path));
     }
-    SyncFolder(path);
+    if (::rename(temporaryPath.c_str(), target.path.c_str()) != 0) return abandon(FileError("replace", path));
+    SyncFolder(target.path);
     return Result<void>::Success();
 }
 
@@ -256,6 +412,13 @@ std::optional<std::vector<std::string>> ListFolder(const std::string& path) {
 bool FileExists(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 bool CanOpenForReading(const std::string& path) { return OpenContentFile(path, UINT64_MAX).Ok(); }

@@ -1,10 +1,13 @@
 // The settings store: one key file, group "Quillory", read afresh at every access and saved
-// whole and atomically (temporary file, flush, rename) at every write. Numbers are decimal
-// integers of the 32-bit signed range and texts UTF-8 of at most 259 bytes; anything else
-// under a name reads as absent. A file that cannot be read or parsed reads as empty, with
-// one line on standard error for each state of it, and is left alone until a value is
-// written: the write then replaces it with a file that holds just that value, since
-// nothing of it could be understood.
+// whole and atomically (temporary file, flush, rename; through a symbolic link to its
+// target) at every write. Numbers are decimal integers of the 32-bit signed range and texts
+// UTF-8 of at most 259 bytes; anything else under a name reads as absent. A damaged file
+// loses only what cannot be read: its lines that do not parse are left out, every other
+// value is used and kept, and before the first write rewrites it a copy of it as it was is
+// kept beside it ("settings.ini.damaged"). A file that cannot be read at all, or something
+// other than a file in its place (a pipe, a device, a folder), reads as empty and is never
+// replaced: writes fail until it can be read. Each state of an unusable or damaged file is reported once on standard
+// error.
 #include <glib.h>
 
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "platform/files.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -49,8 +53,9 @@ std::string ConfigHome() {
     return std::string(g_get_home_dir()) + "/.config";
 }
 
-// Says once per state of a file (its path, size and time) that it could not be used.
-void ReportUnusableOnce(const std::string& path, const std::string& reason) {
+// Says once per state of a file (its path, size and time) that it could not be used, or
+// not all of it.
+void ReportOnce(const std::string& path, const std::string& problem) {
     static std::string lastReported;
     struct stat status {};
     std::string key = path;
@@ -60,28 +65,95 @@ void ReportUnusableOnce(const std::string& path, const std::string& reason) {
     }
     if (key == lastReported) return;
     lastReported = key;
-    std::fprintf(stderr, "quillory: the settings file \"%s\" cannot be used (%s); settings read as not set\n",
-                 path.c_str(), reason.c_str());
+    std::fprintf(stderr, "quillory: the settings file \"%s\" %s\n", path.c_str(), problem.c_str());
 }
 
-// The settings as they are now; an empty key file when there is no usable file.
-KeyFile Load() {
+bool Parses(const std::string& text) {
     KeyFile file(g_key_file_new());
-    std::string path = SettingsFilePath();
-    GError* raw = nullptr;
-    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_COMMENTS, &raw)) {
-        ErrorPtr error(raw);
-        bool missing = g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT);
-        if (!missing) ReportUnusableOnce(path, error->message);
-        file.reset(g_key_file_new());
+    return g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+}
+
+// The lines of a damaged key file that parse where they stand: group lines, and key lines
+// under a group; comments and blank lines as they are.
+std::string ReadableLines(const std::string& text) {
+    std::string kept;
+    bool inGroup = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        bool keep = false;
+        if (first == std::string::npos || line[first] == '#') {
+            keep = true;
+        } else if (line[first] == '[') {
+            keep = Parses(line + "\n");
+            if (keep) inGroup = true;
+        } else {
+            keep = inGroup && Parses(std::string("[") + Group + "]\n" + line + "\n");
+        }
+        if (keep) kept += line + "\n";
     }
-    return file;
+    return kept;
+}
+
+// What is at the settings path, links followed: nothing, a file, or something else.
+enum class SettingsPlace { Missing, File, NoFile };
+
+SettingsPlace PlaceOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return errno == ENOENT ? SettingsPlace::Missing : SettingsPlace::File;
+    return S_ISREG(status.st_mode) ? SettingsPlace::File : SettingsPlace::NoFile;
+}
+
+struct LoadedSettings {
+    KeyFile file{g_key_file_new()};  // empty when there is no usable file
+    std::optional<Bytes> damaged;    // the file as it stands, when some of it could not be read
+    std::string unreadable;          // why a file that is there could not be read at all
+};
+
+// The settings as they are now.
+LoadedSettings Load() {
+    LoadedSettings loaded;
+    const std::string path = SettingsFilePath();
+    switch (PlaceOf(path)) {
+    case SettingsPlace::Missing: return loaded;
+    case SettingsPlace::NoFile:
+        // Never opened: a pipe would hold the program until something wrote to it.
+        ReportOnce(path, "is not a file; settings read as not set");
+        return loaded;
+    case SettingsPlace::File: break;
+    }
+    Result<Bytes> bytes = ReadWholeFile(path);
+    if (!bytes) {
+        if (PlaceOf(path) != SettingsPlace::Missing) {
+            loaded.unreadable = bytes.ErrorMessage();
+            ReportOnce(path, "cannot be used (" + bytes.ErrorMessage() + "); settings read as not set");
+        }
+        return loaded;
+    }
+    const std::string text(bytes.Value().begin(), bytes.Value().end());
+    GError* raw = nullptr;
+    if (g_key_file_load_from_data(loaded.file.get(), text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, &raw))
+        return loaded;
+    ErrorPtr error(raw);
+    ReportOnce(path, "is damaged (" + std::string(error->message) + "); the settings that can be read are used");
+    loaded.damaged = bytes.TakeValue();
+    loaded.file.reset(g_key_file_new());
+    const std::string readable = ReadableLines(text);
+    if (!g_key_file_load_from_data(loaded.file.get(), readable.data(), readable.size(), G_KEY_FILE_KEEP_COMMENTS,
+                                   nullptr)) {
+        loaded.file.reset(g_key_file_new());
+    }
+    return loaded;
 }
 
 std::optional<std::string> RawValue(const std::string& name) {
-    KeyFile file = Load();
+    LoadedSettings loaded = Load();
     GError* raw = nullptr;
-    GString value(g_key_file_get_string(file.get(), Group, name.c_str(), &raw));
+    GString value(g_key_file_get_string(loaded.file.get(), Group, name.c_str(), &raw));
     ErrorPtr error(raw);
     if (!value) return std::nullopt;
     return std::string(value.get());
@@ -89,26 +161,35 @@ std::optional<std::string> RawValue(const std::string& name) {
 
 Result<void> Write(const std::string& name, const std::function<void(GKeyFile*)>& set) {
     std::string path = SettingsFilePath();
-    auto fail = [&](const std::string& reason) -> Result<void> {
-        std::string message = "Could not save the setting \"" + name + "\" in \"" + path + "\": " + reason + ".";
+    auto report = [](const std::string& message) -> Result<void> {
         std::fprintf(stderr, "quillory: %s\n", message.c_str());
         return Fail(message);
     };
+    auto fail = [&](const std::string& reason) {
+        return report("Could not save the setting \"" + name + "\" in \"" + path + "\": " + reason + ".");
+    };
     std::string folder = path.substr(0, path.rfind('/'));
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return fail(g_strerror(errno));
+    if (PlaceOf(path) == SettingsPlace::NoFile) return fail("it is not a file, and is left as it is");
 
-    KeyFile file = Load();
-    set(file.get());
-    gsize length = 0;
-    GString data(g_key_file_to_data(file.get(), &length, nullptr));
-    GError* raw = nullptr;
-    if (!g_file_set_contents_full(
-            path.c_str(), data.get(), static_cast<gssize>(length),
-            static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0666,
-            &raw)) {
-        ErrorPtr error(raw);
-        return fail(error->message);
+    LoadedSettings loaded = Load();
+    // Written over, a file that could not be read this time would lose every other value.
+    if (!loaded.unreadable.empty())
+        return report("Could not save the setting \"" + name +
+                      "\": the settings file could not be read, and is left as it is. " + loaded.unreadable);
+    // What could not be read is kept as it was, for the user to look at, before it is gone.
+    if (loaded.damaged) {
+        Result<void> kept = WriteFileReplacing(path + ".damaged", *loaded.damaged);
+        if (!kept)
+            return report("Could not save the setting \"" + name +
+                          "\": the damaged settings file could not be kept aside. " + kept.ErrorMessage());
     }
+    set(loaded.file.get());
+    gsize length = 0;
+    GString data(g_key_file_to_data(loaded.file.get(), &length, nullptr));
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(data.get());
+    Result<void> written = WriteFileReplacing(path, Bytes(begin, begin + length));
+    if (!written) return report("Could not save the setting \"" + name + "\". " + written.ErrorMessage());
     return Result<void>::Success();
 }
 

@@ -5,13 +5,17 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -76,7 +80,7 @@ int Extract(const Arguments& arguments) {
     std::size_t delivered = stream.Read(bytes.data(), bytes.size());
     stream.Close();
     archive::CloseAllPackArchives();
-    if (std::fwrite(bytes.data(), 1, delivered, stdout) != delivered || std::fflush(stdout) != 0) {
+    if ((delivered > 0 && std::fwrite(bytes.data(), 1, delivered, stdout) != delivered) || std::fflush(stdout) != 0) {
         return Fail("cannot write to standard output");
     }
     if (delivered < bytes.size()) return Fail(archive::LastArchiveError());
@@ -85,27 +89,65 @@ int Extract(const Arguments& arguments) {
 
 int DecodeImage(const Arguments& arguments) {
     const std::string& out = arguments.back();
+    for (auto pack = arguments.begin() + 1; pack != arguments.end() - 1; ++pack) {
+        if (platform::IsSameFile(out, *pack))
+            return Fail(out + " is the pack " + *pack + "; choose another output file");
+    }
     OpenPacks(arguments.begin() + 1, arguments.end() - 1);
-    archive::ExtractedImage extracted = archive::ExtractEntryImage(arguments[0]);
+    // Read as the program's extraction reads it, but an entry whose data ends early is the
+    // archive's fault, said as such, rather than a picture that does not decode.
+    archive::PackStream stream = archive::OpenPackEntry(arguments[0]);
+    if (!stream.IsOpen()) return Fail(archive::LastArchiveError());
+    Bytes bytes(stream.Size());
+    const std::size_t delivered = stream.Read(bytes.data(), bytes.size());
+    stream.Close();
     archive::CloseAllPackArchives();
-    if (!extracted.entryFound) return Fail(archive::LastArchiveError());
-    if (extracted.image.Empty())
+    if (delivered < bytes.size()) return Fail(archive::LastArchiveError());
+    imaging::Image image = archive::DecodeEntryImage(bytes, arguments[0]);
+    if (image.Empty())
         return Fail(archive::LastArchiveError().empty()
                         ? arguments[0] + " leaves no picture once its last column is dropped"
                         : archive::LastArchiveError());
-    auto saved = imaging::SaveImage(extracted.image, out, imaging::FindEncoder("image/png"), std::nullopt);
+    auto saved = imaging::SaveImage(image, out, imaging::FindEncoder("image/png"), std::nullopt);
     if (!saved) return Fail("cannot write " + out + ": " + saved.ErrorMessage());
-    std::printf("%s: %d x %d\n", out.c_str(), extracted.image.Width(), extracted.image.Height());
+    std::printf("%s: %d x %d\n", out.c_str(), image.Width(), image.Height());
     return 0;
 }
 
 // ---- create ----------------------------------------------------------------------------
 
-bool ReadFile(const std::string& path, Bytes* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The reader's limits, checked against the inputs before any of them is read: a pack it
+// would refuse, or entries it would not return, are not written at all.
+constexpr std::size_t MostEntries = 65535;                   // the 16-bit entry count
+constexpr std::uint64_t MostPackBytes = 0xFFFFFFFFu;         // 32-bit offsets and sizes
+constexpr std::uint64_t EntryRecordBytes = 30 + 46 + 2 * 4;  // local and central headers, and slack
+
+std::optional<std::string> InputRefusal(const std::vector<std::string>& paths) {
+    if (paths.size() > MostEntries) {
+        return std::to_string(paths.size()) + " files are more than the " + std::to_string(MostEntries) +
+               " entries a pack can hold";
+    }
+    std::uint64_t total = 22;  // the end record
+    for (const std::string& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) return "cannot read " + path + ": " + std::strerror(errno);
+        if (!S_ISREG(info.st_mode)) {
+            return "cannot read " + path + ": " + (S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a file");
+        }
+        // A file name (at most 255 bytes here) is always within the reader's 511.
+        const std::string name = std::filesystem::path(path).filename().string();
+        const auto size = static_cast<std::uint64_t>(info.st_size);
+        if (size > archive::MaximumEntrySize) {
+            return path + " is " + std::to_string(size) + " bytes, more than the " +
+                   std::to_string(archive::MaximumEntrySize) + " bytes (" +
+                   std::to_string(archive::MaximumEntrySize >> 20) + " MiB) the pack reader takes for one entry";
+        }
+        total += size + EntryRecordBytes + 2 * name.size();
+    }
+    if (total > MostPackBytes) {
+        return "the files come to " + std::to_string(total) + " bytes, more than the 4 GiB a pack can address";
+    }
+    return std::nullopt;
 }
 
 struct PackFile {
@@ -122,8 +164,9 @@ std::string LookupKey(const std::string& name) {
 }
 
 // Each file becomes an entry under its base name, deflated where that makes it smaller and
-// dated as the file was last changed.
-int WriteZip(const std::string& pack, const std::vector<PackFile>& files) {
+// dated as the file was last changed. `pack` is a temporary name; `shownName` is what the
+// user asked for.
+int WriteZip(const std::string& pack, const std::string& shownName, const std::vector<PackFile>& files) {
     std::vector<pack_writer::PackEntry> entries;
     entries.reserve(files.size());
     for (const PackFile& file : files) {
@@ -132,7 +175,7 @@ int WriteZip(const std::string& pack, const std::vector<PackFile>& files) {
         entries.push_back({file.entryName, file.bytes, pack_writer::EntryCompression::DeflateWhereSmaller, modified});
     }
     const pack_writer::PackWriteResult written = pack_writer::WritePack(pack, entries);
-    return written.Ok() ? 0 : Fail(written.failure);
+    return written.Ok() ? 0 : Fail("cannot write " + shownName + " (" + written.failure + ")");
 }
 
 // Reads the new pack back with the program's reader: every entry must come back as its file.
@@ -156,9 +199,14 @@ int Create(const Arguments& arguments) {
     const std::string& pack = arguments[0];
     std::vector<PackFile> files;
     std::map<std::string, std::string> keys;  // lookup key -> file
+    if (std::optional<std::string> refusal = InputRefusal(Arguments(arguments.begin() + 1, arguments.end())))
+        return Fail(*refusal);
     for (auto path = arguments.begin() + 1; path != arguments.end(); ++path) {
         PackFile file{*path, std::filesystem::path(*path).filename().string(), {}};
-        if (!ReadFile(file.path, &file.bytes)) return Fail("cannot read " + file.path);
+        platform::Result<platform::Bytes> read = platform::ReadWholeFile(file.path);
+        if (!read) return Fail(read.ErrorMessage());
+        file.bytes = read.TakeValue();
+        if (file.bytes.size() > archive::MaximumEntrySize) return Fail(file.path + " grew past the entry limit");
         auto [other, fresh] = keys.emplace(LookupKey(file.entryName), file.path);
         if (!fresh) return Fail(file.path + " and " + other->second + " would be one entry to the reader");
         files.push_back(std::move(file));
@@ -166,7 +214,7 @@ int Create(const Arguments& arguments) {
     // Written and read back under a temporary name beside the pack, then renamed over it, so a
     // failure leaves any earlier pack as it was.
     const std::string temporary = platform::ReplacementPath(pack);
-    int status = WriteZip(temporary, files);
+    int status = WriteZip(temporary, pack, files);
     if (status == 0) status = VerifyPack(temporary, files);
     if (status != 0) {
         platform::DiscardReplacement(temporary);
@@ -401,9 +449,7 @@ int Usage(FILE* to) {
     return to == stdout ? 0 : 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Arguments arguments(argv + 1, argv + argc);
     if (arguments.empty()) return Usage(stderr);
     if (arguments[0] == "--help" || arguments[0] == "-h") return Usage(stdout);
@@ -429,4 +475,22 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "quillory-pack: unknown command %s\n", arguments[0].c_str());
     return Usage(stderr);
+}
+
+}  // namespace
+
+// Whatever escapes a command ends it with a reason, not with an abort.
+int main(int argc, char** argv) {
+    // Past a file size limit a write fails (and is reported) instead of ending the process
+    // with its temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("there is not enough memory for this work");
+    } catch (const std::exception& error) {
+        return Fail(std::string("the work stopped: ") + error.what());
+    } catch (...) {
+        return Fail("the work stopped on an unknown failure");
+    }
 }

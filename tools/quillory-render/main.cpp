@@ -5,9 +5,12 @@
 // standard error), 2 the command line was wrong.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <future>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -173,6 +176,24 @@ int PhotoLongSideOnOutput(const model::Composition& composition, output::OutputP
     return static_cast<int>(std::min(std::ceil(outputSide), 1e9));
 }
 
+// The output must not be one of the files the render reads, under any name: written first,
+// it would be read as what it is not, or replace what the user keeps.
+std::optional<std::string> OutputThatIsAnInput(const Options& options, const model::Composition& composition) {
+    std::vector<std::pair<std::string, std::string>> inputs = {{"project file", options.project}};
+    if (!composition.photoFile.empty()) inputs.emplace_back("photo", composition.photoFile);
+    if (!composition.groupName.empty()) {
+        const std::string artFolder(model::FormatRow(composition.printFormat).artFolder);
+        inputs.emplace_back("frame pack", program::InstallPath(artFolder + "/" + composition.groupName + "/frame.pak"));
+    }
+    for (const auto& [what, path] : inputs) {
+        if (platform::IsSameFile(options.output, path)) {
+            return "the output \"" + options.output + "\" is the " + what + " \"" + path +
+                   "\" that is rendered; choose another output file";
+        }
+    }
+    return std::nullopt;
+}
+
 int Render(const Options& options) {
     platform::Result<projects::ProjectFile> project = projects::ReadProjectAt(options.project);
     if (!project) return Fail(project.ErrorMessage());
@@ -180,6 +201,7 @@ int Render(const Options& options) {
     model::Composition composition;
     projects::ApplyProjectFields(project.Value(), composition);
     model::PlaceCanvas(composition);
+    if (std::optional<std::string> refusal = OutputThatIsAnInput(options, composition)) return Fail(*refusal);
 
     // The photo decodes on a thread of its own (when one can be had) while the frame art loads.
     std::future<platform::Result<imaging::Image>> photo;
@@ -207,9 +229,7 @@ int Render(const Options& options) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (batch::IsBatchCommandLine(argc, argv)) return batch::RunBatch(argc, argv);
     Options options;
     if (std::optional<int> status = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options)) {
@@ -226,4 +246,22 @@ int main(int argc, char** argv) {
     archive::SetArchiveErrorReporting(archive::ArchiveErrorReporting::Silent);
 
     return Render(options);
+}
+
+}  // namespace
+
+// Whatever escapes the render ends it with a reason, not with an abort.
+int main(int argc, char** argv) {
+    // Past a file size limit a write fails (and is reported) instead of ending the process
+    // with its temporary files left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("there is not enough memory for this render");
+    } catch (const std::exception& error) {
+        return Fail(std::string("the render stopped: ") + error.what());
+    } catch (...) {
+        return Fail("the render stopped on an unknown failure");
+    }
 }

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -56,10 +59,11 @@ protected:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    ToolRun Tool(const std::vector<std::string>& arguments) {
+    // `shellPrefix` runs before the tool in the same shell (a ulimit, say).
+    ToolRun Tool(const std::vector<std::string>& arguments, const std::string& shellPrefix = "") {
         std::string tool = std::string(QUILLORY_OUTPUT_DIR) + "/quillory-pack";
         EXPECT_TRUE(fs::exists(tool)) << "build the quillory-pack target first";
-        std::string command = Quote(tool);
+        std::string command = shellPrefix + Quote(tool);
         for (const std::string& argument : arguments) command.append(" ").append(Quote(argument));
         command += " > " + Quote(Path("tool.out")) + " 2> " + Quote(Path("tool.err"));
         int raw = std::system(command.c_str());
@@ -119,6 +123,116 @@ TEST_F(PackToolTest, CreateListExtractAndImageGoThroughTheReader) {
     EXPECT_EQ(decoded.Value().Width(), 99);
     EXPECT_EQ(decoded.Value().Height(), 40);
     EXPECT_EQ(Tool({"image", "Ash.txt", Path("pack.pak"), Path("ash.png")}).status, 1);
+
+    // The picture is never written over the pack it comes from.
+    const std::string pack = ReadText(Path("pack.pak"));
+    ToolRun over = Tool({"image", "birch.png", Path("pack.pak"), Path("pack.pak")});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.err.find("is the pack"), std::string::npos) << over.err;
+    EXPECT_EQ(ReadText(Path("pack.pak")), pack);
+}
+
+// A pack written over a link goes to the link's target; a device takes it as it stands; a
+// pipe nobody reads and a folder are refused; none of them is replaced.
+TEST_F(PackToolTest, CreateWritesThroughLinksAndDevicesAndRefusesFoldersAndUnreadPipes) {
+    WriteFile("in/a.txt", ziptest::ToBytes("alder"));
+    fs::create_directories(Path("out/a folder"));
+    ASSERT_EQ(mkfifo(Path("out/pipe").c_str(), 0600), 0);
+    fs::create_symlink("real.pak", Path("out/link.pak"));
+    const std::string device =
+        mknod(Path("out/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? Path("out/null") : "/dev/null";
+    struct Case {
+        std::string pack;
+        int status;
+        const char* message;
+        fs::file_type stays;
+    };
+    const Case cases[] = {
+        {Path("out/link.pak"), 0, "", fs::file_type::symlink},
+        {device, 0, "", fs::file_type::character},
+        {Path("out/pipe"), 1, "nothing reads", fs::file_type::fifo},
+        {Path("out/a folder"), 1, "is a folder", fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        ToolRun run = Tool({"create", c.pack, Path("in/a.txt")});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(fs::symlink_status(c.pack).type(), c.stays);
+    }
+    EXPECT_EQ(Tool({"extract", "a.txt", Path("out/real.pak")}).out, "alder");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Path("out"))) left.insert(entry.path().filename());
+    std::set<std::string> expected = {"a folder", "pipe", "link.pak", "real.pak"};
+    if (device != "/dev/null") expected.insert("null");
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::is_empty(Path("out/a folder")));
+}
+
+TEST_F(PackToolTest, CreateRefusesInputsItCannotPackBeforeReadingAnyOfThem) {
+    WriteFile("in/a.txt", ziptest::ToBytes("alder"));
+    fs::create_directories(Path("in/folder"));
+    ASSERT_EQ(mkfifo(Path("in/pipe").c_str(), 0600), 0);
+    // One byte over the reader's entry limit, sparse: refused from its size, never read.
+    { std::ofstream(Path("in/huge.bin")); }
+    fs::resize_file(Path("in/huge.bin"), archive::MaximumEntrySize + 1);
+    struct Case {
+        std::string input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Path("in/folder"), "it is a folder"},
+        {Path("in/pipe"), "it is not a file"},
+        {Path("in/missing.txt"), "No such file"},
+        {Path("in/huge.bin"), "268435456 bytes (256 MiB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ToolRun run = Tool({"create", Path("out.pak"), Path("in/a.txt"), c.input});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.input.substr(c.input.size() - 8)), std::string::npos) << run.err;
+    }
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(sandbox.Root())) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"config", "data", "in", "tool.err", "tool.out"}));
+}
+
+TEST_F(PackToolTest, APackPastTheFileSizeLimitIsReportedAndLeavesTheOldOne) {
+    WriteFile("in/noise.bin", ziptest::NoiseBytes(64 * 1024));
+    WriteFile("out/pack.pak", ziptest::ToBytes("the old pack"));
+    ToolRun run = Tool({"create", Path("out/pack.pak"), Path("in/noise.bin")}, "ulimit -f 16; ");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("pack.pak"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadText(Path("out/pack.pak")), "the old pack");
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Path("out"))) left.insert(entry.path().filename());
+    EXPECT_EQ(left, std::set<std::string>{"pack.pak"});
+}
+
+TEST_F(PackToolTest, EmptyAndCutOffEntriesAreReportedAsWhatTheyAre) {
+    const Bytes png = fixtures::EncodeWithPixbuf(100, 40, "png", true, FrameColour);
+    const Bytes half(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    WriteFile(
+        "pack.pak",
+        ziptest::BuildZip(
+            {.entries = {{.name = "empty.png", .data = {}},
+                         {.name = "cut.png", .data = png, .deflate = true, .payload = ziptest::RawDeflate(half)}}}));
+    ToolRun empty = Tool({"extract", "empty.png", Path("pack.pak")});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+    ToolRun emptyImage = Tool({"image", "empty.png", Path("pack.pak"), Path("empty-out.png")});
+    EXPECT_EQ(emptyImage.status, 1);
+    EXPECT_NE(emptyImage.err.find("empty.png does not decode"), std::string::npos) << emptyImage.err;
+
+    // Data that ends early is the archive's fault, said alike by both commands.
+    ToolRun cut = Tool({"extract", "cut.png", Path("pack.pak")});
+    ToolRun cutImage = Tool({"image", "cut.png", Path("pack.pak"), Path("cut-out.png")});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cutImage.status, 1);
+    EXPECT_NE(cut.err.find("deflate data of entry cut.png ended"), std::string::npos) << cut.err;
+    EXPECT_EQ(cutImage.err, cut.err);
+    EXPECT_FALSE(fs::exists(Path("empty-out.png")) || fs::exists(Path("cut-out.png")));
 }
 
 TEST_F(PackToolTest, ExtractSearchesTheLastPackFirstAndListReportsRefusals) {

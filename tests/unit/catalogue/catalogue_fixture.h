@@ -85,10 +85,14 @@ inline void WriteTag(const fs::path& install, const std::string& group, std::uin
 // Just the header the animated-cursor loaders look at.
 inline Bytes AnimatedCursorFile() { return ziptest::ToBytes(std::string("RIFF\x04\0\0\0ACON", 12)); }
 
+// The names in a folder, sorted, hidden ones (an index's completion marker) left out.
 inline std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.front() != '.') names.push_back(std::move(name));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }

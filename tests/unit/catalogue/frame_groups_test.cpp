@@ -6,12 +6,16 @@
 #include "catalogue/frame_groups.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 #include "unit/catalogue/catalogue_fixture.h"
@@ -32,6 +36,18 @@ protected:
         cataloguetest::WritePack(install / "6X4" / group / "frame.pak", frames);
     }
     fs::path Tags(const std::string& group) const { return install / "6X4" / group / "TAGS"; }
+
+    // Hidden names too: what a build leaves beside TAGS.
+    static std::vector<std::string> AllNamesIn(const fs::path& folder) {
+        std::vector<std::string> names = platform::ListFolder(folder.string()).value_or(std::vector<std::string>{});
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::map<std::string, Bytes> Contents(const fs::path& folder) {
+        std::map<std::string, Bytes> contents;
+        for (const std::string& name : AllNamesIn(folder)) contents[name] = ReadBytes(folder / name);
+        return contents;
+    }
 
     std::vector<std::string> FrameList() const {
         std::vector<std::string> names;
@@ -370,11 +386,100 @@ TEST_F(FrameGroupsTest, RebuildReplacesTheIndexWithTheFilesOfAFirstOpening) {
     std::map<std::string, Bytes> second;
     for (const std::string& file : FilesIn(Tags("Woods"))) second[file] = ReadBytes(Tags("Woods") / file);
     EXPECT_TRUE(second == first);
-    EXPECT_EQ(FilesIn(install / "6X4" / "Woods"), (std::vector<std::string>{"TAGS", "frame.pak"}));
+    EXPECT_EQ(AllNamesIn(install / "6X4" / "Woods"), (std::vector<std::string>{"TAGS", "frame.pak"}));
 
     EXPECT_FALSE(catalogue::RebuildFrameIndex("Absent", options));
     EXPECT_FALSE(catalogue::RebuildFrameIndex("../Woods", options));
     EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+}
+
+// A process id that is surely not running: a child that has ended and been waited for.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FrameGroupsTest, AnIndexWithoutItsMarkerIsBuiltAgainAndLeftoversOfKilledBuildsAreRemoved) {
+    WriteGroup("Woods", {{"Oak.png", 0x405060}, {"Elm.png", 0x605040}});
+    const fs::path group = install / "6X4" / "Woods";
+    // A program killed in a first build left a TAGS with one thumbnail of two and no marker;
+    // killed index builds left their folders beside it; a build that still runs keeps its own.
+    fs::create_directories(Tags("Woods"));
+    cataloguetest::WriteFile(Tags("Woods") / "Oak.qy0", ziptest::ToBytes("half written"));
+    const std::string ended = std::to_string(EndedProcess());
+    for (const std::string& leftover : {".TAGS-building-" + ended, ".TAGS-old-" + ended}) {
+        fs::create_directories(group / leftover / "deeper");
+        cataloguetest::WriteFile(group / leftover / "deeper" / "Oak.qy0", ziptest::ToBytes("x"));
+    }
+    const std::string running = ".TAGS-building-" + std::to_string(getppid());
+    fs::create_directories(group / running);
+
+    int started = 0;
+    catalogue::IndexBuildReport report;
+    report.started = [&](int) { ++started; };
+    catalogue::OpenFrameGroup("6X4", "Woods", report);
+
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(AllNamesIn(Tags("Woods")), (std::vector<std::string>{".complete", "Elm.qy0", "Oak.qy0"}));
+    EXPECT_TRUE(imaging::Image::DecodeFile((Tags("Woods") / "Oak.qy0").string()));
+    EXPECT_EQ(AllNamesIn(group), (std::vector<std::string>{running, "TAGS", "frame.pak"}));
+    // Complete now: the next opening loads it.
+    catalogue::OpenFrameGroup("6X4", "Woods", report);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(catalogue::FrameThumbnails().rows[1].Empty());
+}
+
+// Under a file size limit the thumbnails (about 1 KB each) cannot be written: the build
+// fails as a full disk would make it fail. A line on standard error still fits.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(FrameGroupsTest, AnIndexThatCannotBeStoredLeavesTheOldOneAndNothingBesideIt) {
+    WriteGroup("Woods", {{"Oak.png", 0x405060}, {"Elm.png", 0x605040}});
+    const fs::path group = install / "6X4" / "Woods";
+    catalogue::OpenFrameGroup("6X4", "Woods");
+    const std::map<std::string, Bytes> old = Contents(Tags("Woods"));
+    ASSERT_EQ(old.size(), 3u);
+
+    platform::Result<catalogue::IndexSummary> rebuilt = platform::Fail("not run");
+    {
+        FileSizeLimit limit(512);
+        rebuilt = catalogue::RebuildFrameIndex("Woods", {});
+    }
+    ASSERT_FALSE(rebuilt);
+    EXPECT_NE(rebuilt.ErrorMessage().find(Tags("Woods").string()), std::string::npos) << rebuilt.ErrorMessage();
+    EXPECT_NE(rebuilt.ErrorMessage().find("File too large"), std::string::npos) << rebuilt.ErrorMessage();
+    EXPECT_EQ(Contents(Tags("Woods")), old);
+    EXPECT_EQ(AllNamesIn(group), (std::vector<std::string>{"TAGS", "frame.pak"}));
+
+    // A first opening: the thumbnails show all the same, the reason goes to standard error,
+    // and with no index stored the next opening builds it.
+    fs::remove_all(Tags("Woods"));
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit limit(512);
+        catalogue::OpenFrameGroup("6X4", "Woods");
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(Tags("Woods").string()), std::string::npos) << errors;
+    EXPECT_FALSE(catalogue::FrameThumbnails().rows[0].Empty());
+    EXPECT_EQ(AllNamesIn(group), (std::vector<std::string>{"frame.pak"}));
+    catalogue::OpenFrameGroup("6X4", "Woods");
+    EXPECT_EQ(Contents(Tags("Woods")), old);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include "imaging/image.h"
 #include "model/composition.h"
@@ -154,6 +155,39 @@ TEST_F(ExportsTest, SaveThatCannotBeWrittenNamesTheFileAndLeavesNothing) {
     EXPECT_NE(boxes[0].text.find("No such file or directory"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(Files(), before);
+}
+
+TEST_F(ExportsTest, AChosenFileThatIsNoPlainFileIsWrittenThroughOrRefusedNeverReplaced) {
+    std::filesystem::create_directories(TestFolder() + "/pictures");
+    std::filesystem::create_directories(TestFolder() + "/a folder");
+    ASSERT_EQ(mkfifo((TestFolder() + "/pipe.jpg").c_str(), 0600), 0);
+    Touch(TestFolder() + "/pictures/real.jpg");
+    std::filesystem::create_symlink("pictures/real.jpg", TestFolder() + "/link.jpg");
+    struct Case {
+        const char* name;
+        const char* refusal;  // in the message; none: written
+    };
+    for (Case c : {Case{"link.jpg", nullptr}, Case{"pipe.jpg", "nothing reads"}, Case{"a folder", "is a folder"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string chosen = TestFolder() + "/" + c.name;
+        const std::filesystem::file_status before = std::filesystem::symlink_status(chosen);
+        const std::size_t earlier = headless::MessageBoxes().size();
+        headless::ExpectSaveFile(chosen);
+        if (c.refusal) headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+        SaveHighResJpg();
+        std::vector<headless::DialogRecord> boxes = headless::MessageBoxes();
+        boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(earlier));
+        if (c.refusal) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(chosen), std::string::npos) << boxes[0].text;
+            EXPECT_NE(boxes[0].text.find(c.refusal), std::string::npos) << boxes[0].text;
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_EQ(std::filesystem::symlink_status(chosen).type(), before.type());
+    }
+    EXPECT_EQ(Decoded(TestFolder() + "/pictures/real.jpg").Width(), 1800);
+    EXPECT_EQ(Files(), (std::set<std::string>{"pictures/real.jpg"}));
 }
 
 TEST_F(ExportsTest, WallpaperIsAStandardSizeBmpInTheUsersDataFolderAndIsSet) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -307,6 +308,35 @@ TEST_F(RendererTest, ARenderOnOneThreadGivesThePixelsOfARenderOnAllCores) {
     });
     ASSERT_FALSE(alone.Empty());
     EXPECT_TRUE(SamePixels(alone, spread));
+}
+
+// Heights a damaged project can carry: each is drawn bounded, or not at all, within its
+// caption's rectangle, and the font stack says nothing on standard error.
+TEST_F(RendererTest, AbsurdCaptionHeightsAreBoundedAndDrawnQuietlyOnCanvasAndOutput) {
+    for (std::int32_t height : {30000, -30000, 100000, -100000, std::numeric_limits<std::int32_t>::max(),
+                                std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(height);
+        drawing_fixtures::PutCaption(composition, 0, "Damaged", 50, 40, Red, height);
+        composition.captions[0].captionBounds.right = 150;
+        composition.captions[0].captionBounds.bottom = 90;
+        testing::internal::CaptureStderr();
+        const imaging::Image output = Written(OutputProfile::HighResJpeg, "absurd.jpg");
+        // The canvas draws and measures with the caption's own font.
+        model::Composition& canvasCopy = composition;
+        imaging::Image canvas = imaging::Image::Blank(500, 332);
+        imaging::Graphics graphics(canvas);
+        model::DrawingScale scale;
+        scale.matte = {0, 0, 1000, 1000};
+        scale.frame = {0, 0, 500, 332};
+        scale.layoutCaptions = true;
+        model::DrawComposition(graphics, canvasCopy, canvasCopy.photoImage, nullptr, scale);
+        model::LayoutCaption(graphics, canvasCopy, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(output.Width(), 1800);
+        EXPECT_LE(ChannelDistance(RgbAt(output, 1700, 1100), Rgb(Matte)), 6) << "drawn outside its rectangle";
+        EXPECT_EQ(RgbAt(canvas, 5, 5), Rgb(Matte));
+        EXPECT_GE(canvasCopy.captions[0].captionBounds.bottom, canvasCopy.captions[0].captionBounds.top);
+    }
 }
 
 TEST_F(RendererTest, QuickJpegIsQualityThirtyWhateverTheSetting) {

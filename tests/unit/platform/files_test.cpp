@@ -3,10 +3,16 @@
 // what is not there.
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 
 #include "platform/headless/headless_gtest.h"
 
@@ -72,6 +78,124 @@ TEST_F(FilesTest, CommittedOrDiscardedReplacementsLeaveOnlyTheRealName) {
     DiscardReplacement(another);
     EXPECT_EQ(Contents(Path("picture.jpg")), "jpeg");
     EXPECT_EQ(Entries(), std::vector<std::string>{"picture.jpg"});
+}
+
+// Both ways of replacing a file: one call with the bytes, or a temporary file the writer
+// fills itself and then commits.
+using Writer = std::function<Result<void>(const std::string& path, const Bytes& bytes)>;
+
+Result<void> CommittedWrite(const std::string& path, const Bytes& bytes) {
+    std::string temporary = ReplacementPath(path);
+    Result<void> written = WriteFileReplacing(temporary, bytes);
+    if (!written) return written;
+    return CommitReplacement(temporary, path);
+}
+
+const std::pair<const char*, Writer> Writers[] = {{"WriteFileReplacing", WriteFileReplacing},
+                                                  {"CommitReplacement", CommittedWrite}};
+
+TEST_F(FilesTest, ALinkAtTheOutputHasItsTargetReplacedAndStaysALink) {
+    ASSERT_EQ(CreateFolder(Path("projects")), FolderCreation::Created);
+    struct Case {
+        const char* link;    // in the test folder
+        const char* points;  // what the link holds
+        const char* target;  // the file that gets the bytes, in the test folder
+    };
+    for (const auto& [writerName, write] : Writers) {
+        for (Case c : {Case{"relative.jpg", "projects/real.jpg", "projects/real.jpg"},
+                       Case{"absolute.jpg", "", "projects/absolute-target.jpg"},
+                       Case{"dangling.jpg", "projects/not-yet.jpg", "projects/not-yet.jpg"},
+                       Case{"chain.jpg", "relative.jpg", "projects/real.jpg"}}) {
+            SCOPED_TRACE(std::string(writerName) + " " + c.link);
+            const std::string points = c.points[0] != '\0' ? c.points : Path(c.target);
+            unlink(Path(c.link).c_str());
+            ASSERT_EQ(symlink(points.c_str(), Path(c.link).c_str()), 0);
+            ASSERT_TRUE(write(Path(c.link), BytesOf(writerName)));
+            struct stat status {};
+            ASSERT_EQ(lstat(Path(c.link).c_str(), &status), 0);
+            EXPECT_TRUE(S_ISLNK(status.st_mode));
+            EXPECT_EQ(Contents(Path(c.target)), writerName);
+        }
+    }
+    // Nothing was left beside the links or their targets.
+    std::vector<std::string> entries = ListFolder(Path("projects")).value_or(std::vector<std::string>{});
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"absolute-target.jpg", "not-yet.jpg", "real.jpg"}));
+    EXPECT_EQ(Entries().size(), 5u);  // the four links and the folder
+}
+
+// A device node of the test's own where the system allows making one (as root, so a fault
+// here cannot replace the machine's own /dev/null), else the system's.
+std::string DeviceNode(const std::string& path, const char* system, unsigned minor) {
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0 ? path : system;
+}
+
+TEST_F(FilesTest, DevicesAndPipesAreWrittenIntoAndFoldersRefusedNothingReplaced) {
+    const std::string null = DeviceNode(Path("null"), "/dev/null", 3);
+    const std::string full = DeviceNode(Path("full"), "/dev/full", 7);
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(CreateFolder(Path("folder")), FolderCreation::Created);
+    ASSERT_EQ(symlink("folder", Path("link to folder").c_str()), 0);
+    ASSERT_EQ(symlink("loop b", Path("loop a").c_str()), 0);
+    ASSERT_EQ(symlink("loop a", Path("loop b").c_str()), 0);
+    for (const auto& [writerName, write] : Writers) {
+        SCOPED_TRACE(writerName);
+        // A character device takes the bytes and stays what it was.
+        EXPECT_TRUE(write(null, BytesOf("picture")));
+        struct stat status {};
+        ASSERT_EQ(lstat(null.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        // One that cannot take them says why.
+        Result<void> refused = write(full, BytesOf("picture"));
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.ErrorMessage().find(full), std::string::npos) << refused.ErrorMessage();
+        ASSERT_EQ(lstat(full.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+        // A pipe with a reader gets the bytes; one without is refused at once.
+        int reader = open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        ASSERT_TRUE(write(Path("pipe"), BytesOf("through the pipe")));
+        char received[64] = {};
+        EXPECT_EQ(read(reader, received, sizeof received), 16);
+        EXPECT_EQ(std::string(received), "through the pipe");
+        close(reader);
+        Result<void> unread = write(Path("pipe"), BytesOf("x"));
+        ASSERT_FALSE(unread);
+        EXPECT_NE(unread.ErrorMessage().find("nothing reads"), std::string::npos) << unread.ErrorMessage();
+        ASSERT_EQ(lstat(Path("pipe").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+        for (const char* refused : {"folder", "link to folder", "loop a"}) {
+            Result<void> written = write(Path(refused), BytesOf("x"));
+            ASSERT_FALSE(written) << refused;
+            EXPECT_NE(written.ErrorMessage().find(Path(refused)), std::string::npos) << written.ErrorMessage();
+        }
+        EXPECT_EQ(ListFolder(Path("folder")).value_or(std::vector<std::string>{"?"}).size(), 0u);
+    }
+    std::vector<std::string> entries = Entries();
+    std::erase_if(entries, [](const std::string& name) { return name == "null" || name == "full"; });
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"folder", "link to folder", "loop a", "loop b", "pipe"}));
+}
+
+TEST_F(FilesTest, TemporaryFilesOfKilledWritersAreRemovedByTheNextWriteOfThatFile) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);  // a process that surely no longer runs
+    const std::string ended = std::to_string(child);
+    const std::string mine = std::to_string(getpid());
+    for (const std::string& name : {".project.qlp." + ended + "-3.tmp", ".project.qlp." + mine + "-99.tmp",
+                                    ".other.qlp." + ended + "-1.tmp", std::string(".project.qlp.notes.tmp")}) {
+        ASSERT_TRUE(WriteFileReplacing(Path(name), BytesOf("left")));
+    }
+    ASSERT_TRUE(WriteFileReplacing(Path("project.qlp"), BytesOf("saved")));
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    // Only the dead writer's file of this name goes; a live one's, another file's and a name
+    // of another shape stay.
+    EXPECT_EQ(entries, (std::vector<std::string>{".other.qlp." + ended + "-1.tmp", ".project.qlp." + mine + "-99.tmp",
+                                                 ".project.qlp.notes.tmp", "project.qlp"}));
 }
 
 TEST_F(FilesTest, CreateFolderTellsWhetherItMadeTheFolder) {

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include "output/renderer.h"
@@ -22,6 +25,7 @@ using model::PrintFormat;
 using model::TheComposition;
 using platform::Bytes;
 using projecttest::ReadBytes;
+namespace fs = std::filesystem;
 
 struct ToolRun {
     int status = -1;
@@ -39,10 +43,11 @@ protected:
         return text.str();
     }
 
-    ToolRun Tool(const std::vector<std::string>& arguments) {
+    // `shellPrefix` runs before the tool in the same shell (a ulimit, say).
+    ToolRun Tool(const std::vector<std::string>& arguments, const std::string& shellPrefix = "") {
         const std::string tool = std::string(QUILLORY_OUTPUT_DIR) + "/quillory-render";
         EXPECT_TRUE(platform::FileExists(tool)) << "build the quillory-render target first";
-        std::string command = Quote(tool);
+        std::string command = shellPrefix + Quote(tool);
         for (const std::string& argument : arguments) command += " " + Quote(argument);
         const std::string out = TestFolder() + "/tool.out";
         const std::string err = TestFolder() + "/tool.err";
@@ -290,6 +295,101 @@ TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
     ToolRun help = Tool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: quillory-render", 0), 0u) << help.out;
+}
+
+// Outputs that are no plain file: a link has its target replaced, a device is written into,
+// a pipe nobody reads and a folder are refused at once; none of them is replaced.
+TEST_F(RenderToolTest, OutputsThatAreNoPlainFileAreWrittenThroughOrRefused) {
+    InstallOakGroup({"6X4"});
+    MakeCreation(PrintFormat::Format6x4, WritePhoto());
+    const std::string project = WriteProject("project.qlp");
+    const std::string folder = TestFolder() + "/out/";
+    fs::create_directories(folder + "a folder");
+    ASSERT_EQ(mkfifo((folder + "pipe").c_str(), 0600), 0);
+    fs::create_symlink("real.jpg", folder + "link.jpg");
+    // A device node of the test's own where one can be made (as root), else the system's.
+    const std::string device =
+        mknod((folder + "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? folder + "null" : "/dev/null";
+    struct Case {
+        std::string output;
+        int status;
+        const char* message;  // in the error, for a refusal
+        fs::file_type stays;
+    };
+    const Case cases[] = {
+        {folder + "link.jpg", 0, "", fs::file_type::symlink},
+        {device, 0, "", fs::file_type::character},
+        {folder + "pipe", 1, "nothing reads", fs::file_type::fifo},
+        {folder + "a folder", 1, "is a folder", fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ToolRun run = Render(project, c.output);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find(c.output), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(fs::symlink_status(c.output).type(), c.stays);
+    }
+    EXPECT_EQ(imaging::Image::DecodeFile(folder + "real.jpg").Value().Width(), 600);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename());
+    std::set<std::string> expected = {"a folder", "pipe", "link.jpg", "real.jpg"};
+    if (device != "/dev/null") expected.insert("null");
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::is_empty(folder + "a folder"));
+}
+
+TEST_F(RenderToolTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndChangesNothing) {
+    InstallOakGroup({"6X4"});
+    const std::string photo = WritePhoto();
+    MakeCreation(PrintFormat::Format6x4, photo);
+    const std::string project = WriteProject("project.qlp");
+    const std::string pack = install + "6X4/Oak/frame.pak";
+    fs::create_directories(TestFolder() + "/sub");
+    fs::create_symlink(project, TestFolder() + "/link.qlp");
+    fs::create_hard_link(project, TestFolder() + "/hard.qlp");
+    struct Case {
+        std::string output;
+        const char* input;  // named in the refusal
+    };
+    const Case cases[] = {
+        {project, "project file"},
+        {TestFolder() + "/sub/../project.qlp", "project file"},
+        {TestFolder() + "/link.qlp", "project file"},
+        {TestFolder() + "/hard.qlp", "project file"},
+        {photo, "photo"},
+        {pack, "frame pack"},
+    };
+    const std::vector<Bytes> before = {ReadBytes(project), ReadBytes(photo), ReadBytes(pack)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ToolRun run = Render(project, c.output);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(std::string("is the ") + c.input), std::string::npos) << run.err;
+        EXPECT_EQ((std::vector<Bytes>{ReadBytes(project), ReadBytes(photo), ReadBytes(pack)}), before);
+    }
+    EXPECT_TRUE(fs::is_symlink(TestFolder() + "/link.qlp"));
+}
+
+// A file size limit fails the write as a full disk would: a reason and exit 1, not death by
+// signal, and neither the old picture nor a temporary file is touched or left.
+TEST_F(RenderToolTest, AnOutputPastTheFileSizeLimitIsReportedAndLeavesTheOldOne) {
+    InstallOakGroup({"6X4"});
+    MakeCreation(PrintFormat::Format6x4, WritePhoto());
+    const std::string project = WriteProject("project.qlp");
+    fs::create_directories(TestFolder() + "/out");
+    const std::string output = TestFolder() + "/out/picture.jpg";
+    ASSERT_TRUE(platform::WriteFileReplacing(output, {1, 2, 3}).Ok());
+    ToolRun run = Tool({"--install-folder", install, "--profile", "highres", project, output}, "ulimit -f 8; ");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(output), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(output), (Bytes{1, 2, 3}));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(TestFolder() + "/out")) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"picture.jpg"});
 }
 
 }  // namespace
