@@ -390,4 +390,12 @@ void ForgetRenderCaches() {
     memory.output = imaging::Image();
 }
 
+int PhotoLongSideOnOutput(const model::Composition& composition, OutputProfile profile) {
+    const double canvasSide = std::max(composition.canvasWidth, composition.canvasHeight) * composition.photoScale;
+    if (!(canvasSide > 0)) return 1;  // not drawn at all
+    const double scale = ProfileFor(composition.printFormat, profile).scale;
+    const double outputSide = std::trunc(std::min(canvasSide, 1e9)) * scale;
+    return static_cast<int>(std::min(std::ceil(outputSide), 1e9));
+}
+
 }  // namespace output

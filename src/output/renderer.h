@@ -76,6 +76,11 @@ void DrawPictureLayers(imaging::Image& target, const model::Composition& composi
 // are only read, so several renders may draw from images shared between their compositions.
 platform::Result<platform::Bytes> RenderToBytes(const model::Composition& composition, OutputProfile profile);
 
+// The longest the photo can be in the output of `profile`, whatever its proportions: its long
+// side is at most the longer canvas side times photoScale, times the profile's scale. A photo
+// decoded shrunk to no less gives the renderer every pixel it draws. 1 when nothing is drawn.
+int PhotoLongSideOnOutput(const model::Composition& composition, OutputProfile profile);
+
 // Drops the reduced copies and the output bitmap kept between renders (memory only; no
 // result depends on them).
 void ForgetRenderCaches();

@@ -24,6 +24,7 @@
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "projects/projects.h"
+#include "render_options.h"
 
 namespace batch {
 
@@ -105,34 +106,6 @@ std::optional<model::PrintFormat> FormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<output::OutputProfile> ProfileNamed(std::string_view name) {
-    struct Row {
-        std::string_view name;
-        output::OutputProfile profile;
-    };
-    static constexpr Row Profiles[] = {
-        {"quick", output::OutputProfile::QuickJpeg},
-        {"saved", output::OutputProfile::SavedJpeg},
-        {"highres", output::OutputProfile::HighResJpeg},
-        {"wallpaper", output::OutputProfile::WallpaperBmp},
-    };
-    for (const Row& row : Profiles) {
-        if (row.name == name) return row.profile;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> QualityNamed(const std::string& text) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value > 100) return std::nullopt;
-    return value;
-}
-
 // Parses the command line; an exit status when the program is to stop (help or an error).
 std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Options& options) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -148,12 +121,12 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
             if (options.installFolder.back() != '/') options.installFolder += '/';
         } else if (argument == "--profile") {
             const std::string* name = value();
-            std::optional<output::OutputProfile> profile = name ? ProfileNamed(*name) : std::nullopt;
+            std::optional<output::OutputProfile> profile = name ? render_options::ProfileNamed(*name) : std::nullopt;
             if (!profile) return UsageError("--profile is one of quick, saved, highres, wallpaper");
             options.profile = *profile;
         } else if (argument == "--quality") {
             const std::string* text = value();
-            options.quality = text ? QualityNamed(*text) : std::nullopt;
+            options.quality = text ? render_options::QualityNamed(*text) : std::nullopt;
             if (!options.quality) return UsageError("--quality is a whole number from 0 to 100");
         } else if (argument == "--frame") {
             const std::string* frame = value();
@@ -281,16 +254,6 @@ std::vector<std::string> OutputPaths(const std::vector<std::string>& photos, con
     return paths;
 }
 
-// The longest the photo can be in the output, whatever its proportions, as quillory-render
-// reckons it for a project: a decode shrunk to no less gives the renderer every pixel it draws.
-int PhotoLongSideOnOutput(const model::Composition& composition, output::OutputProfile profile) {
-    const double canvasSide = std::max(composition.canvasWidth, composition.canvasHeight) * composition.photoScale;
-    if (!(canvasSide > 0)) return 1;
-    const double scale = output::ProfileFor(composition.printFormat, profile).scale;
-    const double outputSide = std::trunc(std::min(canvasSide, 1e9)) * scale;
-    return static_cast<int>(std::min(std::ceil(outputSide), 1e9));
-}
-
 struct Batch {
     model::PrintFormat format = model::PrintFormat::Format6x4;
     output::OutputProfile profile = output::OutputProfile::SavedJpeg;
@@ -311,7 +274,7 @@ void Frame(const Batch& batch, Job& job) {
     model::PlaceCanvas(composition);
     model::FrameImage(composition, batch.format) = std::move(job.frame);
     // Decoded as quillory-render decodes a project's photo at the new creation's placement.
-    const int shrinkTo = PhotoLongSideOnOutput(composition, batch.profile);
+    const int shrinkTo = output::PhotoLongSideOnOutput(composition, batch.profile);
     platform::Result<imaging::Image> decoded = projects::DecodeProjectPhoto(job.photo, false, false, shrinkTo);
     if (!decoded) {
         job.problem = decoded.ErrorMessage();
@@ -328,7 +291,7 @@ void Frame(const Batch& batch, Job& job) {
         // A photo fitted larger than it was decoded for, and perhaps shrunk on load, is decoded
         // again for the fitted size; shrinking keeps the proportions, so the fit stays.
         const int longSide = std::max(composition.photoImage.Width(), composition.photoImage.Height());
-        const int needed = PhotoLongSideOnOutput(composition, batch.profile);
+        const int needed = output::PhotoLongSideOnOutput(composition, batch.profile);
         if (longSide >= shrinkTo && longSide < needed) {
             decoded = projects::DecodeProjectPhoto(job.photo, false, false, needed);
             if (!decoded) {

@@ -29,6 +29,7 @@
 #include "program/settings.h"
 #include "projects/project_file.h"
 #include "projects/projects.h"
+#include "render_options.h"
 
 namespace {
 
@@ -81,34 +82,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-std::optional<output::OutputProfile> ProfileNamed(std::string_view name) {
-    struct Row {
-        std::string_view name;
-        output::OutputProfile profile;
-    };
-    static constexpr Row Profiles[] = {
-        {"quick", output::OutputProfile::QuickJpeg},
-        {"saved", output::OutputProfile::SavedJpeg},
-        {"highres", output::OutputProfile::HighResJpeg},
-        {"wallpaper", output::OutputProfile::WallpaperBmp},
-    };
-    for (const Row& row : Profiles) {
-        if (row.name == name) return row.profile;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> QualityNamed(const std::string& text) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value > 100) return std::nullopt;
-    return value;
-}
-
 // Parses the command line; an exit status when the program is to stop (help or an error).
 std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Options& options) {
     std::vector<std::string> files;
@@ -128,12 +101,12 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
             if (options.installFolder.back() != '/') options.installFolder += '/';
         } else if (argument == "--profile") {
             const std::string* name = value();
-            std::optional<output::OutputProfile> profile = name ? ProfileNamed(*name) : std::nullopt;
+            std::optional<output::OutputProfile> profile = name ? render_options::ProfileNamed(*name) : std::nullopt;
             if (!profile) return UsageError("--profile is one of quick, saved, highres, wallpaper");
             options.profile = *profile;
         } else if (argument == "--quality") {
             const std::string* text = value();
-            options.quality = text ? QualityNamed(*text) : std::nullopt;
+            options.quality = text ? render_options::QualityNamed(*text) : std::nullopt;
             if (!options.quality) return UsageError("--quality is a whole number from 0 to 100");
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
             return UsageError("unknown option " + argument);
@@ -163,17 +136,6 @@ platform::Result<imaging::Image> LoadFormatFrame(const model::Composition& compo
     const std::string reason = archive::LastArchiveError();
     return platform::Fail("the frame \"" + composition.frameName + "\" cannot be read from \"" + pack + "\"" +
                           (reason.empty() ? std::string() : ": " + reason));
-}
-
-// The longest the photo can be on the output, whatever its proportions: a photo's long side
-// is at most the longer canvas side times photoScale, times the profile's scale. A decode
-// shrunk to no less than this gives the renderer as many pixels as it draws.
-int PhotoLongSideOnOutput(const model::Composition& composition, output::OutputProfile profile) {
-    const double canvasSide = std::max(composition.canvasWidth, composition.canvasHeight) * composition.photoScale;
-    if (!(canvasSide > 0)) return 1;  // not drawn at all
-    const double scale = output::ProfileFor(composition.printFormat, profile).scale;
-    const double outputSide = std::trunc(std::min(canvasSide, 1e9)) * scale;
-    return static_cast<int>(std::min(std::ceil(outputSide), 1e9));
 }
 
 // The output must not be one of the files the render reads, under any name: written first,
@@ -208,7 +170,7 @@ int Render(const Options& options) {
     if (!composition.photoFile.empty()) {
         photo = std::async(std::launch::async | std::launch::deferred, projects::DecodeProjectPhoto,
                            composition.photoFile, composition.flipHorizontal, composition.flipVertical,
-                           PhotoLongSideOnOutput(composition, options.profile));
+                           output::PhotoLongSideOnOutput(composition, options.profile));
     }
     std::optional<platform::Result<imaging::Image>> frame;
     if (!composition.groupName.empty() && !composition.frameName.empty()) frame = LoadFormatFrame(composition);
