@@ -2,7 +2,7 @@
 # Installs the Debian packages that build, run and test Quillory (as root, or through sudo).
 set -euo pipefail
 
-packages=(g++ cmake pkg-config libgtk-3-dev zlib1g-dev libdeflate-dev libpulse-dev libzip-dev libgtest-dev
+packages=(g++ cmake pkg-config libgtk-3-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpulse-dev libzip-dev libgtest-dev
   libbenchmark-dev fonts-liberation2 fonts-dejavu-core gsettings-desktop-schemas xvfb xauth
   xdotool x11-utils imagemagick poppler-utils dbus-daemon libx11-dev clang libclang-rt-14-dev)
 
