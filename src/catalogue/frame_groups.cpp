@@ -70,31 +70,24 @@ private:
 // ----- Index building and loading -----
 
 struct FrameJob {
-    bool found = false;        // the entry is in the open archives
-    platform::Bytes art;       // its bytes, read on the calling thread
-    imaging::Image thumbnail;  // 192 x 128; empty when the art gave none
-    platform::Bytes png;       // the thumbnail encoded; empty when encoding failed
-    std::string failure;       // why the art did not decode
+    std::optional<archive::LocatedEntry> art;  // found on the calling thread; none when missing
+    imaging::Image thumbnail;                  // 192 x 128; empty when the art gave none
+    platform::Bytes png;                       // the thumbnail encoded; empty when encoding failed
+    std::string failure;                       // why the art did not decode
 };
 
-// The entry's bytes, read as the asset loader reads them: all of its uncompressed size, a
-// short read leaving zeros (which then fail to decode, as they would from a file).
-FrameJob ReadFrameArt(const char* entryName) {
-    FrameJob job;
-    archive::PackStream stream = archive::OpenPackEntry(entryName);
-    if (!stream.IsOpen()) return job;
-    job.found = true;
-    job.art.resize(stream.Size());
-    stream.Read(job.art.data(), job.art.size());
-    return job;
-}
-
-// Decodes as the asset loader does and shrinks the one-column-narrower area the asset loader
-// would copy (the same pixels, without the copy), then encodes.
+// Reads the entry's bytes as the asset loader reads them (all of its uncompressed size, a
+// short read leaving zeros, which then fail to decode as they would from a file), decodes
+// them as it does and shrinks the one-column-narrower area the asset loader would copy (the
+// same pixels, without the copy), then encodes. On a worker thread: the entry was located on
+// the calling thread.
 void MakeThumbnail(FrameJob& job, int pngEncoder) {
-    if (!job.found) return;
-    platform::Result<imaging::Image> decoded = imaging::Image::DecodeMemory(job.art.data(), job.art.size());
-    job.art = {};
+    if (!job.art) return;
+    platform::Result<imaging::Image> decoded = [&job] {
+        const platform::Bytes bytes = job.art->Read();
+        job.art.reset();
+        return imaging::Image::DecodeMemory(bytes.data(), bytes.size());
+    }();
     if (!decoded) {
         job.failure = decoded.ErrorMessage();
         return;
@@ -211,7 +204,12 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
     IndexSummary summary;
     summary.frames = names.count;
     imaging::InRowOrder<FrameJob>(
-        names.count, build.threads, [&](int row) { return ReadFrameArt(names.Row(row)); },
+        names.count, build.threads,
+        [&](int row) {
+            FrameJob job;
+            job.art = archive::LocatePackEntry(names.Row(row));
+            return job;
+        },
         [&](FrameJob& job) { MakeThumbnail(job, pngEncoder); },
         [&](int row, FrameJob& job) {
             const char* name = names.Row(row);
@@ -273,22 +271,23 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     struct FolderJob {
-        std::optional<platform::Bytes> bytes;  // the entry, read on the calling thread; none when missing
+        std::optional<archive::LocatedEntry> entry;  // found on the calling thread; none when missing
         imaging::Image image;
     };
     std::vector<imaging::Image> images(folders.size());
     imaging::InRowOrder<FolderJob>(
         static_cast<int>(folders.size()), 0,
         [&](int row) {
-            // The pack reader belongs to this thread; only the decoding goes to the workers.
+            // The pack reader's directory belongs to this thread; reading the entry, inflating
+            // and decoding it go to the workers, one folder each.
             archive::OpenPackArchive(folders[static_cast<std::size_t>(row)], PackFileOf(groupName));
-            FolderJob job{archive::ReadWholePackEntry(entryName), {}};
+            FolderJob job{archive::LocatePackEntry(entryName), {}};
             archive::CloseAllPackArchives();
             return job;
         },
         [&](FolderJob& job) {
-            if (job.bytes) job.image = archive::DecodeEntryImage(*job.bytes, entryName);
-            job.bytes.reset();
+            if (job.entry) job.image = archive::DecodeEntryImage(job.entry->Read(), entryName);
+            job.entry.reset();
         },
         [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
     for (model::PrintFormat format : order) {
