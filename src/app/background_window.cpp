@@ -1,5 +1,6 @@
 #include "app/background_window.h"
 
+#include "app/opened_photos.h"
 #include "projects/projects.h"
 
 namespace app {
@@ -20,6 +21,11 @@ Handling BackgroundProcedure(const platform::Message& message) {
         platform::PostQuitMessage(0);
         return Handling::Handled;
     case MessageKind::Destroy: platform::PostQuitMessage(0); return Handling::Handled;
+    case MessageKind::OpenFiles:
+        // From another start: each photo waits until the program is at rest.
+        for (const std::string& path : message.files) QueuePhotoToOpen(path);
+        return Handling::Handled;
+    case MessageKind::DropFiles: return Handling::Handled;  // on a screen that takes no drops
     case MessageKind::GetMinMaxInfo:
         if (message.minMax != nullptr) {
             message.minMax->maximizedSize = MaximizedBackgroundSize;

@@ -1,6 +1,7 @@
 // The background window (FRAME_BACK): the program's top-level window behind the screens.
 // Closing it saves the current creation and ends the program; maximising it neither moves
-// nor enlarges it.
+// nor enlarges it. Photos handed over by a later start (OpenFiles) wait in the queue of
+// opened_photos.h; drops on screens that take none end here, ignored.
 #pragma once
 
 #include "platform/window.h"

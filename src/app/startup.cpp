@@ -5,8 +5,11 @@
 #include <optional>
 
 #include "app/background_window.h"
+#include "app/opened_photos.h"
 #include "model/composition.h"
+#include "platform/dialogs.h"
 #include "platform/services.h"
+#include "platform/single_instance.h"
 #include "program/install_folder.h"
 #include "program/settings.h"
 #include "program/windows.h"
@@ -40,12 +43,33 @@ void ShowFirstScreenForTests() {
     if (*screen != ui::ScreenId::MainMenu) ui::ShowScreen(ui::ScreenId::MainMenu, *screen);
 }
 
+// The user asked for something (often from the file manager, with no terminal to read), so
+// the refusal is a message box as well as a line on standard error.
+void ExplainUnanswered(const std::string& failure, const std::string& photo) {
+    std::string text = "Quillory is already running, but " + failure + ".";
+    if (!photo.empty()) text += " The photo \"" + photo + "\" was not opened.";
+    platform::ReportFailure("Quillory", text + " Try again once it has finished what it is doing.");
+}
+
 }  // namespace
 
-int RunProgram(const std::string& executablePath) {
+int RunProgram(const std::string& executablePath, const std::string& photo) {
     program::ReadStartupSettings();
     program::ProgramSettings& settings = program::Settings();
     settings.installFolder = program::FindInstallFolder(executablePath);
+    // Before anything is written or shown: a second program on the same settings and install
+    // folder would take the same project numbers.
+    platform::SingleInstance instance = platform::SingleInstance::Claim(
+        platform::InstanceKey(platform::SettingsFilePath(), settings.installFolder), {photo});
+    switch (instance.Role()) {
+    case platform::InstanceRole::HandedOver: return 0;
+    case platform::InstanceRole::NoAnswer: ExplainUnanswered(instance.Failure(), photo); return 1;
+    case platform::InstanceRole::Alone:
+        std::fprintf(stderr, "quillory: %s; this Quillory runs without taking requests of later starts\n",
+                     instance.Failure().c_str());
+        break;
+    case platform::InstanceRole::First: break;
+    }
     settings.frameCounter = 0;
     platform::ReadSettingNumber("CurrentFrame", settings.frameCounter);
 
@@ -75,10 +99,13 @@ int RunProgram(const std::string& executablePath) {
         ui::PlaceCanvasWindow();
     };
     ShowFirstScreenForTests();
+    instance.Serve(TakeHandedRequest);
+    if (!photo.empty()) QueuePhotoToOpen(photo);
 
     platform::Message message;
     while (platform::GetMessage(message)) {
         platform::DispatchMessage(message);
+        OpenQueuedPhotos();
     }
     return message.exitCode;
 }

@@ -1,14 +1,17 @@
 // The program's entry and exit: reads the settings (with their clamps), finds the install
 // folder, registers the eight window classes, creates every window the program will use,
 // prepares the splash (which the main menu's first paint shows), runs the one message loop and
-// returns the quit message's exit code.
+// returns the quit message's exit code. While it runs it is the one program of its settings
+// file and install folder: a start that finds another running hands that one its photo and
+// returns 0 at once.
 #pragma once
 
 #include <string>
 
 namespace app {
 
-// Starts the program, runs its message loop and returns the exit code.
-int RunProgram(const std::string& executablePath);
+// Starts the program, runs its message loop and returns the exit code. A photo (an absolute
+// path; empty: none) begins a new creation once the splash is over.
+int RunProgram(const std::string& executablePath, const std::string& photo = {});
 
 }  // namespace app

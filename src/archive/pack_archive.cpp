@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "archive/byte_reader.h"
+#include "platform/files.h"
 #include "platform/result.h"
 #include "platform/text.h"
 #include "program/install_folder.h"
@@ -30,6 +31,8 @@ constexpr std::size_t EndRecordSize = 22;
 constexpr std::uint64_t EndRecordSearchSpan = 4095;
 // stdio's buffer: a deflated entry is read 1024 bytes at a time, the file 64 KiB at a time.
 constexpr std::size_t FileBufferSize = 64 * 1024;
+// A pack's 32-bit offsets and sizes reach no further into a file than about 8 GiB.
+constexpr std::uint64_t MaximumPackFileSize = std::uint64_t{8} << 30;
 
 // One read slot. The file position is the stream's own (data start + consumed), sought before
 // every read, so several streams may be read in turns on one archive.
@@ -97,12 +100,19 @@ platform::Result<EndRecord> FindEndRecord(ArchiveFile& file, std::uint64_t fileS
 platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& path, bool* missing) {
     auto archive = std::make_unique<PackArchive>();
     archive->path = path;
-    archive->file.handle.reset(std::fopen(path.c_str(), "rb"));
+    // Only a regular file is ever read as a pack: a FIFO, a device or a folder of that name is
+    // refused at once instead of blocking or reading without end.
+    platform::Result<platform::ContentFile> opened = platform::OpenContentFile(path, MaximumPackFileSize);
+    if (!opened) {
+        *missing = !platform::FileExists(path);
+        return platform::Fail("pack archive " + path + " cannot be opened: " + opened.ErrorMessage());
+    }
+    archive->file.handle.reset(fdopen(opened.Value().Descriptor(), "rb"));
     std::FILE* handle = archive->file.handle.get();
     if (handle == nullptr) {
-        *missing = errno == ENOENT;
         return platform::Fail("pack archive " + path + " cannot be opened: " + std::strerror(errno));
     }
+    (void)opened.Value().Release();  // the stream closes it now
     archive->file.buffer = std::make_unique<char[]>(FileBufferSize);
     std::setvbuf(handle, archive->file.buffer.get(), _IOFBF, FileBufferSize);
     if (fseeko(handle, 0, SEEK_END) != 0) return Refusal(path, "it cannot be sought");

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -69,25 +71,72 @@ private:
 
 // ----- Index building and loading -----
 
-struct FrameJob {
-    std::optional<archive::LocatedEntry> art;  // found on the calling thread; none when missing
-    imaging::Image thumbnail;                  // 192 x 128; empty when the art gave none
-    platform::Bytes png;                       // the thumbnail encoded; empty when encoding failed
-    std::string failure;                       // why the art did not decode
+// Memory shared out among decodes on several threads: each takes what it will hold before it
+// holds it, waiting while the others hold too much, and gives it back when done. A claim
+// larger than the whole is cut to the whole, so it waits until it runs alone.
+class DecodeMemoryBudget {
+public:
+    explicit DecodeMemoryBudget(std::uint64_t total) : total_(std::max<std::uint64_t>(total, 1)) {}
+
+    std::uint64_t Total() const { return total_; }
+
+    // Returns what was taken, for Give.
+    std::uint64_t Take(std::uint64_t amount) {
+        amount = std::min(amount, total_);
+        std::unique_lock lock(mutex_);
+        given_.wait(lock, [&] { return inUse_ + amount <= total_; });
+        inUse_ += amount;
+        return amount;
+    }
+    void Give(std::uint64_t amount) {
+        {
+            std::lock_guard lock(mutex_);
+            inUse_ -= amount;
+        }
+        given_.notify_all();
+    }
+
+private:
+    const std::uint64_t total_;
+    std::uint64_t inUse_ = 0;
+    std::mutex mutex_;
+    std::condition_variable given_;
 };
 
-// Reads the entry's bytes as the asset loader reads them (all of its uncompressed size, a
-// short read leaving zeros, which then fail to decode as they would from a file), decodes
-// them as it does and shrinks the one-column-narrower area the asset loader would copy (the
-// same pixels, without the copy), then encodes. On a worker thread: the entry was located on
-// the calling thread.
+struct FrameJob {
+    bool found = false;        // the entry is in the open archives
+    platform::Bytes art;       // its bytes, read on the calling thread
+    std::uint64_t held = 0;    // taken from the budget for the bytes and their decoding
+    imaging::Image thumbnail;  // 192 x 128; empty when the art gave none
+    platform::Bytes png;       // the thumbnail encoded; empty when encoding failed
+    std::string failure;       // why the art did not decode
+};
+
+// The entry's bytes, read as the asset loader reads them: all of its uncompressed size, a
+// short read leaving zeros (which then fail to decode, as they would from a file). Its share
+// of the budget is taken before the bytes are read, and what their decoding will need (from
+// the picture's header) before the job goes to a worker.
+FrameJob ReadFrameArt(const char* entryName, DecodeMemoryBudget& budget) {
+    FrameJob job;
+    archive::PackStream stream = archive::OpenPackEntry(entryName);
+    if (!stream.IsOpen()) return job;
+    job.found = true;
+    job.held = budget.Take(stream.Size());
+    job.art.resize(stream.Size());
+    stream.Read(job.art.data(), job.art.size());
+    // Held to the whole budget: a frame that needs more waits to run alone, not for ever.
+    const std::uint64_t needed =
+        std::min(imaging::DecodeMemoryEstimate(job.art.data(), job.art.size()), budget.Total());
+    if (needed > job.held) job.held += budget.Take(needed - job.held);
+    return job;
+}
+
+// Decodes as the asset loader does and shrinks the one-column-narrower area the asset loader
+// would copy (the same pixels, without the copy), then encodes.
 void MakeThumbnail(FrameJob& job, int pngEncoder) {
-    if (!job.art) return;
-    platform::Result<imaging::Image> decoded = [&job] {
-        const platform::Bytes bytes = job.art->Read();
-        job.art.reset();
-        return imaging::Image::DecodeMemory(bytes.data(), bytes.size());
-    }();
+    if (!job.found) return;
+    platform::Result<imaging::Image> decoded = imaging::Image::DecodeMemory(job.art.data(), job.art.size());
+    job.art = {};
     if (!decoded) {
         job.failure = decoded.ErrorMessage();
         return;
@@ -203,14 +252,14 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
     const int pngEncoder = imaging::FindEncoder("image/png");
     IndexSummary summary;
     summary.frames = names.count;
+    DecodeMemoryBudget budget(build.decodeMemory);
     imaging::InRowOrder<FrameJob>(
-        names.count, build.threads,
-        [&](int row) {
-            FrameJob job;
-            job.art = archive::LocatePackEntry(names.Row(row));
-            return job;
+        names.count, build.threads, [&](int row) { return ReadFrameArt(names.Row(row), budget); },
+        [&](FrameJob& job) {
+            MakeThumbnail(job, pngEncoder);
+            // The art and its decoded pixels are gone; the thumbnail and its file are small.
+            budget.Give(std::exchange(job.held, 0));
         },
-        [&](FrameJob& job) { MakeThumbnail(job, pngEncoder); },
         [&](int row, FrameJob& job) {
             const char* name = names.Row(row);
             if (!job.failure.empty()) {
@@ -312,7 +361,8 @@ platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, c
     namespace fs = std::filesystem;
     const fs::path indexFolder = IndexFolderPath(groupName);
     const fs::path building =
-        indexFolder.parent_path() / ("." + std::string(IndexFolderName) + "-building-" + std::to_string(::getpid()));
+        indexFolder.parent_path() /
+        std::string(".").append(IndexFolderName).append("-building-").append(std::to_string(::getpid()));
     std::error_code error;
     fs::remove_all(building, error);
     if (platform::CreateFolder(building.string()) != platform::FolderCreation::Created) {

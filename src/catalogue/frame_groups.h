@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -107,8 +108,15 @@ std::string IndexFolderPath(const std::string& groupName);
 // such a frame's thumbnail is not stored.
 std::optional<std::string> IndexFileName(std::string_view entryName);
 
+// The memory an index build's frames may hold at once, read and being decoded: 2 GiB. More
+// threads than that allows wait their turn, so a pack of 14000 x 14000 pictures decodes about
+// one at a time on any number of cores, while small frames still use them all. A single frame
+// that alone needs more is decoded alone.
+constexpr std::uint64_t IndexDecodeMemory = std::uint64_t{2} << 30;
+
 struct IndexBuild {
     int threads = 0;  // decoding threads; 0: one per core, 1: one by one on the calling thread
+    std::uint64_t decodeMemory = IndexDecodeMemory;  // bytes of frames read and decoding at once
     // After each frame, in row order: how many are done, of how many.
     std::function<void(int done, int total)> progress;
 };

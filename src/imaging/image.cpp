@@ -1,8 +1,11 @@
-// Image over a Cairo ARGB32 image surface. A PNG is decoded by libpng straight into the
-// surface (png_reader.cpp); everything else, and any PNG that path declines, streams through a
-// GdkPixbufLoader, whose size-prepared signal lets us refuse an oversized picture before any
-// pixel memory is allocated; the straight RGBA that gdk-pixbuf yields is premultiplied once,
-// here, and the file is closed before the function returns.
+// Image over a Cairo ARGB32 image surface. Decoding goes one way for every source: the format
+// is told from the first bytes (a file is opened only if it is a regular one, and read no
+// further than its head until the head shows a picture to read); a JPEG is decoded by libjpeg
+// and a PNG by libpng straight into the surface (jpeg_reader.cpp, png_reader.cpp); BMP and
+// TIFF go through gdk-pixbuf's loader of exactly that type, whose size-prepared signal lets us
+// refuse an oversized picture before any pixel memory is allocated; the straight RGBA that
+// gdk-pixbuf yields is premultiplied once, here, and the file is closed before the function
+// returns.
 #include "imaging/image.h"
 
 #include <fcntl.h>
@@ -135,41 +138,23 @@ Kernel MakeKernel(int sourceLength, int length) {
     return kernel;
 }
 
-// Reads the whole file into the loader in pieces; the descriptor is closed on every path.
-bool FeedFile(GdkPixbufLoader* loader, const std::string& path, std::string& failure) {
-    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        failure = std::strerror(errno);
-        return false;
-    }
-    std::vector<guchar> buffer(256 * 1024);
-    bool ok = true;
-    for (;;) {
-        ssize_t got = read(descriptor, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            failure = std::strerror(errno);
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        GError* error = nullptr;
-        if (!gdk_pixbuf_loader_write(loader, buffer.data(), static_cast<gsize>(got), &error)) {
-            failure = error != nullptr ? error->message : "the picture could not be decoded";
-            g_clear_error(&error);
-            ok = false;
-            break;
-        }
-    }
-    close(descriptor);
-    return ok;
-}
+// The encoded bytes of one picture: `head` (all of them from memory), and from a file the
+// rest, read only once the head has shown the picture is one to read.
+struct Input {
+    const std::uint8_t* head = nullptr;
+    std::size_t headSize = 0;
+    platform::ContentFile* file = nullptr;
+};
+
+// The first bytes of a file, enough for every format's signature and most headers.
+constexpr std::size_t HeadBytes = 64 * 1024;
+// BMP and TIFF are fed to their loaders in pieces of this size.
+constexpr std::size_t FeedBytes = 256 * 1024;
 
 struct LoadState {
     int width = 0;
     int height = 0;
     bool refused = false;
-    int minimumLongSide = 0;        // > 0: a JPEG may be shrunk on load to no less along its longer side
     std::vector<bool> rowsDecoded;  // a loader fed a cut-off file stops early without an error
 };
 
@@ -181,26 +166,10 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
         state->refused = true;
         // A size of zero makes every gdk-pixbuf loader stop before it allocates the pixels.
         gdk_pixbuf_loader_set_size(loader, 0, 0);
-        return;
-    }
-    if (state->minimumLongSide <= 0) return;
-    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-    gchar* name = format != nullptr ? gdk_pixbuf_format_get_name(format) : nullptr;
-    bool jpeg = name != nullptr && std::strcmp(name, "jpeg") == 0;
-    g_free(name);
-    if (!jpeg) return;
-    // libjpeg scales by 1/2, 1/4 and 1/8 in its inverse DCT. Asking for exactly the scaled size
-    // leaves gdk-pixbuf nothing to resample afterwards; a factor that divides both sides keeps
-    // the proportions exactly those of the full picture.
-    for (int factor : {8, 4, 2}) {
-        if (width % factor == 0 && height % factor == 0 && std::max(width, height) / factor >= state->minimumLongSide) {
-            gdk_pixbuf_loader_set_size(loader, width / factor, height / factor);
-            return;
-        }
     }
 }
 
-void OnAreaUpdated(GdkPixbufLoader* loader, int x, int y, int width, int height, gpointer data) {
+void OnAreaUpdated(GdkPixbufLoader* loader, int /*x*/, int y, int /*width*/, int height, gpointer data) {
     auto* state = static_cast<LoadState*>(data);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     if (pixbuf == nullptr) return;
@@ -214,18 +183,18 @@ bool AllRowsDecoded(const LoadState& state, GdkPixbuf* pixbuf) {
            std::find(state.rowsDecoded.begin(), state.rowsDecoded.end(), false) == state.rowsDecoded.end();
 }
 
-// libtiff hands gdk-pixbuf its RGBA raster with alpha already associated (premultiplied);
-// every other loader gives straight alpha.
-bool PremultipliedByLoader(GdkPixbufLoader* loader) {
-    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-    if (format == nullptr) return false;
-    gchar* name = gdk_pixbuf_format_get_name(format);
-    bool tiff = name != nullptr && std::strcmp(name, "tiff") == 0;
-    g_free(name);
-    return tiff;
+// The orientation gdk-pixbuf's TIFF loader read from the file's own tag, in the form that
+// turns its pixels upright (it already allows for what libtiff did to them); 1 when none.
+int PixbufOrientation(GdkPixbuf* pixbuf) {
+    const gchar* value = gdk_pixbuf_get_option(pixbuf, "orientation");
+    if (value == nullptr) return 1;
+    const int orientation = std::atoi(value);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
-platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool premultiplied) {
+// libtiff hands gdk-pixbuf its RGBA raster with alpha already associated (premultiplied);
+// the BMP loader gives straight alpha.
+platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool premultiplied, int orientation) {
     if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) {
         return platform::Fail("the picture uses a pixel format Quillory cannot show");
     }
@@ -235,14 +204,20 @@ platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool pre
     bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
     int sourceStride = gdk_pixbuf_get_rowstride(pixbuf);
     const guint8* source = gdk_pixbuf_read_pixels(pixbuf);
-    cairo_surface_t* surface = CreateSurface(width, height);
+    const bool swap = OrientationSwapsSides(orientation);
+    cairo_surface_t* surface = CreateSurface(swap ? height : width, swap ? width : height);
     if (surface == nullptr) return platform::Fail("there is not enough memory for the picture");
     std::uint8_t* target = cairo_image_surface_get_data(surface);
     int targetStride = cairo_image_surface_get_stride(surface);
+    // Each source row lands on pixels of its own, so the bands never write the same place.
     ForEachRowBand(height, PixelLoopBands(width), [&](int firstRow, int endRow) {
+        std::vector<std::uint32_t> converted(static_cast<std::size_t>(width));
         for (int y = firstRow; y < endRow; ++y) {
             const guint8* in = source + static_cast<std::ptrdiff_t>(y) * sourceStride;
-            auto* out = reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride);
+            std::uint32_t* out =
+                orientation == 1
+                    ? reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * targetStride)
+                    : converted.data();
             if (hasAlpha && premultiplied) {
                 for (int x = 0; x < width; ++x, in += channels) {
                     unsigned alpha = in[3];
@@ -260,74 +235,176 @@ platform::Result<cairo_surface_t*> SurfaceFromPixbuf(GdkPixbuf* pixbuf, bool pre
                     out[x] = 0xFF000000u | (unsigned{in[0]} << 16) | (unsigned{in[1]} << 8) | in[2];
                 }
             }
+            if (orientation != 1) PlaceOrientedRow(target, targetStride, orientation, width, height, y, out);
         }
     });
     cairo_surface_mark_dirty(surface);
     return surface;
 }
 
-// Runs a loader over the bytes that `feed` gives it and turns the result into an Image.
-template <typename Feed>
-platform::Result<Image> Decode(const std::string& what, Feed feed, int minimumLongSide = 0) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+platform::Error TooLarge(const std::string& what, std::int64_t width, std::int64_t height) {
+    return platform::Fail(what + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels, larger than Quillory can hold.");
+}
+
+platform::Error Unreadable(const std::string& what, const std::string& reason) {
+    return platform::Fail(what + " could not be read: " + reason + ".");
+}
+
+// BMP and TIFF through gdk-pixbuf's loader of exactly that type, never its guessing: the
+// head, then the file in pieces until the loader has refused the size or the bytes end.
+platform::Result<Image> DecodeWithLoader(const char* type, const std::string& what, const Input& input) {
+    GError* error = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, &error);
+    if (loader == nullptr) {
+        std::string reason = error != nullptr ? error->message : "no loader for it is installed";
+        g_clear_error(&error);
+        return Unreadable(what, reason);
+    }
     LoadState state;
-    state.minimumLongSide = minimumLongSide;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &state);
     g_signal_connect(loader, "area-updated", G_CALLBACK(OnAreaUpdated), &state);
     std::string failure;
-    bool fed = feed(loader, failure);
-    GError* error = nullptr;
+    auto write = [&](const std::uint8_t* bytes, std::size_t count) {
+        if (count == 0 || state.refused) return true;
+        if (gdk_pixbuf_loader_write(loader, bytes, count, &error)) return true;
+        failure = error != nullptr ? error->message : "the picture could not be decoded";
+        g_clear_error(&error);
+        return false;
+    };
+    bool fed = write(input.head, input.headSize);
+    if (fed && input.file != nullptr) {
+        std::vector<std::uint8_t> piece(FeedBytes);
+        while (!state.refused) {
+            platform::Result<std::size_t> got = input.file->Read(piece.data(), piece.size());
+            if (!got) {
+                failure = got.ErrorMessage();
+                fed = false;
+                break;
+            }
+            if (got.Value() == 0) break;
+            if (!(fed = write(piece.data(), got.Value()))) break;
+        }
+    }
     bool closed = gdk_pixbuf_loader_close(loader, &error);
     if (fed && !closed) failure = error != nullptr ? error->message : "the picture could not be decoded";
     g_clear_error(&error);
 
     platform::Result<Image> result = platform::Fail("");
     if (state.refused) {
-        result = platform::Fail(what + " is " + std::to_string(state.width) + " x " + std::to_string(state.height) +
-                                " pixels, larger than Quillory can hold.");
+        result = TooLarge(what, state.width, state.height);
     } else if (!fed || !closed) {
-        result = platform::Fail(what + " could not be read: " + failure);
+        result = Unreadable(what, failure);
     } else if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader); pixbuf == nullptr) {
-        result = platform::Fail(what + " could not be read: it holds no picture.");
+        result = Unreadable(what, "it holds no picture");
     } else if (!AllRowsDecoded(state, pixbuf)) {
-        result = platform::Fail(what + " could not be read: the file ends before the picture does.");
+        result = Unreadable(what, "the file ends before the picture does");
     } else {
-        platform::Result<cairo_surface_t*> surface = SurfaceFromPixbuf(pixbuf, PremultipliedByLoader(loader));
-        if (surface.Ok()) {
-            result = ImageFromSurface(surface.Value());
-        } else {
-            result = platform::Fail(what + " could not be read: " + surface.ErrorMessage() + ".");
-        }
+        const bool tiff = std::strcmp(type, "tiff") == 0;
+        platform::Result<cairo_surface_t*> surface =
+            SurfaceFromPixbuf(pixbuf, tiff, tiff ? PixbufOrientation(pixbuf) : 1);
+        result = surface.Ok() ? platform::Result<Image>(ImageFromSurface(surface.Value()))
+                              : Unreadable(what, surface.ErrorMessage());
     }
     g_object_unref(loader);
     return result;
 }
 
-// A PNG file through the direct PNG path; an empty image when the file is not a PNG or the
-// path declined it (gdk-pixbuf then reads the file from the start).
-Image TryPngFile(const std::string& path) {
-    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return Image();
-    // The whole file (one byte more than its size, so its end is seen at once), as far as it
-    // can be read; given up as soon as its first bytes are not a PNG signature.
-    struct stat status {};
-    bool sized = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-    std::vector<std::uint8_t> bytes(sized ? static_cast<std::size_t>(status.st_size) + 1 : 64 * 1024);
-    std::size_t filled = 0;
-    bool isPng = false;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        ssize_t got = read(descriptor, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got > 0) filled += static_cast<std::size_t>(got);
-        if (!isPng && (filled >= 8 || got <= 0)) {
-            isPng = HasPngSignature(bytes.data(), filled);
-            if (!isPng) break;
-        }
-        if (got <= 0) break;
+// What is wrong with a BMP's headers that gdk-pixbuf's loader would trust: it takes memory for
+// the info header's claimed length (4 GB for a claim of 4 GB) before it reads it. Empty when
+// the headers are plausible: an info header of one of the lengths the format has (12 to 124
+// bytes) and pixel data that starts within the file.
+std::string BmpHeaderDamage(const std::uint8_t* head, std::size_t headSize, std::uint64_t totalSize) {
+    if (headSize < 18) return totalSize < 18 ? std::string() : "its header could not be read";
+    auto u32 = [head](std::size_t at) {
+        return std::uint32_t{head[at]} | std::uint32_t{head[at + 1]} << 8 | std::uint32_t{head[at + 2]} << 16 |
+               std::uint32_t{head[at + 3]} << 24;
+    };
+    constexpr std::uint32_t LongestInfoHeader = 124;  // the fifth version's
+    const std::uint32_t infoLength = u32(14);
+    if (infoLength < 12 || infoLength > LongestInfoHeader) {
+        return "its header claims to be " + std::to_string(infoLength) + " bytes long";
     }
-    close(descriptor);
-    return isPng ? ImageFromSurface(DecodePng(bytes.data(), filled)) : Image();
+    if (u32(10) > totalSize) return "its pixels are said to start beyond its end";
+    return std::string();
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* at) {
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
+}
+
+// A PNG: its size checked from the header first, then the whole of it read and decoded.
+platform::Result<Image> DecodePngInput(const std::string& what, const Input& input) {
+    // Every PNG begins with its header chunk: without it there is nothing to read on for.
+    if (input.headSize >= 16 && std::memcmp(input.head + 12, "IHDR", 4) != 0) {
+        return Unreadable(what, "the picture is damaged (it does not begin with its header)");
+    }
+    if (input.headSize >= 24) {
+        const std::uint32_t width = BigEndian32(input.head + 16);
+        const std::uint32_t height = BigEndian32(input.head + 20);
+        if (!SizeAcceptable(width, height)) return TooLarge(what, width, height);
+    }
+    const std::uint8_t* bytes = input.head;
+    std::size_t size = input.headSize;
+    std::vector<std::uint8_t> whole;
+    if (input.file != nullptr) {
+        whole.resize(std::max<std::size_t>(static_cast<std::size_t>(input.file->Size()), input.headSize));
+        std::memcpy(whole.data(), input.head, input.headSize);
+        std::size_t filled = input.headSize;
+        for (;;) {
+            if (filled == whole.size()) whole.resize(whole.size() + FeedBytes);  // grown since it was opened
+            platform::Result<std::size_t> got = input.file->Read(whole.data() + filled, whole.size() - filled);
+            if (!got) return Unreadable(what, got.ErrorMessage());
+            if (got.Value() == 0) break;
+            filled += got.Value();
+        }
+        whole.resize(filled);
+        bytes = whole.data();
+        size = whole.size();
+    }
+    std::string failure;
+    cairo_surface_t* surface = DecodePng(bytes, size, failure);
+    if (surface == nullptr) return Unreadable(what, failure);
+    return ImageFromSurface(surface);
+}
+
+// The one way every picture is decoded, whichever the source: the format is told from the
+// signature, and each format's header is checked against the pixel budget before any pixel
+// memory is taken.
+platform::Result<Image> DecodeInput(const std::string& what, const Input& input, int minimumLongSide) {
+    switch (DetectPictureFormat(input.head, input.headSize)) {
+    case PictureFormat::Jpeg: {
+        JpegResult jpeg = DecodeJpeg(input.head, input.headSize, input.file, minimumLongSide);
+        if (jpeg.tooLarge) return TooLarge(what, jpeg.storedWidth, jpeg.storedHeight);
+        if (jpeg.surface == nullptr) return Unreadable(what, jpeg.failure);
+        return ImageFromSurface(jpeg.surface);
+    }
+    case PictureFormat::Png: return DecodePngInput(what, input);
+    case PictureFormat::Bmp: {
+        const std::uint64_t total = input.file != nullptr ? input.file->Size() : input.headSize;
+        if (std::string damage = BmpHeaderDamage(input.head, input.headSize, total); !damage.empty()) {
+            return Unreadable(what, "the picture is damaged (" + damage + ")");
+        }
+        return DecodeWithLoader("bmp", what, input);
+    }
+    case PictureFormat::Tiff: return DecodeWithLoader("tiff", what, input);
+    case PictureFormat::Unknown: break;
+    }
+    if (input.headSize == 0) return Unreadable(what, "it is empty");
+    return Unreadable(what, "it is not a JPEG, PNG, BMP or TIFF picture");
+}
+
+platform::Result<Image> DecodePath(const std::string& path, int minimumLongSide) {
+    const std::string what = "The picture \"" + path + "\"";
+    std::string reason;
+    platform::Result<platform::ContentFile> opened = platform::OpenContentFile(path, MaximumImageFileBytes, &reason);
+    if (!opened) return Unreadable(what, reason);
+    platform::ContentFile& file = opened.Value();
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeadBytes)));
+    platform::Result<std::size_t> got = file.Read(head.data(), head.size());
+    if (!got) return Unreadable(what, got.ErrorMessage());
+    head.resize(got.Value());
+    return DecodeInput(what, {head.data(), head.size(), &file}, minimumLongSide);
 }
 
 }  // namespace
@@ -440,30 +517,14 @@ Image ImageFromSurface(cairo_surface_t* surface) {
     return Image::Impl::Wrap(std::make_unique<Image::Impl>(surface));
 }
 
-platform::Result<Image> Image::DecodeFile(const std::string& path) {
-    if (Image png = TryPngFile(path); !png.Empty()) return png;
-    return Decode("The picture \"" + path + "\"",
-                  [&path](GdkPixbufLoader* loader, std::string& failure) { return FeedFile(loader, path, failure); });
-}
+platform::Result<Image> Image::DecodeFile(const std::string& path) { return DecodePath(path, 0); }
 
 platform::Result<Image> Image::DecodeFileShrunk(const std::string& path, int minimumLongSide) {
-    if (Image png = TryPngFile(path); !png.Empty()) return png;  // only JPEG shrinks on load
-    return Decode(
-        "The picture \"" + path + "\"",
-        [&path](GdkPixbufLoader* loader, std::string& failure) { return FeedFile(loader, path, failure); },
-        std::max(minimumLongSide, 1));
+    return DecodePath(path, std::max(minimumLongSide, 1));
 }
 
 platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_t size) {
-    if (Image png = ImageFromSurface(DecodePng(data, size)); !png.Empty()) return png;
-    return Decode("The picture", [data, size](GdkPixbufLoader* loader, std::string& failure) {
-        if (size == 0) return true;  // closing the loader reports that nothing came
-        GError* error = nullptr;
-        if (gdk_pixbuf_loader_write(loader, data, size, &error)) return true;
-        failure = error != nullptr ? error->message : "the picture could not be decoded";
-        g_clear_error(&error);
-        return false;
-    });
+    return DecodeInput("The picture", {data, data != nullptr ? size : 0, nullptr}, 0);
 }
 
 Image Image::Blank(int width, int height) { return ImageFromSurface(CreateSurface(width, height)); }

@@ -1,6 +1,8 @@
 // Image: an owned bitmap of premultiplied 32-bit ARGB pixels, decoded once into memory.
-// Decodes JPEG, PNG, BMP and TIFF from a file or from bytes in memory (a decoded image never
-// keeps its file open), makes blank bitmaps, exact-size thumbnails, copies of an area and
+// Decodes JPEG, PNG, BMP and TIFF, told apart by their signatures, from a file or from bytes
+// in memory (a decoded image never keeps its file open), upright as the camera's orientation
+// tag says; anything else (GIF, SVG, XPM, icons...) is refused, and a file only when it is a
+// regular one of at most MaximumImageFileBytes. Makes blank bitmaps, exact-size thumbnails, copies of an area and
 // mirrors in place. Share gives a second image over the same pixels without copying them; from
 // then on each of the two is copied the first time it changes, so neither ever changes the
 // other (copy on write). An empty image (failed decode, default-constructed) is 0 x 0 and draws
@@ -20,6 +22,28 @@
 namespace imaging {
 
 constexpr std::int64_t MaximumImagePixels = 200'000'000;
+// The largest picture file read: a 200-megapixel picture stored without compression fits.
+constexpr std::uint64_t MaximumImageFileBytes = std::uint64_t{1} << 30;
+
+enum class PictureFormat { Unknown, Jpeg, Png, Bmp, Tiff };
+
+// What an encoded picture's header says, without decoding it: its format, its size as stored
+// (0 x 0 when the header does not say within the bytes given) and the orientation that turns
+// it upright, so that the upright size is the size a decode gives.
+struct PictureHeader {
+    PictureFormat format = PictureFormat::Unknown;
+    int width = 0;  // as stored
+    int height = 0;
+    int orientation = 1;  // the Exif or TIFF orientation, 1 to 8; 5 to 8 trade width and height
+
+    int UprightWidth() const { return orientation >= 5 ? height : width; }
+    int UprightHeight() const { return orientation >= 5 ? width : height; }
+};
+PictureHeader ReadPictureHeader(const std::uint8_t* data, std::size_t size);
+// An upper estimate of the memory that decoding these bytes takes at its peak, the bytes
+// themselves included: what a caller decoding several pictures at once budgets for. A
+// picture that will be refused (not a picture, over the pixel budget) costs its bytes.
+std::uint64_t DecodeMemoryEstimate(const std::uint8_t* data, std::size_t size);
 
 // The two mirrors the program uses, numbered as the flip types of the original design.
 enum class Flip {
@@ -38,7 +62,8 @@ public:
 
     static platform::Result<Image> DecodeFile(const std::string& path);
     // As DecodeFile, but a JPEG is shrunk on load by 8, 4 or 2: the largest factor that divides
-    // both its sides and leaves its longer side at least minimumLongSide pixels. For a camera
+    // both its sides and leaves its longer side at least minimumLongSide pixels (the sides as
+    // stored; the orientation then turns the shrunk picture as it would the whole one). For a camera
     // photo shown at a fraction of its size this is several times faster and smaller. The
     // proportions are exactly the full picture's; other formats, and JPEGs that no factor
     // fits, decode whole.

@@ -107,6 +107,10 @@ Image ImageFromSurface(cairo_surface_t* surface);
 // the memory cannot be had.
 cairo_surface_t* CreateSurface(int width, int height);
 
+// As CreateSurface, but the pixels are left as the memory had them, for a decoder that writes
+// every one: a fresh large surface is not cleared first, and may lie on huge pages.
+cairo_surface_t* CreateUnclearedSurface(int width, int height);
+
 // The `sourceX, sourceY, sourceWidth, sourceHeight` area of `source` (clipped to it by the
 // caller) resampled to exactly width x height: each output pixel is the area average of the
 // source pixels it covers when shrinking, a linear interpolation when enlarging. Works on
@@ -130,14 +134,44 @@ PangoContext* CreateTextContext();
 // True when the bytes begin with the PNG signature.
 bool HasPngSignature(const std::uint8_t* data, std::size_t size);
 // A PNG file's bytes decoded straight into a premultiplied ARGB32 surface (the caller's), with
-// the same pixels as the gdk-pixbuf path gives; null when it is declined: too large for an
-// Image (refused before any pixel memory is taken), broken, cut off or of a kind not handled
-// here. The caller then hands the bytes to gdk-pixbuf, which decides and words the failure.
+// the same pixels as gdk-pixbuf's own reading gives; null when it fails: too large for an
+// Image (refused before any pixel memory is taken), broken or cut off.
 cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size);
 // The faster of DecodePng's two ways alone (8-bit RGB and RGBA, not interlaced, no palette or
 // transparent colour, nothing irregular); null where DecodePng would go on to libpng. For
 // the tests, which must see that the common kind takes it.
 cairo_surface_t* DecodePngInOnePiece(const std::uint8_t* data, std::size_t size);
+
+// The same, saying why when it declines: the cause libpng gave, or "the file ends before the
+// picture does".
+cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size, std::string& failure);
+
+// The format the first bytes of an encoded picture announce (Unknown for anything but the
+// four signatures).
+PictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size);
+// The orientation tag (1 to 8) of the first directory of a TIFF structure, read only within
+// its `size` bytes, in either byte order; 1 when there is none or it is not one of the eight.
+int ReadTiffOrientation(const std::uint8_t* tiff, std::size_t size);
+// The same from a JPEG's APP1 block ("Exif", two zeros, then a TIFF structure).
+int ReadExifOrientation(const std::uint8_t* block, std::size_t size);
+// Orientations 5 to 8 turn the picture a quarter: its width and height trade places.
+bool OrientationSwapsSides(int orientation);
+// Puts stored row `storedRow` (storedWidth opaque or premultiplied pixels) of a picture stored
+// storedWidth x storedHeight into its place in the upright picture at `target`.
+void PlaceOrientedRow(std::uint8_t* target, int targetStride, int orientation, int storedWidth, int storedHeight,
+                      int storedRow, const std::uint32_t* pixels);
+
+struct JpegResult {
+    cairo_surface_t* surface = nullptr;  // the caller's; null on failure
+    bool tooLarge = false;               // the header claims more than an Image may hold
+    int storedWidth = 0;                 // as the header says, before orientation and shrinking
+    int storedHeight = 0;
+    std::string failure;  // why, when neither surface nor tooLarge
+};
+// A JPEG whose first `headSize` bytes are `head` and whose rest, if any, is read from `file`
+// (null: head is all of it), shrunk on load as DecodeFileShrunk describes when
+// minimumLongSide is above 0, upright.
+JpegResult DecodeJpeg(const std::uint8_t* head, std::size_t headSize, platform::ContentFile* file, int minimumLongSide);
 
 // Premultiplied 0xAARRGGBB to straight and back, rounding to nearest.
 std::uint32_t Unpremultiply(std::uint32_t pixel);

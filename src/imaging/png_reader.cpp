@@ -9,12 +9,13 @@
 // - Everything else with libpng, row by row into the surface: the transformations are the
 //   ones the gdk-pixbuf loader asks libpng for.
 // The first declines anything it is not sure libpng would read the same way (and libpng then
-// reads it); whatever libpng declines or fails on goes back to gdk-pixbuf, which then decides
-// whether the file is a picture and words the failure, so every PNG path fails alike.
+// reads it); what libpng fails on is refused with libpng's reason. gdk-pixbuf never sees a
+// PNG, so it is only ever the reference these pixels are held to by the tests.
 #include <libdeflate.h>
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,19 +33,28 @@ namespace imaging {
 
 namespace {
 
+constexpr char EndsEarly[] = "the file ends before the picture does";
+// The most a chunk beside the picture data (text, a colour profile) may take in memory.
+constexpr png_alloc_size_t MaximumSideChunkBytes = 8'000'000;
+
 struct ReadState {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t offset = 0;
+    char failure[200] = {};  // libpng's reason (a plain buffer: nothing to destroy on its jump)
 };
 
-[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    if (auto* state = static_cast<ReadState*>(png_get_error_ptr(png)); state != nullptr && message != nullptr) {
+        std::snprintf(state->failure, sizeof state->failure, "%s", message);
+    }
+    png_longjmp(png, 1);
+}
 void OnPngWarning(png_structp, png_const_charp) {}
 
 void OnPngRead(png_structp png, png_bytep data, png_size_t length) {
     auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
-    // A cut-off file ends here; gdk-pixbuf then reads it again and reports it.
-    if (length > state->size - state->offset) png_error(png, "the file ends early");
+    if (length > state->size - state->offset) png_error(png, EndsEarly);
     std::memcpy(data, state->data + state->offset, length);
     state->offset += length;
 }
@@ -88,8 +98,8 @@ cairo_surface_t* ReadPng(png_structp png, png_infop info, ReadState& state) {
     int colourType = 0;
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-    // Too large: gdk-pixbuf refuses it, with its size, before allocating.
-    if (!SizeAcceptable(width, height)) return nullptr;
+    // Too large: refused, with its size, before anything is allocated (the callers look first).
+    if (!SizeAcceptable(width, height)) png_error(png, "the picture is larger than Quillory can hold");
 
     // The gdk-pixbuf loader's transformations, in its conditions.
     if (colourType == PNG_COLOR_TYPE_PALETTE && bitDepth <= 8) png_set_expand(png);
@@ -433,30 +443,77 @@ cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
     return SurfaceOwning(std::move(pixels), static_cast<int>(layout.width), static_cast<int>(layout.height), stride);
 }
 
-cairo_surface_t* DecodeWithLibpng(const std::uint8_t* data, std::size_t size) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (png == nullptr) return nullptr;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return nullptr;
-    }
+cairo_surface_t* DecodeWithLibpng(const std::uint8_t* data, std::size_t size, std::string& failure) {
     ReadState state;
     state.data = data;
     state.size = size;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+    if (png == nullptr) {
+        failure = "there is not enough memory for the picture";
+        return nullptr;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        failure = "there is not enough memory for the picture";
+        return nullptr;
+    }
+    // A chunk beside the picture data is read into memory of its claimed length; claims are
+    // held to what such chunks really need, whatever the file says (libpng's own default
+    // here is no limit at all).
+    png_set_chunk_malloc_max(png, MaximumSideChunkBytes);
     cairo_surface_t* surface = ReadPng(png, info, state);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (surface == nullptr) {
+        const std::string reason = state.failure;
+        failure = reason == EndsEarly || reason.empty() ? (reason.empty() ? "the picture could not be decoded" : reason)
+                                                        : "the picture is damaged (" + reason + ")";
+    }
     return surface;
+}
+
+// Every chunk up to the end chunk lies within the bytes. libpng takes memory for a text
+// chunk of its claimed length before it reads it, so a claim of 2 GB in a small file would
+// cost 2 GB; such a file ends before its picture does, and is refused before libpng sees it.
+bool ChunksFitTheBytes(const std::uint8_t* data, std::size_t size) {
+    std::size_t at = 8;
+    while (size - at >= 12) {
+        const std::uint32_t length = BigEndian32(data + at);
+        if (length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += std::size_t{length} + 12;
+    }
+    return false;
 }
 
 }  // namespace
 
+cairo_surface_t* CreateUnclearedSurface(int width, int height) {
+    if (!SizeAcceptable(width, height)) return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    PixelMemory pixels = AllocatePixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    if (pixels == nullptr) return nullptr;
+    return SurfaceOwning(std::move(pixels), width, height, stride);
+}
+
 bool HasPngSignature(const std::uint8_t* data, std::size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
-cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size) {
-    if (!HasPngSignature(data, size)) return nullptr;
+cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size, std::string& failure) {
+    if (!HasPngSignature(data, size)) {
+        failure = "it is not a PNG picture";
+        return nullptr;
+    }
     if (cairo_surface_t* surface = DecodeInOnePiece(data, size)) return surface;
-    return DecodeWithLibpng(data, size);
+    if (!ChunksFitTheBytes(data, size)) {
+        failure = EndsEarly;
+        return nullptr;
+    }
+    return DecodeWithLibpng(data, size, failure);
+}
+
+cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size) {
+    std::string ignored;
+    return DecodePng(data, size, ignored);
 }
 
 cairo_surface_t* DecodePngInOnePiece(const std::uint8_t* data, std::size_t size) {

@@ -121,6 +121,12 @@ std::string PrintDocumentName(const std::string& frameName) {
     return joined.substr(0, platform::StartOfLastCharacters(joined, 4));
 }
 
+platform::Point CalibratedCorner(const PrintCalibration& calibration, const platform::PrinterPage& page,
+                                 double screenDpiX, double screenDpiY) {
+    return {model::TruncToPixels((page.dpiX / screenDpiX) * calibration.horizontalOffset),
+            model::TruncToPixels((page.dpiY / screenDpiY) * calibration.verticalOffset)};
+}
+
 PrintPlacement PlaceOnPage(const model::Composition& composition, const PrintCalibration& calibration,
                            const platform::PrinterPage& page, double screenDpiX, double screenDpiY) {
     const model::PrintFormatInfo& format = model::FormatRow(composition.printFormat);
@@ -129,9 +135,9 @@ PrintPlacement PlaceOnPage(const model::Composition& composition, const PrintCal
     const std::int64_t offsetX = composition.isLandscape ? page.offsetY : page.offsetX;
     const std::int64_t offsetY = composition.isLandscape ? page.offsetX : page.offsetY;
 
-    // Offsets in screen pixels become device pixels by the ratio of the two resolutions.
-    const int leftX = model::TruncToPixels((page.dpiX / screenDpiX) * calibration.horizontalOffset);
-    const int topY = model::TruncToPixels((page.dpiY / screenDpiY) * calibration.verticalOffset);
+    const platform::Point corner = CalibratedCorner(calibration, page, screenDpiX, screenDpiY);
+    const int leftX = corner.x;
+    const int topY = corner.y;
     const std::int64_t pageWidth = page.physicalWidth - 2 * offsetX + leftX;
     const std::int64_t pageHeight = page.physicalHeight - 2 * offsetY + topY;
 
@@ -198,25 +204,30 @@ void DrawPrintedPage(platform::PrinterPage& page, const model::Composition& comp
     model::DrawComposition(graphics, Unchanged(composition), composition.photoImage, nullptr, captions);
 }
 
+PrintOutcome PrintThroughDialog(platform::WindowId owner, platform::PageOrientation orientation,
+                                const std::string& documentName, const std::string& failure,
+                                const std::function<void(platform::PrinterPage& page)>& drawPage) {
+    platform::PrintSettings& kept = KeptSettings();
+    if (!platform::ShowPrintDialog(owner, kept)) return PrintOutcome::Cancelled;  // nothing, quietly
+    // The caller's orientation whatever the dialog chose, and the next dialog shows it.
+    kept.orientation = orientation;
+    platform::Result<void> printed = platform::PrintOnePage(kept, orientation, documentName, drawPage);
+    if (printed) return PrintOutcome::Printed;
+    platform::ReportFailure(FailureCaption, failure + " " + printed.ErrorMessage());
+    return PrintOutcome::Failed;
+}
+
 void PrintComposition() {
     const PrintCalibration calibration = ReadPrintCalibration();
     const model::Composition& composition = model::TheComposition();
-    const std::string documentName = PrintDocumentName(composition.frameName);
-
-    platform::PrintSettings& kept = KeptSettings();
-    if (!platform::ShowPrintDialog(program::Windows().workspace, kept)) return;  // cancelled: nothing, quietly
-    // The format decides the orientation whatever the dialog chose, and the next dialog shows it.
     const platform::PageOrientation orientation =
         composition.isLandscape ? platform::PageOrientation::Landscape : platform::PageOrientation::Portrait;
-    kept.orientation = orientation;
-
     const double screenDpiX = platform::ScreenDpiX();
     const double screenDpiY = platform::ScreenDpiY();
-    platform::Result<void> printed = platform::PrintOnePage(
-        kept, orientation, documentName,
-        [&](platform::PrinterPage& page) { DrawPrintedPage(page, composition, calibration, screenDpiX, screenDpiY); });
-    if (!printed)
-        platform::ReportFailure(FailureCaption, "Your photo creation was not printed. " + printed.ErrorMessage());
+    PrintThroughDialog(program::Windows().workspace, orientation, PrintDocumentName(composition.frameName),
+                       "Your photo creation was not printed.", [&](platform::PrinterPage& page) {
+                           DrawPrintedPage(page, composition, calibration, screenDpiX, screenDpiY);
+                       });
 }
 
 void ForgetPrinterSettings() { KeptSettings() = platform::PrintSettings{}; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/composition.h"
@@ -32,6 +33,12 @@ PrintCalibration ReadPrintCalibration();
 // frame file name with a three-letter extension, its dot and extension.
 std::string PrintDocumentName(const std::string& frameName);
 
+// The calibrated corner of the picture on a measured page, in device pixels from the
+// printable area's corner: the offsets, which are screen pixels, converted by the ratio of
+// the printer's resolution to the screen's.
+platform::Point CalibratedCorner(const PrintCalibration& calibration, const platform::PrinterPage& page,
+                                 double screenDpiX, double screenDpiY);
+
 // Where a creation goes on a measured page, in device pixels from the printable area's
 // top-left corner.
 struct PrintPlacement {
@@ -53,6 +60,15 @@ void DrawPrintedPage(platform::PrinterPage& page, const model::Composition& comp
 // Pixels per inch of the printed size at which the matte, photo and frame are sent to the
 // printer: finer than a photo printer resolves, and far less than a photo may hold.
 constexpr double PrintedPictureDpi = 300;
+
+enum class PrintOutcome { Printed, Cancelled, Failed };
+// The print dialog over `owner`, preloaded with the printer settings kept from the last
+// confirmed one, then one page in `orientation` drawn by `drawPage`; the dialog's choice is
+// kept for the next print, with the orientation printed. A cancelled dialog says nothing; a
+// print that fails is explained, in a message that begins with `failure`.
+PrintOutcome PrintThroughDialog(platform::WindowId owner, platform::PageOrientation orientation,
+                                const std::string& documentName, const std::string& failure,
+                                const std::function<void(platform::PrinterPage& page)>& drawPage);
 
 // Prints TheComposition(): the calibration, the print dialog owned by the workspace, the page
 // in the format's orientation whatever the dialog chose.

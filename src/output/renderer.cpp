@@ -394,6 +394,20 @@ void PrepareRender(const model::Composition& composition, OutputProfile profile)
     model::DrawComposition(graphics, Unchanged(composition), composition.photoImage, nullptr, captions);
 }
 
+platform::Result<platform::Bytes> RenderToBytes(const model::Composition& composition, OutputProfile profile) {
+    const ProfileValues values = ProfileFor(composition.printFormat, profile);
+    const int encoder = imaging::FindEncoder(values.mimeType);
+    if (encoder < 0) return platform::Fail("there is no " + values.mimeType + " encoder.");
+    imaging::Image picture = imaging::Image::Blank(values.width, values.height);
+    if (picture.Empty()) {
+        return platform::Fail("there is not enough memory for a " + std::to_string(values.width) + " x " +
+                              std::to_string(values.height) + " picture.");
+    }
+    RenderMemory memory;
+    Draw(picture, composition, OutputDrawingScale(values), memory, Keeping::ThisRenderOnly);
+    return imaging::EncodeImage(picture, encoder, values.quality);
+}
+
 void ForgetRenderCaches() {
     RenderMemory& memory = Memory();
     memory.photos.Clear();

@@ -17,6 +17,7 @@
 #include "model/composition.h"
 #include "model/composition_drawing.h"
 #include "model/print_format.h"
+#include "platform/files.h"
 #include "platform/result.h"
 
 namespace output {
@@ -75,6 +76,12 @@ void DrawPictureLayers(imaging::Image& target, const model::Composition& composi
 // are its own) and makes the same picture. For a caller that waits for decodes anyway, as
 // quillory-render does while its photo decodes.
 void PrepareRender(const model::Composition& composition, OutputProfile profile);
+
+// For renders on several threads at once (quillory-render's batch framing): `composition`
+// rendered with the profile and encoded, the bytes RenderToFile would write, drawn with a
+// memory of this call's own instead of what is kept between renders. The composition's images
+// are only read, so several renders may draw from images shared between their compositions.
+platform::Result<platform::Bytes> RenderToBytes(const model::Composition& composition, OutputProfile profile);
 
 // Drops the reduced copies and the output bitmap kept between renders (memory only; no
 // result depends on them).

@@ -1,4 +1,5 @@
-// The system's standard dialogs: open and save file, folder, colour, message box.
+// The system's standard dialogs: open and save file, folder, colour, message box, and the
+// small form that takes the measurements of a printed calibration page.
 // Each runs modally over its owner and returns what the user chose, or nothing when the
 // user cancelled. On the headless backend every answer comes from the test's script, and a
 // dialog the script did not expect fails the test.
@@ -53,6 +54,25 @@ enum class MessageAnswer { Ok, Yes, No };
 // A Yes/No box answers Yes to Return.
 MessageAnswer ShowMessageBox(WindowId owner, const std::string& text, const std::string& caption,
                              MessageButtons buttons, MessageIcon icon);
+
+// The measurements of a printed calibration page, as the user typed them: the mark's
+// distances from the paper's left and top edges and the two rulers' lengths, all in one unit.
+enum class LengthUnit { Millimetres, Inches };
+struct PageMeasurements {
+    LengthUnit unit = LengthUnit::Millimetres;
+    std::string markFromLeft;
+    std::string markFromTop;
+    std::string horizontalRuler;
+    std::string verticalRuler;
+};
+struct MeasurementRequest {
+    WindowId owner = NoWindow;
+    std::string title;
+    std::string instructions;  // shown above the four boxes
+    PageMeasurements initial;  // what the boxes and the unit start with
+};
+// The four texts and the unit when the user confirms; they are not checked here.
+std::optional<PageMeasurements> ShowMeasurementDialog(const MeasurementRequest& request);
 
 // A user's own action failed: one line on standard error and a message box naming what
 // failed and why, with one OK button.

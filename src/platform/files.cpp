@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 namespace platform {
 
@@ -72,25 +74,110 @@ void SyncFolder(const std::string& path) {
     if (folder.Valid()) ::fsync(folder.Get());
 }
 
+// What a path names when it is not a plain file, for the refusal.
+std::string KindOfSpecialFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(mode)) return "it is a pipe (FIFO), not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a file";
+    return "it is not a regular file";
+}
+
 }  // namespace
 
-Result<Bytes> ReadWholeFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid()) return FileError("open", path);
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) return FileError("read", path);
-    if (S_ISDIR(status.st_mode)) return Fail("Could not read \"" + path + "\": it is a folder.");
-    Bytes bytes;
-    if (status.st_size > 0) bytes.reserve(static_cast<std::size_t>(status.st_size));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+ContentFile::~ContentFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+ContentFile::ContentFile(ContentFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      path_(std::move(other.path_)),
+      size_(other.size_),
+      maximumSize_(other.maximumSize_),
+      consumed_(other.consumed_) {}
+
+ContentFile& ContentFile::operator=(ContentFile&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        path_ = std::move(other.path_);
+        size_ = other.size_;
+        maximumSize_ = other.maximumSize_;
+        consumed_ = other.consumed_;
+    }
+    return *this;
+}
+
+int ContentFile::Release() { return std::exchange(descriptor_, -1); }
+
+Result<std::size_t> ContentFile::Read(void* destination, std::size_t count) {
+    if (descriptor_ < 0) return Fail("Could not read \"" + path_ + "\": it is not open.");
+    // One byte past the bound is asked for, so that a file grown beyond it is seen, never kept.
+    const std::uint64_t room = maximumSize_ - consumed_ + 1;
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+    auto* bytes = static_cast<std::uint8_t*>(destination);
+    std::size_t filled = 0;
+    while (filled < wanted) {
+        ssize_t got = ::read(descriptor_, bytes + filled, wanted - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return FileError("read", path);
+            return FileError("read", path_);
         }
         if (got == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        filled += static_cast<std::size_t>(got);
+    }
+    consumed_ += filled;
+    if (consumed_ > maximumSize_) {
+        return Fail("Could not read \"" + path_ + "\": it has grown beyond " + std::to_string(maximumSize_) +
+                    " bytes while it was read.");
+    }
+    return filled;
+}
+
+Result<ContentFile> OpenContentFile(const std::string& path, std::uint64_t maximumSize, std::string* reason) {
+    auto refuse = [&](const std::string& what, const std::string& why) -> Error {
+        if (reason != nullptr) *reason = why;
+        return Fail("Could not " + what + " \"" + path + "\": " + why + ".");
+    };
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; once the
+    // file is known to be a regular one, reads are made to wait as usual again.
+    ContentFile file;
+    file.path_ = path;
+    file.descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Only a file another program holds a lease on refuses a non-blocking open (a FIFO never
+    // does): that file is waited for, as any program's open waits for it.
+    if (file.descriptor_ < 0 && errno == EWOULDBLOCK)
+        file.descriptor_ = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (file.descriptor_ < 0) return refuse("open", Reason());
+    struct stat status {};
+    if (::fstat(file.descriptor_, &status) != 0) return refuse("read", Reason());
+    if (!S_ISREG(status.st_mode)) return refuse("read", KindOfSpecialFile(status.st_mode));
+    const int flags = ::fcntl(file.descriptor_, F_GETFL);
+    if (flags < 0 || ::fcntl(file.descriptor_, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse("read", Reason());
+    file.size_ = static_cast<std::uint64_t>(status.st_size);
+    file.maximumSize_ = maximumSize;
+    if (file.size_ > maximumSize) {
+        return refuse("read", "it is " + std::to_string(file.size_) + " bytes long, more than the " +
+                                  std::to_string(maximumSize) + " bytes Quillory reads from such a file");
+    }
+    return file;
+}
+
+Result<Bytes> ReadWholeFile(const std::string& path, std::uint64_t maximumSize) {
+    Result<ContentFile> opened = OpenContentFile(path, maximumSize);
+    if (!opened) return Fail(opened.ErrorMessage());
+    ContentFile& file = opened.Value();
+    Bytes bytes(static_cast<std::size_t>(file.Size()));
+    Result<std::size_t> got = file.Read(bytes.data(), bytes.size());
+    if (!got) return Fail(got.ErrorMessage());
+    bytes.resize(got.Value());
+    // A file that grew since it was measured is read on, as far as the bound allows.
+    std::uint8_t buffer[65536];
+    for (;;) {
+        Result<std::size_t> more = file.Read(buffer, sizeof buffer);
+        if (!more) return Fail(more.ErrorMessage());
+        if (more.Value() == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + more.Value());
     }
     return bytes;
 }
@@ -171,12 +258,7 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0;
 }
 
-bool CanOpenForReading(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid()) return false;
-    struct stat status {};
-    return ::fstat(file.Get(), &status) == 0 && !S_ISDIR(status.st_mode);
-}
+bool CanOpenForReading(const std::string& path) { return OpenContentFile(path, UINT64_MAX).Ok(); }
 
 Result<void> DeleteFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0) return FileError("delete", path);

@@ -1,6 +1,7 @@
-// Files and folders, as the program uses them: whole-file reads, replacing writes that
-// never leave a half-written file under the real name, folder creation that tells whether
-// the folder was made, and folder listings in the order the system yields them.
+// Files and folders, as the program uses them: content reads that open regular files alone,
+// whole-file reads, replacing writes that never leave a half-written file under the real
+// name, folder creation that tells whether the folder was made, and folder listings in the
+// order the system yields them.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,48 @@ namespace platform {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Result<Bytes> ReadWholeFile(const std::string& path);
+// A regular file opened for reading its content (a photo, a pack, a project, a wave). The
+// opening never blocks and never reads from anything but a plain file: a folder, a FIFO, a
+// device or a socket is refused with the reason, and so is a file larger than the caller's
+// bound, before a byte is read. The descriptor is closed with the object.
+class ContentFile {
+public:
+    ContentFile() = default;
+    ~ContentFile();
+    ContentFile(ContentFile&& other) noexcept;
+    ContentFile& operator=(ContentFile&& other) noexcept;
+    ContentFile(const ContentFile&) = delete;
+    ContentFile& operator=(const ContentFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::uint64_t Size() const { return size_; }  // bytes, when it was opened
+    int Descriptor() const { return descriptor_; }
+    // Gives the descriptor to the caller (for stdio), which closes it from then on.
+    int Release();
+    // Up to `count` bytes from the current position, fewer only at the end of the file;
+    // never more than the bound given at opening in all (a file that has grown since is
+    // refused rather than read on).
+    Result<std::size_t> Read(void* destination, std::size_t count);
+
+private:
+    friend Result<ContentFile> OpenContentFile(const std::string& path, std::uint64_t maximumSize, std::string* reason);
+    int descriptor_ = -1;
+    std::string path_;
+    std::uint64_t size_ = 0;
+    std::uint64_t maximumSize_ = 0;
+    std::uint64_t consumed_ = 0;
+};
+
+// The error names the file and the reason in a sentence; `reason`, when given, receives the
+// reason alone ("it is a folder, not a file"), for callers that word the sentence themselves.
+Result<ContentFile> OpenContentFile(const std::string& path, std::uint64_t maximumSize, std::string* reason = nullptr);
+
+// The bound of ReadWholeFile when the caller names none: far above any file the program
+// reads whole (projects, waves), far below what would strain memory.
+constexpr std::uint64_t DefaultWholeFileLimit = std::uint64_t{64} << 20;
+
+// The whole of a regular file of at most `maximumSize` bytes (OpenContentFile's refusals).
+Result<Bytes> ReadWholeFile(const std::string& path, std::uint64_t maximumSize = DefaultWholeFileLimit);
 
 // Writes to a temporary file in the same folder, flushes it to disk and renames it over
 // `path`, so a crash or a full disk leaves any previous file whole. On failure nothing is
@@ -34,8 +76,8 @@ FolderCreation CreateFolder(const std::string& path);
 // nothing when the folder cannot be listed.
 std::optional<std::vector<std::string>> ListFolder(const std::string& path);
 
-bool FileExists(const std::string& path);  // a file or folder of that name
-bool CanOpenForReading(const std::string& path);
+bool FileExists(const std::string& path);         // a file or folder of that name
+bool CanOpenForReading(const std::string& path);  // a regular file that opens
 Result<void> DeleteFile(const std::string& path);
 std::optional<std::uint64_t> FileSize(const std::string& path);
 

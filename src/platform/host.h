@@ -5,6 +5,7 @@
 // Nothing outside src/platform includes this header.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ std::vector<WindowId> ChildrenOf(WindowId window);  // in creation order (later 
 // deepest shown child window under the point (controls excluded: the backend handles
 // those itself); keys go to the focused window. Each becomes a queued message.
 void PostMouseInput(WindowId topLevel, MessageKind kind, Point point, int wheelDelta = 0);
-void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat);
+// Files dropped on the top-level at that point: a DropFiles message for the window there.
+void PostDropInput(WindowId topLevel, Point point, std::vector<std::string> files);
+void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat, unsigned modifiers = ModifierNone);
 void PostCommand(WindowId parent, int controlId);
 // The user asked to close a top-level window (close box, Alt+F4).
 void PostCloseRequest(WindowId topLevel);
@@ -85,6 +88,13 @@ bool OnScreen(WindowId topLevel);
 void WaitForInput(int timeoutMilliseconds);
 // The focus moved to this window (NoWindow: none).
 void FocusChanged(WindowId window);
+// BringToFront of a window of this top-level.
+void Raise(WindowId topLevel);
+// While waiting for input, calls `onReadable` whenever the descriptor has data or a
+// connection waiting (from inside WaitForInput, so it must post messages, not handle them),
+// until StopWatching. One callback per descriptor.
+void WatchReadable(int descriptor, std::function<void()> onReadable);
+void StopWatching(int descriptor);
 Size ScreenSize();
 
 }  // namespace platform::host

@@ -55,8 +55,8 @@ void ReportUnusableOnce(const std::string& path, const std::string& reason) {
     struct stat status {};
     std::string key = path;
     if (stat(path.c_str(), &status) == 0) {
-        key += "|" + std::to_string(status.st_size) + "|" + std::to_string(status.st_mtim.tv_sec) + "." +
-               std::to_string(status.st_mtim.tv_nsec);
+        key.append("|").append(std::to_string(status.st_size)).append("|");
+        key.append(std::to_string(status.st_mtim.tv_sec)).append(".").append(std::to_string(status.st_mtim.tv_nsec));
     }
     if (key == lastReported) return;
     lastReported = key;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/geometry.h"
 
@@ -33,6 +34,8 @@ enum class MessageKind {
     Close,    // the user asked to close a top-level window; default handling destroys it
     Destroy,
     GetMinMaxInfo,  // a maximise was asked for; the procedure may fill minMax
+    DropFiles,      // files were dropped at `point`; default handling passes it on to a child's parent
+    OpenFiles,      // another start of the program handed these files over (none: it asked for the front)
     Quit,           // posted by PostQuitMessage; GetMessage returns false for it
 };
 
@@ -42,6 +45,11 @@ constexpr int KeyReturn = 0x0D;
 constexpr int KeyEscape = 0x1B;
 constexpr int KeySpace = 0x20;
 constexpr int KeyDelete = 0x2E;
+
+// The modifier keys held with a key, as bits of Message::modifiers.
+constexpr unsigned ModifierNone = 0;
+constexpr unsigned ModifierShift = 1;
+constexpr unsigned ModifierControl = 2;
 
 // Sizes here are outer sizes, frame included, as a window procedure reckons them: an
 // Overlapped window's outer size is its client size plus OverlappedFrameExtra (a one-pixel
@@ -59,9 +67,13 @@ struct Message {
     int wheelDelta = 0;            // MouseWheel: signed, 120 per notch
     int key = 0;                   // KeyDown, KeyUp: virtual-key code
     bool autoRepeat = false;       // KeyDown: the key was already down (auto-repeat)
+    unsigned modifiers = 0;        // KeyDown, KeyUp: Modifier* bits held with the key
     int commandId = 0;             // Command: the control id of the sender
     MinMaxInfo* minMax = nullptr;  // GetMinMaxInfo: to be filled by the procedure
     int exitCode = 0;              // Quit
+    // DropFiles, OpenFiles: absolute paths, in the order given; a dropped address that names
+    // no local file comes as it stands, so that its refusal names it.
+    std::vector<std::string> files;
 };
 
 // What a window procedure did with a message. Default asks for the default handling:
@@ -121,6 +133,10 @@ WindowId ParentWindow(WindowId window);
 enum class Erase { No, Yes };
 void InvalidateWindow(WindowId window, Erase erase);
 
+// Brings the window's top-level in front of the desktop's other windows and asks for the
+// keyboard focus for it (the desktop may only draw attention to it instead).
+void BringToFront(WindowId window);
+
 // Keyboard messages go to the focused window.
 void SetFocus(WindowId window);
 WindowId FocusedWindow();
@@ -130,7 +146,9 @@ Size ScreenSize();
 // Cursors: the class cursor shows over a window unless an override is set.
 using CursorId = int;
 CursorId StockCursor(CursorKind kind);
-// An animated cursor file (RIFF ACON); the stock busy cursor when the file is missing or unreadable.
+// An animated cursor file (RIFF ACON); the stock busy cursor when the file is missing or unreadable,
+// or is not a regular file of at most MaximumCursorFileBytes.
+constexpr std::uint64_t MaximumCursorFileBytes = std::uint64_t{16} << 20;
 CursorId LoadAnimatedCursor(const std::string& path);
 // Makes the cursor the override for every window of the program; returns the previous override
 // (0 = none, so class cursors show). SetOverrideCursor(0) removes the override.

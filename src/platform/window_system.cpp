@@ -206,6 +206,19 @@ void DefaultPaint(WindowId window) {
     if (erased) Present(window);
 }
 
+void Deliver(const Message& message);
+
+// A child that takes no drops leaves them to the window it lies in, as a canvas does to its
+// screen; a top-level's default is to ignore them.
+void PassDropToParent(const Message& message) {
+    WindowRecord* record = Find(message.window);
+    if (!record || IsTopLevelStyle(record->info.style)) return;
+    Message passed = message;
+    passed.window = record->info.parent;
+    passed.point = Point{message.point.x + record->info.rect.x, message.point.y + record->info.rect.y};
+    Deliver(passed);
+}
+
 void Deliver(const Message& message) {
     if (message.kind == MessageKind::Quit || !Find(message.window)) return;
     std::uint64_t invalidationsBefore = Find(message.window)->invalidations;
@@ -215,6 +228,7 @@ void Deliver(const Message& message) {
         switch (message.kind) {
         case MessageKind::Paint: DefaultPaint(message.window); break;
         case MessageKind::Close: DestroyWindow(message.window); break;
+        case MessageKind::DropFiles: PassDropToParent(message); break;
         default: break;
         }
     } else if (message.kind == MessageKind::Paint && record && record->paintSessions == 0 &&
@@ -459,6 +473,10 @@ void SetFocus(WindowId window) {
 
 WindowId FocusedWindow() { return System().focus; }
 
+void BringToFront(WindowId window) {
+    if (WindowRecord* record = Find(window)) host::Raise(record->info.topLevel);
+}
+
 Size ScreenSize() { return host::ScreenSize(); }
 
 // ----- Messages -----
@@ -609,13 +627,26 @@ void PostMouseInput(WindowId topLevel, MessageKind kind, Point point, int wheelD
     PostToQueue(message);
 }
 
-void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat) {
+void PostDropInput(WindowId topLevel, Point point, std::vector<std::string> files) {
+    if (!Find(topLevel) || files.empty()) return;
+    WindowId target = WindowAt(topLevel, point);
+    const Rect& where = Find(target)->info.rectInTopLevel;
+    Message message;
+    message.window = target;
+    message.kind = MessageKind::DropFiles;
+    message.point = Point{point.x - where.x, point.y - where.y};
+    message.files = std::move(files);
+    PostToQueue(std::move(message));
+}
+
+void PostKeyInput(MessageKind kind, int virtualKey, bool autoRepeat, unsigned modifiers) {
     if (!Find(System().focus)) return;
     Message message;
     message.window = System().focus;
     message.kind = kind;
     message.key = virtualKey;
     message.autoRepeat = autoRepeat;
+    message.modifiers = modifiers;
     PostToQueue(message);
 }
 

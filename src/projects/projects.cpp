@@ -65,7 +65,7 @@ ProjectRead ReadCheckedProject(const std::string& path) {
         platform::Result<void> sized = CheckProjectFileSize(*size);
         if (!sized) return {LoadOutcome::Damaged, refused + sized.ErrorMessage(), {}};
     }
-    platform::Result<platform::Bytes> bytes = platform::ReadWholeFile(path);
+    platform::Result<platform::Bytes> bytes = platform::ReadWholeFile(path, ProjectFileBytes);
     if (!bytes) return {LoadOutcome::Unreadable, "The project could not be opened. " + bytes.ErrorMessage(), {}};
     platform::Result<ProjectFile> project = ReadProjectFile(bytes.Value());
     if (!project) return {LoadOutcome::Damaged, refused + project.ErrorMessage(), {}};

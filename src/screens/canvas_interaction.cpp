@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "imaging/graphics.h"
+#include "model/photo_fit.h"
 #include "program/browser_state.h"
 #include "program/windows.h"
 #include "screens/canvas.h"
+#include "screens/creation_history.h"
 #include "ui/screen.h"
 
 namespace screens {
@@ -66,6 +68,7 @@ void FinishDrag(platform::WindowId canvas) {
     model::Composition& composition = model::TheComposition();
     CanvasInteraction& state = TheCanvasInteraction();
     if (state.dragActive) {
+        const CreationStep step;
         state.dragActive = false;
         if (composition.selectedCaption != -1) {
             model::MoveCaption(composition, state.dragPosition.x, state.dragPosition.y);
@@ -79,6 +82,7 @@ void FinishDrag(platform::WindowId canvas) {
 // The wheel acts on the photo, whether or not a caption is selected; only the delta's sign counts.
 void OnWheel(platform::WindowId canvas, int delta) {
     if (delta == 0) return;
+    const CreationStep step(model::StepMerge::WheelBurst);
     model::StepScale(model::TheComposition(), delta > 0 ? WheelScaleStep : -WheelScaleStep);
     RepaintWithErasing(canvas);
 }
@@ -86,23 +90,31 @@ void OnWheel(platform::WindowId canvas, int delta) {
 void OnKeyDown(platform::WindowId canvas, const platform::Message& message) {
     model::Composition& composition = model::TheComposition();
     CanvasInteraction& state = TheCanvasInteraction();
+    if (HandleHistoryKey(message)) return;
     switch (message.key) {
-    case platform::KeyDelete:
+    case platform::KeyDelete: {
         if (composition.selectedCaption == -1) return;
+        const CreationStep step;
         model::DeleteCaption(composition);  // the selection stays on the emptied slot
         RepaintWithErasing(canvas);
         return;
+    }
     case platform::KeySpace:
         if (state.seeThrough || message.autoRepeat) return;
         state.seeThrough = true;
         RepaintWithErasing(canvas);
         return;
-    case platform::KeyBackspace:
+    case FitToOpeningKey:
+        if (!message.autoRepeat) FitToOpening();
+        return;
+    case platform::KeyBackspace: {
+        const CreationStep step;
         model::ClearFrame(composition);
         ui::PlaceCanvasWindow();
         program::ResetBrowserToGroups(program::TheBrowserState());
         RepaintWithErasing(canvas);
         return;
+    }
     default: return;
     }
 }
@@ -132,6 +144,12 @@ bool HitTestCaptions(model::Composition& composition, platform::Point point) {
 }
 
 void FinishCanvasDrag() { FinishDrag(program::Windows().canvas); }
+
+void FitToOpening() {
+    if (TheCanvasInteraction().dragActive) return;
+    const CreationStep step;  // one step to undo
+    if (model::FitPhotoToOpening(model::TheComposition())) RepaintWithErasing(program::Windows().canvas);
+}
 
 platform::Handling CanvasProcedure(const platform::Message& message) {
     using platform::MessageKind;

@@ -1,9 +1,9 @@
 // Mouse and keyboard work on the canvas itself: a press on a caption selects it (elsewhere
 // deselects), a left drag moves the selected caption or the photo with an inverted rectangle
 // as live feedback and a full repaint only at the release, the wheel scales the photo,
-// Delete empties the selected caption, Backspace removes the frame and a held space bar
-// shows the frame half transparent. Every change goes through the composition's operations.
-// The state is program-wide: the painter, the workspace and the caption editor read it.
+// Delete empties the selected caption, Backspace removes the frame, F fits the photo to the
+// frame's opening and a held space bar shows the frame half transparent. Every change goes through the composition's
+// operations. The state is program-wide: the painter, the workspace and the caption editor read it.
 #pragma once
 
 #include "model/composition.h"
@@ -41,5 +41,13 @@ platform::Handling CanvasProcedure(const platform::Message& message);
 // to the last dragPosition and the canvas is repainted with erasing. Without a drag it only
 // repaints.
 void FinishCanvasDrag();
+
+// Key F, on the canvas and on the workspace alike (its virtual-key code is the letter's).
+constexpr int FitToOpeningKey = 'F';
+// What key F does: the photo scaled and placed to just cover the frame's opening, its angle
+// and mirroring kept (model::FitPhotoToOpening), and the canvas repainted with erasing.
+// Nothing happens without a photo or while a drag is in progress (its release would move the
+// photo again).
+void FitToOpening();
 
 }  // namespace screens

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "program/settings.h"
 #include "program/windows.h"
+#include "screens/creation_history.h"
 #include "ui/click_sound.h"
 
 namespace screens {
@@ -224,6 +225,7 @@ void OpenCaptionEditor() {
 }
 
 void CommitCaption() {
+    const CreationStep step;  // the caption's change counts once the editor returns to the workspace
     model::Composition& composition = model::TheComposition();
     CaptionEditorState& state = TheCaptionEditorState();
     const program::ProgramWindows& windows = Windows();

@@ -15,6 +15,7 @@
 #include "program/browser_state.h"
 #include "program/settings.h"
 #include "program/windows.h"
+#include "screens/creation_history.h"
 #include "ui/browser_cells.h"
 #include "ui/screen.h"
 #include "ui/skin.h"
@@ -65,6 +66,7 @@ void GoBack(const SkinButton&) {
     } else if (state.enteredFromWorkspace) {
         ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
         state.enteredFromWorkspace = false;
+        CloseFrameBrowserStep();
     } else {
         ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::MainMenu);
     }
@@ -182,6 +184,7 @@ void ChooseCell(platform::WindowId window, Point point) {
             model::TheComposition().frameIndex = row;
             ApplyChosenFrame();
             ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
+            CloseFrameBrowserStep();  // one undo step when the browser was entered from the workspace
         }
         return;
     }

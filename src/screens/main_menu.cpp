@@ -17,6 +17,8 @@
 #include "program/windows.h"
 #include "projects/projects.h"
 #include "screens/canvas_interaction.h"
+#include "screens/options_screen.h"
+#include "screens/creation_history.h"
 #include "screens/project_browser.h"
 #include "screens/splash.h"
 #include "screens/workspace.h"
@@ -62,6 +64,7 @@ void ViewFrames(const SkinButton&) {
     projects::TakeNextProjectNumber();
     program::ResetBrowserToGroups(program::TheBrowserState());
     ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::FrameBrowser);
+    StartHistoryAfresh();
 }
 
 void ViewProjects(const SkinButton&) {
@@ -73,9 +76,10 @@ void TakePhoto(ChosenPhoto photo) {
     if (TakeChosenPhoto(std::move(photo))) model::ClearCaptions(Creation());
 }
 
-// The workspace opens empty in 6x4 under a new number and stays open whether or not a photo
-// is chosen.
-void FramePhoto(const SkinButton&) {
+// A new creation from a photo, begun from the screen `from`: the workspace opens empty in 6x4
+// under a new number and takes `given`, or without one asks the photo dialog; it stays open
+// whether or not a photo is chosen.
+void BeginCreationFromPhoto(ui::ScreenId from, std::optional<ChosenPhoto> given) {
     model::Composition& creation = Creation();
     model::ClearCaptions(creation);
     creation.frameIndex = -1;
@@ -86,9 +90,27 @@ void FramePhoto(const SkinButton&) {
     model::ReleaseImages(creation);
     creation.photoFile.clear();
     model::ApplyFormat(creation, model::PrintFormat::Format6x4);
-    ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
-    if (std::optional<ChosenPhoto> photo = OpenPhotoDialog()) TakePhoto(std::move(*photo));
+    ui::ShowScreen(from, ui::ScreenId::Workspace);
+    std::optional<ChosenPhoto> photo = given ? std::move(given) : OpenPhotoDialog();
+    if (photo) TakePhoto(std::move(*photo));
+    // The creation begins with its photo: there is nothing before it to undo.
+    StartHistoryAfresh();
     platform::SetFocus(Canvas());
+}
+
+void FramePhoto(const SkinButton&) { BeginCreationFromPhoto(ui::ScreenId::MainMenu, std::nullopt); }
+
+// What the screen being left keeps, as its own way back to the menu keeps it: the creation
+// on the workspace is saved, the options' calibration boxes are stored. The browsers hold
+// nothing unsaved.
+void LeaveForNewCreation(ui::ScreenId screen) {
+    switch (screen) {
+    case ui::ScreenId::Workspace: projects::SaveProject(); return;
+    case ui::ScreenId::Options: StoreNumberBoxes(); return;
+    case ui::ScreenId::MainMenu:
+    case ui::ScreenId::FrameBrowser:
+    case ui::ScreenId::ProjectBrowser: return;
+    }
 }
 
 void DrawLoadingOverlay(imaging::Graphics& graphics) {
@@ -111,10 +133,12 @@ void ReopenProject(const SkinButton&) {
     case projects::LoadOutcome::Loaded:
         // The browser's page belonged to the creation that was left.
         program::ResetBrowserToGroups(program::TheBrowserState());
+        StartHistoryAfresh();
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
         return;
     case projects::LoadOutcome::Missing:
         model::ClearCaptions(Creation());
+        StartHistoryAfresh();
         projects::ReserveCurrentProjectNumber();
         program::ResetBrowserToGroups(program::TheBrowserState());
         ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::FrameBrowser);
@@ -175,6 +199,15 @@ platform::Rect PreviewRect(int width, int height) {
 
 const ui::ScreenLayout& MainMenuLayout() { return Layout; }
 
+bool FramePhotoFile(const std::string& path) {
+    std::optional<ChosenPhoto> photo = LoadPhotoFile(path);
+    if (!photo) return false;
+    const ui::ScreenId from = ui::ShownScreen().value_or(ui::ScreenId::MainMenu);
+    LeaveForNewCreation(from);
+    BeginCreationFromPhoto(from, std::move(photo));
+    return true;
+}
+
 platform::Handling MainMenuProcedure(const platform::Message& message) {
     using platform::MessageKind;
     switch (message.kind) {
@@ -190,6 +223,9 @@ platform::Handling MainMenuProcedure(const platform::Message& message) {
         return platform::Handling::Handled;
     case MessageKind::LeftButtonUp:
         if (!SplashPhase()) ui::ReleaseButton(message.window, Layout, message.point);
+        return platform::Handling::Handled;
+    case MessageKind::DropFiles:
+        if (!SplashPhase() && !message.files.empty()) FramePhotoFile(message.files.front());
         return platform::Handling::Handled;
     default: return platform::Handling::Default;
     }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "output/calibration_page.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
@@ -80,7 +81,7 @@ void ExplainUnstored(const platform::Result<void>& stored, const std::string& co
     if (!stored) platform::ReportFailure("Quillory", consequence + " " + stored.ErrorMessage());
 }
 
-void StoreNumberBoxes() {
+void StoreBoxes() {
     const program::ProgramWindows& windows = program::Windows();
     platform::Result<void> firstFailure;
     for (std::size_t box = 0; box < NumberBoxSettings.size(); ++box) {
@@ -92,8 +93,24 @@ void StoreNumberBoxes() {
 }
 
 void GoBack(const SkinButton&) {
-    StoreNumberBoxes();
+    StoreBoxes();
     ui::ShowScreen(ui::ScreenId::Options, ui::ScreenId::MainMenu);
+}
+
+// The test page is printed with the calibration the boxes show, kept or not; what its
+// measurements give is stored at once and shown in the boxes. A cancel leaves both as they are.
+void PrintTestPage(const SkinButton&) {
+    const program::ProgramWindows& windows = program::Windows();
+    std::array<std::int32_t, NumberBoxSettings.size()> shown{};
+    for (std::size_t box = 0; box < shown.size(); ++box)
+        shown[box] = LeadingDecimal(platform::ControlText(windows.numberBoxes[box]).substr(0, NumberBoxTextLimit));
+    const std::optional<output::PrintCalibration> calibrated =
+        output::CalibratePrinter(windows.options, {shown[0], shown[1], shown[2], shown[3]});
+    if (!calibrated) return;
+    const std::array<std::int32_t, 4> values = {calibrated->horizontalOffset, calibrated->verticalOffset,
+                                                calibrated->horizontalPercent, calibrated->verticalPercent};
+    for (std::size_t box = 0; box < values.size(); ++box)
+        platform::SetControlText(windows.numberBoxes[box], std::to_string(values[box]));
 }
 
 void OpenHomePage(const SkinButton&) { ui::OpenMakerPage(ui::HomePage); }
@@ -142,6 +159,7 @@ constexpr SkinButton Buttons[] = {
     {"updates.png", "updates_over.png", {298, 477}, {298, 477, 511, 510}, OpenUpdatesPage},
     {"support.png", "support_over.png", {510, 477}, {510, 477, 730, 510}, OpenSupportPage},
     {"folder.png", "folder_over.png", {614, 368}, {614, 368, 662, 410}, ChoosePhotoFolder},
+    {"test_page.png", "test_page_over.png", {348, 521}, {348, 521, 430, 573}, PrintTestPage},
     {"full_screen.png", "full_screen_over.png", {282, 387}, {282, 387, 321, 430}, ChooseDisplayMode, 1, DisplayModeLook},
     {"windowed.png", "windowed_over.png", {413, 387}, {413, 387, 454, 430}, ChooseDisplayMode, 0, DisplayModeLook},
     {"30.png", "30_over.png", {331, 107}, {331, 107, 376, 148}, ChooseQuality, 30, QualityLook},
@@ -169,5 +187,7 @@ platform::Handling OptionsProcedure(const platform::Message& message) {
 }
 
 const ui::ScreenLayout& OptionsLayout() { return Layout; }
+
+void StoreNumberBoxes() { StoreBoxes(); }
 
 }  // namespace screens

@@ -21,6 +21,7 @@
 #include "program/project_state.h"
 #include "program/windows.h"
 #include "projects/projects.h"
+#include "screens/creation_history.h"
 #include "ui/browser_cells.h"
 #include "ui/screen.h"
 #include "ui/skin.h"
@@ -253,10 +254,12 @@ void OpenCell(platform::WindowId window, int cell) {
     const std::string projectFile = ProjectFileOf(picture);
     DrawMarkerOnWindow(window, OpeningMarker, cell);
     if (!IsProjectFileName(projectFile)) {
-        platform::ReportFailure(FailureCaption, "\"" + MyFramesPath(picture) +
-                                                    "\" is no project's picture, so there is no project to open: "
-                                                    "project pictures are named \"frame_\" and five digits, such as "
-                                                    "\"frame_00007.jpg\".");
+        std::string message = "\"";
+        message += MyFramesPath(picture);
+        message +=
+            "\" is no project's picture, so there is no project to open: project pictures are named "
+            "\"frame_\" and five digits, such as \"frame_00007.jpg\".";
+        platform::ReportFailure(FailureCaption, message);
         ui::InvalidateScreen(ui::ScreenId::ProjectBrowser);
         return;
     }
@@ -276,6 +279,7 @@ void OpenCell(platform::WindowId window, int cell) {
     // Opening a project leaves the page empty; the next visit lists again.
     ReleaseCells();
     program::ResetBrowserToGroups(program::TheBrowserState());
+    StartHistoryAfresh();
     ui::ShowScreen(ui::ScreenId::ProjectBrowser, ui::ScreenId::Workspace);
 }
 

@@ -17,6 +17,8 @@
 #include "projects/projects.h"
 #include "screens/canvas_interaction.h"
 #include "screens/caption_editor.h"
+#include "screens/creation_history.h"
+#include "screens/resolution_notice.h"
 
 namespace screens {
 
@@ -42,6 +44,7 @@ ButtonLook FormatLook(const SkinButton& button) {
 void SelectFormat(const SkinButton& button) {
     const model::PrintFormatInfo* info = model::FormatInfo(button.value);
     if (info == nullptr) return;
+    const CreationStep step;
     // The photo keeps its offset, scale and angle in canvas pixels; the canvas and the
     // frame image change.
     model::ApplyFormat(model::TheComposition(), info->code);
@@ -52,6 +55,7 @@ void SelectFormat(const SkinButton& button) {
 // ----- The left column -----
 
 void PickMatte(const SkinButton&) {
+    const CreationStep step;
     model::Composition& composition = model::TheComposition();
     std::optional<platform::Colour> chosen = platform::ShowColourDialog(
         program::Windows().workspace, composition.matteColor, TheWorkspaceState().matteCustomColors);
@@ -63,6 +67,7 @@ void PickMatte(const SkinButton&) {
 void EditText(const SkinButton&) { OpenCaptionEditor(); }
 
 void Flip(model::FlipDirection direction) {
+    const CreationStep step;
     model::FlipPhoto(model::TheComposition(), direction);
     RepaintCanvas(platform::Erase::Yes);
 }
@@ -74,6 +79,7 @@ void FlipVertical(const SkinButton&) { Flip(model::FlipDirection::Vertical); }
 enum class Fineness { Coarse, Fine };
 
 void GrowOrShrink(int direction, Fineness fineness) {
+    const CreationStep step;
     model::Composition& composition = model::TheComposition();
     if (composition.selectedCaption != -1) {
         model::StepCaptionSize(composition,
@@ -93,7 +99,21 @@ void LoadPhoto(const SkinButton&) {
     platform::SetFocus(Canvas());
 }
 
+void ExplainPathTooLong(const std::string& path) {
+    platform::ReportFailure("Quillory", "The photo \"" + path +
+                                            "\" was not taken: its path is longer than a project can keep (" +
+                                            std::to_string(model::PhotoFileMaxBytes) + " bytes).");
+}
+
+// A drop loads the first file as the load photo button loads the chosen one.
+void TakeDroppedPhoto(const platform::Message& message) {
+    if (message.files.empty()) return;
+    if (std::optional<ChosenPhoto> photo = LoadPhotoFile(message.files.front())) TakeChosenPhoto(std::move(*photo));
+    platform::SetFocus(Canvas());
+}
+
 void LoadFrame(const SkinButton&) {
+    OpenFrameBrowserStep();
     projects::SaveProject();
     ui::ShowScreen(ui::ScreenId::Workspace, ui::ScreenId::FrameBrowser);
     program::TheBrowserState().enteredFromWorkspace = true;
@@ -105,6 +125,7 @@ void StepFrame(const SkinButton& button) {
     const archive::EntryNameTable& names = archive::EntryNameList();
     const int count = names.count;
     if (count == 0) return;
+    const CreationStep step;
     model::Composition& composition = model::TheComposition();
     int index = composition.frameIndex + button.value;
     if (index >= count) index = 0;
@@ -131,6 +152,8 @@ void Print(const SkinButton&) { output::PrintComposition(); }
 
 void GoBack(const SkinButton&) {
     projects::SaveProject();
+    // Only a new creation or an opened project comes back here; the steps' pictures go now.
+    StartHistoryAfresh();
     model::ReleaseImages(model::TheComposition());
     ui::ShowScreen(ui::ScreenId::Workspace, ui::ScreenId::MainMenu);
 }
@@ -199,8 +222,10 @@ bool On(const SkinButton& button, platform::Point point) { return button.hitRect
 // ----- Turning while a rotate button is held -----
 
 // The first step is taken at once; then one step per 100 ms while the pump dispatches every
-// message, so paints and clicks go on and any button release ends the loop.
+// message, so paints and clicks go on and any button release ends the loop. The whole hold
+// is one undo step.
 void HoldToRotate(int direction) {
+    const CreationStep step;
     WorkspaceState& state = TheWorkspaceState();
     state.rotateHeld = true;
     while (state.rotateHeld) {
@@ -215,6 +240,13 @@ void DrawButtonNow(platform::WindowId window, const SkinButton& button, ButtonLo
 }
 
 // ----- Messages -----
+
+void Paint(platform::WindowId window) {
+    platform::DeviceContext context = platform::BeginPaint(window);
+    if (!context.Valid()) return;
+    imaging::Graphics graphics(context);
+    if (ui::DrawScreen(graphics, Layout)) DrawResolutionNotice(graphics, model::TheComposition());
+}
 
 void OnLeftButtonDown(platform::WindowId window, platform::Point point) {
     ui::PressButton(window, Layout, point);
@@ -253,6 +285,7 @@ void OnRightButtonUp(platform::WindowId window, platform::Point point) {
 // The wheel always scales the photo; only the sign of the turn counts.
 void OnWheel(int delta) {
     if (delta == 0) return;
+    const CreationStep step(model::StepMerge::WheelBurst);
     model::StepScale(model::TheComposition(), delta > 0 ? FineScaleStep : -FineScaleStep);
     RepaintCanvas(platform::Erase::Yes);
 }
@@ -260,12 +293,16 @@ void OnWheel(int delta) {
 void OnKeyDown(const platform::Message& message) {
     model::Composition& composition = model::TheComposition();
     CanvasInteraction& interaction = TheCanvasInteraction();
+    if (HandleHistoryKey(message)) return;
     if (message.key == platform::KeyDelete && composition.selectedCaption != -1) {
+        const CreationStep step;
         model::DeleteCaption(composition);
         RepaintCanvas(platform::Erase::Yes);
     } else if (message.key == platform::KeySpace && !interaction.seeThrough && !message.autoRepeat) {
         interaction.seeThrough = true;
         RepaintCanvas(platform::Erase::Yes);
+    } else if (message.key == FitToOpeningKey && !message.autoRepeat) {
+        FitToOpening();
     }
 }
 
@@ -281,7 +318,7 @@ const ui::ScreenLayout& WorkspaceLayout() { return Layout; }
 platform::Handling WorkspaceProcedure(const platform::Message& message) {
     using platform::MessageKind;
     switch (message.kind) {
-    case MessageKind::Paint: ui::PaintScreen(message.window, Layout); return platform::Handling::Handled;
+    case MessageKind::Paint: Paint(message.window); return platform::Handling::Handled;
     case MessageKind::LeftButtonDown:
         OnLeftButtonDown(message.window, message.point);
         return platform::Handling::Handled;
@@ -293,17 +330,15 @@ platform::Handling WorkspaceProcedure(const platform::Message& message) {
     case MessageKind::MouseWheel: OnWheel(message.wheelDelta); return platform::Handling::Handled;
     case MessageKind::KeyDown: OnKeyDown(message); return platform::Handling::Handled;
     case MessageKind::KeyUp: TheCanvasInteraction().seeThrough = false; return platform::Handling::Handled;
+    case MessageKind::DropFiles: TakeDroppedPhoto(message); return platform::Handling::Handled;
     default: return platform::Handling::Default;
     }
 }
 
 bool TakeChosenPhoto(ChosenPhoto photo) {
+    const CreationStep step;
     const model::SetPhotoResult taken = model::SetPhoto(model::TheComposition(), std::move(photo.image), photo.path);
-    if (taken == model::SetPhotoResult::PathTooLong) {
-        platform::ReportFailure("Quillory", "The photo \"" + photo.path +
-                                                "\" was not taken: its path is longer than a project can keep (" +
-                                                std::to_string(model::PhotoFileMaxBytes) + " bytes).");
-    }
+    if (taken == model::SetPhotoResult::PathTooLong) ExplainPathTooLong(photo.path);
     if (taken != model::SetPhotoResult::Taken) return false;
     TheCanvasInteraction().feedbackShown = {0, 0};
     RepaintCanvas(platform::Erase::No);
@@ -325,13 +360,22 @@ std::optional<ChosenPhoto> OpenPhotoDialog() {
     }
     std::optional<std::string> path = platform::ShowOpenFileDialog(request);
     if (!path) return std::nullopt;
-    platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(*path);
-    if (!decoded) {
-        platform::ReportFailure("Quillory",
-                                "The photo \"" + *path + "\" could not be opened. " + decoded.ErrorMessage());
+    return LoadPhotoFile(*path);
+}
+
+std::optional<ChosenPhoto> LoadPhotoFile(const std::string& path) {
+    // Refused before decoding: a photo the project could not name is not worth the wait.
+    if (!model::PhotoPathFits(path)) {
+        ExplainPathTooLong(path);
         return std::nullopt;
     }
-    return ChosenPhoto{decoded.TakeValue(), *path};
+    platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
+    if (!decoded) {
+        platform::ReportFailure("Quillory",
+                                "The photo \"" + path + "\" could not be opened. " + decoded.ErrorMessage());
+        return std::nullopt;
+    }
+    return ChosenPhoto{decoded.TakeValue(), path};
 }
 
 }  // namespace screens

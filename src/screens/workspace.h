@@ -24,8 +24,9 @@ struct WorkspaceState {
 };
 WorkspaceState& TheWorkspaceState();
 
-// Paint, left and right button down and up, the wheel, key down and key up; everything else
-// gets the default handling.
+// Paint, left and right button down and up, the wheel, key down and key up, and files
+// dropped on it (the first is loaded as the load photo button would load it); everything
+// else gets the default handling.
 platform::Handling WorkspaceProcedure(const platform::Message& message);
 
 // The screen's background and button table, as the procedure paints and tests them.
@@ -40,6 +41,11 @@ struct ChosenPhoto {
 // when the user cancels; a file that does not decode is explained in a message naming it and
 // gives nothing.
 std::optional<ChosenPhoto> OpenPhotoDialog();
+
+// A photo file chosen some other way (dropped, given on the command line, handed over by
+// another start), refused as the dialog's choice would be: a path longer than a project keeps
+// or a file that does not decode is explained in a message naming it and gives nothing.
+std::optional<ChosenPhoto> LoadPhotoFile(const std::string& path);
 
 // Makes the chosen photo the creation's, placed afresh, and repaints the canvas; a path longer
 // than a project keeps is refused with a message and changes nothing. True when it was taken.

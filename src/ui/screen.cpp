@@ -43,6 +43,15 @@ void PlaceCanvasWindow() {
     platform::MoveWindow(program::Windows().canvas, model::FormatRow(model::TheComposition().printFormat).canvasRect);
 }
 
+std::optional<ScreenId> ShownScreen() {
+    for (ScreenId screen : {ScreenId::MainMenu, ScreenId::Workspace, ScreenId::FrameBrowser, ScreenId::ProjectBrowser,
+                            ScreenId::Options}) {
+        const platform::WindowId window = ScreenWindow(screen);
+        if (window != platform::NoWindow && platform::IsWindowVisible(window)) return screen;
+    }
+    return std::nullopt;
+}
+
 void ShowScreen(ScreenId from, ScreenId to) {
     const platform::WindowId canvas = program::Windows().canvas;
     platform::HideWindow(ScreenWindow(from));

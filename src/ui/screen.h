@@ -30,6 +30,9 @@ platform::WindowId ScreenWindow(ScreenId screen);
 // "main-menu", "workspace", "frame-browser", "project-browser", "options"; none for other names.
 std::optional<ScreenId> ScreenNamed(std::string_view name);
 
+// The screen whose window is visible; none before start-up made the windows.
+std::optional<ScreenId> ShownScreen();
+
 // Hides `from` and shows `to`; the new screen then gets its paint message. Opening the
 // workspace also places its canvas for the current format (PlaceCanvasWindow), shows it and
 // gives it the keyboard focus (leaving it hides the canvas with it).

@@ -121,6 +121,8 @@ constexpr SkinImageName SkinNames[] = {
     {Options, "updates_over.png"},
     {Options, "support.png"},
     {Options, "support_over.png"},
+    {Options, "test_page.png"},
+    {Options, "test_page_over.png"},
     {Options, "folder.png"},
     {Options, "folder_over.png"},
     {Options, "30.png"},

@@ -1,4 +1,5 @@
-// Imaging speed on the sizes the program meets: a 24-megapixel camera JPEG decoded, drawn
+// Imaging speed on the sizes the program meets: a 24-megapixel camera JPEG decoded (beside
+// gdk-pixbuf decoding the same file into a straight pixbuf), drawn
 // scaled and rotated onto a canvas-sized surface, shrunk to an index thumbnail; a
 // high-resolution output encoded as JPEG; a high-resolution frame (3300 x 2550 PNG with
 // alpha) decoded, beside gdk-pixbuf decoding the same file into a straight pixbuf. The photo
@@ -83,6 +84,19 @@ void DecodeJpeg24Megapixels(benchmark::State& state) {
     }
 }
 BENCHMARK(DecodeJpeg24Megapixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference: gdk-pixbuf's own JPEG loading of the same file (straight RGB, no conversion
+// to a drawing surface, which costs more on top).
+void DecodeJpeg24MegapixelsWithGdkPixbuf(benchmark::State& state) {
+    const std::string& path = PhotoPath();
+    for (auto _ : state) {
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+        if (pixbuf == nullptr) state.SkipWithError("gdk-pixbuf could not read the photo");
+        benchmark::DoNotOptimize(pixbuf);
+        if (pixbuf != nullptr) g_object_unref(pixbuf);
+    }
+}
+BENCHMARK(DecodeJpeg24MegapixelsWithGdkPixbuf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The canvas's photo step: the whole photo into its display rectangle, turned 7 degrees.
 void DrawPhotoScaledRotatedInto500x332(benchmark::State& state) {

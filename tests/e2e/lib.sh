@@ -97,19 +97,28 @@ wait_until_gone() {
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
-  fail "the window '$1' did not go away"
+  screenshot "$scratch/not-gone.png" || true
+  fail "the window '$1' did not go away (screenshot: $scratch/not-gone.png)"
 }
 
 # Types a path into the GTK file dialog titled $1, as a person does; a dialog that has only
-# just appeared may not take the keys yet, so the typing is tried again until it closes.
+# just appeared may not take the keys yet (on a busy machine for seconds), so the typing is
+# tried again, a little later each time, until it closes.
 answer_file_dialog() {
-  local dialog
+  local dialog attempt
   dialog=$(wait_for_window "$1")
-  for _ in 1 2 3; do
+  for attempt in 1 2 3 4 5; do
     sleep 1
     xdotool windowfocus --sync "$dialog"
+    # Ctrl+L gives the location field the focus. The folder goes first and the name once
+    # the dialog has moved there: while it lists a folder it may reset what is being typed.
+    xdotool key --delay 50 ctrl+l
+    sleep 0.3
     xdotool key --delay 50 ctrl+a
-    xdotool type --delay 20 "$2"
+    xdotool type --delay 20 "$(dirname "$2")/"
+    sleep "$attempt"
+    xdotool type --delay 20 "$(basename "$2")"
+    sleep 0.5
     xdotool key --delay 50 Return
     sleep 1
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || break

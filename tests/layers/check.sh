@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that no #include crosses a layer upward. Each source folder is one layer and may
 # include only itself and the folders its row names; unit tests follow the row of the folder
-# they test; the tools (and the tests of their own library) may use any layer below the screens. Only the platform backends and the
+# they test; the tools (and the tests of their own library) may use any layer below the screens,
+# but the screenshot maker, which runs the whole program's screens, uses them all. Only the platform backends and the
 # imaging layer include GTK, Cairo, Pango or gdk-pixbuf headers, and only tests and tools
 # include a backend's own headers.
 #   tests/layers/check.sh [ROOT]   (default: the repository this script is in)
@@ -22,6 +23,7 @@ declare -A allowed=(
   [screens]="platform imaging program archive model catalogue output projects ui screens"
   [app]="platform imaging program archive model catalogue output projects ui screens app"
   [tools]="platform imaging program archive model catalogue output projects"
+  [screenshots]="platform imaging program archive model catalogue output projects ui screens app"
 )
 toolkit='^(gtk|gdk|gdk-pixbuf|pango)/|^cairo(-pdf)?\.h$|^cairo/'
 
@@ -57,6 +59,7 @@ while IFS= read -r -d '' file; do
     src/*) layer=${rel#src/}; layer=${layer%%/*} ;;
     tests/unit/pack_writer/*) layer=tools ;;  # the tools' own library
     tests/unit/*) layer=${rel#tests/unit/}; layer=${layer%%/*} ;;
+    tools/screenshots/*) layer=screenshots ;;  # pictures of the program's own screens
     tools/*) layer=tools ;;
     *) continue ;;
   esac

@@ -20,5 +20,11 @@ bool GenerateFrameLibrary(const std::string& outputFolder);
 // "contact-sheet-skin.png" / "contact-sheet-frames.png" beside the art, for review.
 bool GenerateSkinContactSheet(const std::string& outputFolder);
 bool GenerateFrameContactSheet(const std::string& outputFolder);
+// The application icon `iconName` in the hicolor layout below `iconFolder`:
+// "scalable/apps/NAME.svg" and "SIZExSIZE/apps/NAME.png" at the usual sizes.
+bool GenerateAppIcon(const std::string& iconFolder, const std::string& iconName);
+// One stand-in photo (a painted landscape, 1200 x 800) as a PNG file, for pictures of the
+// workspace.
+bool GenerateSamplePhoto(const std::string& path);
 
 }  // namespace artgen

@@ -197,14 +197,12 @@ void RecessedPanel(cairo_t* cr, Rect r, double radius, Rgb fill) {
     cairo_fill_preserve(cr);
     cairo_clip(cr);
     // Inner shadow: a blurred ring outside the well, seen only through the clip.
-    const double spread = 5;
     for (int i = 0; i < 6; ++i) {
         RoundedRectPath(cr, r.Moved(0.6, 1.2 + i * 0.25).Inset(-i * 1.0), radius + i);
         cairo_set_line_width(cr, 2.0);
         SetColor(cr, Hex(0x3d3020), 0.085 - i * 0.012);
         cairo_stroke(cr);
     }
-    (void)spread;
     cairo_restore(cr);
     RoundedRectPath(cr, r.Inset(0.5), radius);
     cairo_set_line_width(cr, 1);

@@ -1,4 +1,6 @@
 // quillory-artgen OUTPUT_FOLDER: writes the default art into an install folder.
+// quillory-artgen --icon ICON_FOLDER NAME: writes the application icon for the desktop.
+// quillory-artgen --photo FILE.png: writes a stand-in photo.
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -7,6 +9,8 @@
 #include "artgen.h"
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--icon") return artgen::GenerateAppIcon(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 3 && std::string(argv[1]) == "--photo") return artgen::GenerateSamplePhoto(argv[2]) ? 0 : 1;
     if (argc != 2 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr,
                      "usage: quillory-artgen OUTPUT_FOLDER\n"

@@ -54,7 +54,8 @@ void DrawContent(cairo_t* cr, const SkinButtonArt& b, Look look) {
     case Content::IconAboveLabel: {
         const bool big = f.h > 80;
         const double iconSize = big ? 34 : 21;
-        const double labelH = b.labelPx * 1.15, detailH = b.detail.empty() ? 0 : 15;
+        const double lines = 1 + static_cast<double>(std::count(b.label.begin(), b.label.end(), '\n'));
+        const double labelH = b.labelPx * 1.15 * lines, detailH = b.detail.empty() ? 0 : 15;
         const double total = iconSize + 4 + labelH + detailH;
         const double top = cy - total / 2;
         DrawIcon(cr, b.icon, cx, top + iconSize / 2, iconSize, IconColor(look), big ? 2.6 : 1.7);
@@ -173,7 +174,6 @@ void CheckCoverage(const SkinArt& art, const SkinButtonArt& b, Faults& faults) {
             changed += Differs(normal->Pixel(x - b.x, y - b.y), pressed->Pixel(x - b.x, y - b.y));
         }
     }
-    (void)background;
     if (inside == 0 || covered < inside * 0.97)
         faults.Report(who + ": the button face does not fill its hit rectangle (" + std::to_string(covered) + " of " +
                       std::to_string(inside) + " pixels)");
@@ -186,7 +186,7 @@ void CheckCoverage(const SkinArt& art, const SkinButtonArt& b, Faults& faults) {
             }
 }
 
-void CheckOverlaps(const SkinArt& art, Faults& faults) {
+void CheckOverlaps(const SkinArt& /*art*/, Faults& faults) {
     const auto& buttons = SkinButtons();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         for (std::size_t j = i + 1; j < buttons.size(); ++j) {
@@ -196,7 +196,6 @@ void CheckOverlaps(const SkinArt& art, Faults& faults) {
                 faults.Report(a.normal + " and " + b.normal + " overlap on the " + ScreenTitle(a.screen));
         }
     }
-    (void)art;
 }
 
 void CheckSharedBackgrounds(const SkinArt& art, Faults& faults) {

@@ -339,7 +339,7 @@ void PaintOptions(cairo_t* cr) {
 // ---- Text pop-up -------------------------------------------------------------------------
 
 void PaintTextPopup(cairo_t* cr) {
-    const double w = 412, h = 413;
+    const double w = 412;
     FillRect(cr, {0, 0, w, 46}, palette::band);
     FillRect(cr, {0, 45, w, 1}, palette::line);
     DrawMark(cr, 16, 12, 22, palette::accent);
@@ -359,7 +359,6 @@ void PaintTextPopup(cairo_t* cr) {
              "the selected caption.",
              {224, 298, 180, 0}, Body(11, palette::inkSoft));
     DrawText(cr, "Cancel", {350, 368, 60, 16}, Body(12, palette::inkSoft));
-    (void)h;
 }
 
 }  // namespace

@@ -285,6 +285,10 @@ void AddOptions(std::vector<SkinButtonArt>& list) {
     add("support.png", "support_over.png", 510, 477, {510, 477, 730, 510}, Edges(510, 477, 730, 510), 223, 37,
         IconAndLabel, Icon::Support, "Help and support")
         .corners = RightEnd;
+    // Beside the calibration boxes, between the offsets and the sizes.
+    add("test_page.png", "test_page_over.png", 348, 521, {348, 521, 430, 573}, Edges(348, 521, 430, 573), 85, 56,
+        IconAboveLabel, Icon::Print, "Print a\ntest page")
+        .labelPx = 11;
     add("folder.png", "folder_over.png", 614, 368, {614, 368, 662, 410}, Edges(614, 368, 662, 410), 51, 46, IconOnly,
         Icon::Folder, "");
     struct Choice {
@@ -380,7 +384,7 @@ const std::vector<std::string>& RequiredSkinNames() {
             "flip_v.png", "rotate.png", "view_frames_prev.png", "view_frames_next.png", "view_projects_next.png",
             "view_projects_prev.png", "view_projects_delete.png", "full_screen.png", "windowed.png", "website.png",
             "updates.png", "support.png", "folder.png", "30.png", "60.png", "100.png", "cancel.png", "ok.png",
-            "bold.png", "italic.png", "color.png",
+            "bold.png", "italic.png", "color.png", "test_page.png",
             // clang-format on
         };
         // Every normal image above except the backgrounds and overlays has an "_over" twin.

@@ -159,8 +159,8 @@ save as a picture or set as your desktop wallpaper. <span class="version">Versio
 
 const char* const kFramePacks = R"html(
 <h1>Frame packs</h1>
-<p class="lead">A frame pack adds one group of frames to Quillory. Install it by copying its folders into the
-Quillory install folder; the next start shows the new group in the frame browser.</p>
+<p class="lead">A frame pack adds groups of frames to Quillory. Install it with one command,
+<code>quillory-pack install</code>; the next start shows the new groups in the frame browser.</p>
 
 <h2>What is in a pack</h2>
 <p>Every frame comes in four shapes of art, one for each art folder, so that it fits every print size.
@@ -176,27 +176,27 @@ PNG pictures, the same file names in all four. The 6X4 folder also holds the gro
 </table>
 
 <h2>Installing a pack</h2>
-<p>The install folder is the folder that holds the <code>quillory</code> program and its <code>GameArt</code>
-folder. For a pack whose group is called <code>Seaside</code> the folders end up like this:</p>
-<pre><code>quillory/                     <span class="note">the install folder</span>
-  quillory                    <span class="note">the program</span>
-  GameArt/                    <span class="note">the program's own pictures and sounds</span>
-  8X10/Seaside/frame.pak      <span class="note">portrait art for 8x10 and 8.5x11</span>
-  10X8/Seaside/frame.pak      <span class="note">landscape art for 10x8 and 11x8.5</span>
-  4X6/Seaside/frame.pak       <span class="note">portrait art for 4x6 and 5x7</span>
-  6X4/Seaside/frame.pak       <span class="note">landscape art for 6x4 and 7x5</span>
-  6X4/Seaside/tag.bmp         <span class="note">the group's picture in the frame browser</span>
-  MyFrames/                   <span class="note">your saved projects</span></code></pre>
+<p>A pack comes as a ZIP file or as a folder holding the four art folders, with the pack's groups inside them.</p>
 <ol class="steps">
   <li>Close Quillory.</li>
-  <li>Copy the pack's four folders <code>8X10</code>, <code>10X8</code>, <code>4X6</code> and <code>6X4</code> into
-    the install folder, merging them with the folders of the same names that are already there.</li>
+  <li>Open a terminal and install the pack:
+    <pre><code>quillory-pack install ~/Downloads/seaside-frames.zip</code></pre>
+    The pack is checked first; a damaged pack, or one whose files would land outside their group folders, is
+    refused and nothing changes. If one of its groups is already installed, the command says so and changes
+    nothing: install it with <code>quillory-pack install --replace ~/Downloads/seaside-frames.zip</code> to
+    replace that group with the pack's.</li>
   <li>Start Quillory and click <b>Choose a frame</b>. The new group is listed with its picture.</li>
-  <li>The first time you open the group, Quillory shows <i>Please wait while we create our rapid response frame
-    index for this group.</i> and makes small previews of its frames in <code>6X4/Seaside/TAGS</code>. Later
-    openings are quick.</li>
 </ol>
-<p>To remove a group, close Quillory and delete its folder from all four art folders.</p>
+<p>The pack goes into your own art folders: for Quillory installed on the system they are in
+<code>~/.local/share/quillory</code>, beside your projects; for a Quillory that runs from its own folder, that
+folder. For a pack whose group is called <code>Seaside</code> the folders end up like this:</p>
+<pre><code>8X10/Seaside/frame.pak      <span class="note">portrait art for 8x10 and 8.5x11</span>
+10X8/Seaside/frame.pak      <span class="note">landscape art for 10x8 and 11x8.5</span>
+4X6/Seaside/frame.pak       <span class="note">portrait art for 4x6 and 5x7</span>
+6X4/Seaside/frame.pak       <span class="note">landscape art for 6x4 and 7x5</span>
+6X4/Seaside/tag.bmp         <span class="note">the group's picture in the frame browser</span>
+6X4/Seaside/TAGS/           <span class="note">small previews of its frames, made as it installs</span></code></pre>
+<p>To remove a group you added, close Quillory and delete its folder from all four art folders.</p>
 
 <h2>Making your own pack</h2>
 <p>Draw each frame as a PNG picture with a fully transparent opening where the photo shows through and a fully
@@ -208,7 +208,8 @@ with Quillory:</p>
 quillory-pack create 10X8/Seaside/frame.pak art-10x8/Driftwood.png art-10x8/Shells.png
 quillory-pack create 4X6/Seaside/frame.pak  art-4x6/Driftwood.png  art-4x6/Shells.png
 quillory-pack create 6X4/Seaside/frame.pak  art-6x4/Driftwood.png  art-6x4/Shells.png
-quillory-pack check .                       <span class="note">the folder holding the four art folders</span></code></pre>
+quillory-pack check .                       <span class="note">the folder holding the four art folders</span>
+quillory-pack install .                     <span class="note">try it in your own Quillory</span></code></pre>
 <p><code>quillory-pack create PACK FILE...</code> writes the pack <code>PACK</code> holding the files under their
 own names. <code>quillory-pack check DIR</code> looks at the folder layout under <code>DIR</code>: the four art
 folders, the same frame names in each, every frame a picture that opens and has a transparent area, and the
@@ -229,7 +230,7 @@ seconds when it starts.</p>
 <h2>Installing a new version</h2>
 <ol class="steps">
   <li>Close Quillory.</li>
-  <li>Install the new version into the same install folder.</li>
+  <li>Install the new version the way you installed this one: its package, or into the same folder.</li>
   <li>Your projects in <code>MyFrames</code>, the frame packs you added and your settings stay as they are.</li>
 </ol>
 
@@ -321,10 +322,12 @@ to delete it (Quillory asks first).</p>
 <h2>Questions</h2>
 <h3>Where are my files?</h3>
 <p>Projects are in the <code>MyFrames</code> folder of the install folder, as <code>frame_00001.qlp</code> with
-its picture <code>frame_00001.jpg</code>. Settings are in <code>~/.config/quillory/settings.ini</code>; the
+its picture <code>frame_00001.jpg</code>. For Quillory installed on the system the install folder is your own
+<code>~/.local/share/quillory</code>; for a Quillory that runs from its own folder, that folder. Settings are in <code>~/.config/quillory/settings.ini</code>; the
 wallpaper picture is <code>~/.local/share/quillory/FrameWallpaper.bmp</code>.</p>
 <h3>A new frame group does not appear</h3>
-<p>Check that its folder is in all four art folders, with <code>tag.bmp</code> under <code>6X4</code>, and run
+<p>Install packs with <code>quillory-pack install</code>, which checks them first. For a group copied in by
+hand, check that its folder is in all four art folders, with <code>tag.bmp</code> under <code>6X4</code>, and run
 <code>quillory-pack check</code> on the install folder; see <a href="qlp_frame_packs.html">Frame packs</a>.</p>
 <h3>I hear no click</h3>
 <p>Quillory plays its click through the desktop's sound server; without one it stays silent and works as usual.</p>

@@ -21,6 +21,7 @@
 #include "catalogue/frame_groups.h"
 #include "imaging/encoder.h"
 #include "imaging/image.h"
+#include "pack_install.h"
 #include "pack_writer/pack_writer.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -350,9 +351,16 @@ int Index(const Arguments& arguments) {
     return 0;
 }
 
+// ---- install (pack_install.cpp) --------------------------------------------------------
+
+int Install(const Arguments& arguments) {
+    return pack_install::InstallPacks(arguments, [](const std::string& folder) { return Check({folder}); });
+}
+
 // ---- command line ----------------------------------------------------------------------
 
 const Command Commands[] = {
+    {"install", pack_install::Usage, pack_install::Help, Install, 1},
     {"list", "list PACK",
      "Prints the entry names of PACK, one a line, sorted without regard to case, as the program\n"
      "lists a frame group (at most 1000). Exit 1, with the reason, when the reader refuses PACK.\n",
@@ -399,6 +407,14 @@ int main(int argc, char** argv) {
     Arguments arguments(argv + 1, argv + argc);
     if (arguments.empty()) return Usage(stderr);
     if (arguments[0] == "--help" || arguments[0] == "-h") return Usage(stdout);
+    if (arguments[0] == "--version") {
+        std::printf("quillory-pack %s\n", QUILLORY_VERSION);
+        return 0;
+    }
+    if (arguments[0].size() > 1 && arguments[0][0] == '-') {
+        std::fprintf(stderr, "quillory-pack: unknown option %s\n", arguments[0].c_str());
+        return Usage(stderr);
+    }
     for (const Command& command : Commands) {
         if (arguments[0] != command.name) continue;
         Arguments rest(arguments.begin() + 1, arguments.end());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/pack_archive.h"
+#include "batch.h"
 #include "catalogue/frame_groups.h"
 #include "imaging/image.h"
 #include "model/composition.h"
@@ -30,7 +31,9 @@ namespace {
 
 constexpr const char* Usage =
     "usage: quillory-render [--install-folder DIR] [--profile quick|saved|highres|wallpaper]\n"
-    "                       [--quality N] PROJECT.qlp OUTPUT\n";
+    "                       [--quality N] PROJECT.qlp OUTPUT\n"
+    "       quillory-render --frame GROUP/FRAME --format FORMAT [--fit] ... PHOTO... --output-folder DIR\n"
+    "                       (batch framing: quillory-render --frame G/F --help)\n";
 
 constexpr const char* Help =
     "\n"
@@ -41,7 +44,8 @@ constexpr const char* Help =
     "written.\n"
     "\n"
     "  --install-folder DIR  where the frame packs are (DIR/<art folder>/<group>/frame.pak);\n"
-    "                        default: the \"InstallPath\" setting, else this program's folder\n"
+    "                        default: the program's (the \"InstallPath\" setting, else this\n"
+    "                        program's folder, else the user's copy of the installed art)\n"
     "  --profile NAME        quick     the project picture: standard size, JPEG quality 30 (default)\n"
     "                        saved     save as JPG: standard size, the chosen JPEG quality\n"
     "                        highres   three times the standard size, the chosen JPEG quality\n"
@@ -50,6 +54,7 @@ constexpr const char* Help =
     "                        program's quality setting (default: that setting, at least 30);\n"
     "                        quick stays at 30 and wallpaper has none\n"
     "  --help                this text\n"
+    "  --version             the version\n"
     "\n"
     "A project without a photo renders without one, and one without a frame without a frame.\n"
     "Exit status: 0 written; 1 the project is damaged, its photo or frame cannot be read or\n"
@@ -109,6 +114,9 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
         auto value = [&]() -> const std::string* { return i + 1 < arguments.size() ? &arguments[++i] : nullptr; };
         if (argument == "--help" || argument == "-h") {
             std::printf("%s%s", Usage, Help);
+            return 0;
+        } else if (argument == "--version") {
+            std::printf("quillory-render %s\n", QUILLORY_VERSION);
             return 0;
         } else if (argument == "--install-folder") {
             const std::string* folder = value();
@@ -203,14 +211,16 @@ int Render(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (batch::IsBatchCommandLine(argc, argv)) return batch::RunBatch(argc, argv);
     Options options;
     if (std::optional<int> status = ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options)) {
         return *status;
     }
 
     program::ProgramSettings& settings = program::Settings();
-    settings.installFolder =
-        options.installFolder.empty() ? program::FindInstallFolder(platform::ExecutablePath()) : options.installFolder;
+    settings.installFolder = options.installFolder.empty()
+                                 ? program::FindInstallFolder(platform::ExecutablePath(), program::ArtMirror::LeaveAsIs)
+                                 : options.installFolder;
     // The quality the program would use, read but never written; --quality stands for it.
     program::ReadStartupSettings();
     if (options.quality) settings.jpegQuality = *options.quality;

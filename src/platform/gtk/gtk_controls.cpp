@@ -90,7 +90,7 @@ void OnNumberInsert(GtkEditable* editable, gchar* text, gint length, gint* posit
     if (digits.empty()) gtk_widget_error_bell(GTK_WIDGET(editable));
 }
 
-void OnListSelectionChanged(GtkTreeSelection* selection, gpointer data) {
+void OnListSelectionChanged(GtkTreeSelection* /*selection*/, gpointer data) {
     NativeControl* control = Find(GPOINTER_TO_INT(data));
     if (control == nullptr || control->programChange > 0 || !core::Exists(control->id)) return;
     core::WindowInfo info = core::Info(control->id);
@@ -133,7 +133,7 @@ void ApplyFormatToAllText(NativeControl& control) {
 }
 
 // Typed text takes the one format too, as the box has a single format for all its text.
-void OnTextChanged(GtkTextBuffer* buffer, gpointer data) {
+void OnTextChanged(GtkTextBuffer* /*buffer*/, gpointer data) {
     if (NativeControl* control = Find(GPOINTER_TO_INT(data))) ApplyFormatToAllText(*control);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/gtk/gtk_backend.h"
 #include "platform/host.h"
 #include "platform/window.h"
@@ -155,14 +156,23 @@ CursorId StockCursor(CursorKind kind) {
 
 CursorId LoadAnimatedCursor(const std::string& path) {
     EnsureGtk();
-    GError* error = nullptr;
-    GdkPixbufAnimation* animation = gdk_pixbuf_animation_new_from_file(path.c_str(), &error);
+    // Read as any content is, a regular file of bounded size only, and given to the loader of
+    // animated cursors alone: whatever else stands at the path never blocks or reaches other
+    // loaders.
+    Result<Bytes> bytes = ReadWholeFile(path, MaximumCursorFileBytes);
+    if (!bytes) return StockCursor(CursorKind::Busy);
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("ani", nullptr);
+    if (loader == nullptr) return StockCursor(CursorKind::Busy);
+    const bool read = gdk_pixbuf_loader_write(loader, bytes.Value().data(), bytes.Value().size(), nullptr) &&
+                      gdk_pixbuf_loader_close(loader, nullptr);
+    if (!read) gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbufAnimation* animation = read ? gdk_pixbuf_loader_get_animation(loader) : nullptr;
     if (animation == nullptr) {
-        g_clear_error(&error);
+        g_object_unref(loader);
         return StockCursor(CursorKind::Busy);
     }
     CursorFrames frames = FramesOfAnimation(animation);
-    g_object_unref(animation);
+    g_object_unref(loader);
     if (frames.frames.empty()) return StockCursor(CursorKind::Busy);
     return AddCursor(std::move(frames));
 }

@@ -7,10 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <glib-unix.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/gtk/gtk_backend.h"
 #include "platform/host.h"
@@ -95,7 +99,7 @@ void CompositePicture(TopLevelHost& host) {
     cairo_surface_mark_dirty(host.picture);
 }
 
-gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+gboolean OnDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return FALSE;
     host->drawn = true;
@@ -115,7 +119,7 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     return TRUE;
 }
 
-gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+gboolean OnButton(GtkWidget* /*widget*/, GdkEventButton* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     // GTK reports a double click as a second press followed by a 2BUTTON_PRESS; the
     // program sees presses and releases only.
@@ -132,7 +136,7 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     return TRUE;
 }
 
-gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
+gboolean OnMotion(GtkWidget* /*widget*/, GdkEventMotion* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return TRUE;
     Point point = ClientPoint(*host, event->x, event->y);
@@ -141,7 +145,7 @@ gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
     return TRUE;
 }
 
-gboolean OnEnter(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
+gboolean OnEnter(GtkWidget* /*widget*/, GdkEventCrossing* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host != nullptr) UpdatePointerCursor(host->id, ClientPoint(*host, event->x, event->y));
     return FALSE;
@@ -149,7 +153,7 @@ gboolean OnEnter(GtkWidget* widget, GdkEventCrossing* event, gpointer data) {
 
 // 120 per notch, positive away from the user, as the program expects; smooth scrolling
 // (touchpads, some mice) is summed until it makes whole notches.
-gboolean OnScroll(GtkWidget* widget, GdkEventScroll* event, gpointer data) {
+gboolean OnScroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return TRUE;
     Point point = ClientPoint(*host, event->x, event->y);
@@ -177,32 +181,71 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     if (focus != nullptr && IsInsideNativeControl(focus)) return FALSE;
     int key = VirtualKeyOf(event);
     if (key == 0) return FALSE;
+    unsigned modifiers = ModifierNone;
+    if (event->state & GDK_SHIFT_MASK) modifiers |= ModifierShift;
+    if (event->state & GDK_CONTROL_MASK) modifiers |= ModifierControl;
     if (event->type == GDK_KEY_PRESS) {
         bool repeat = !host->keysDown.insert(key).second;
-        core::PostKeyInput(MessageKind::KeyDown, key, repeat);
+        core::PostKeyInput(MessageKind::KeyDown, key, repeat, modifiers);
     } else {
         host->keysDown.erase(key);
-        core::PostKeyInput(MessageKind::KeyUp, key, false);
+        core::PostKeyInput(MessageKind::KeyUp, key, false, modifiers);
     }
     return TRUE;
 }
 
-gboolean OnFocusOut(GtkWidget* widget, GdkEventFocus* event, gpointer data) {
+gboolean OnFocusOut(GtkWidget* /*widget*/, GdkEventFocus* /*event*/, gpointer data) {
     if (TopLevelHost* host = FindHost(IdOf(data))) host->keysDown.clear();
     return FALSE;
 }
 
-gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer data) {
+gboolean OnDelete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
     WindowId id = IdOf(data);
     if (core::Exists(id)) core::PostCloseRequest(id);
     return TRUE;  // the window system decides whether the window goes
+}
+
+// A file:// address as a path of this machine's; nothing for any other address, or for a
+// file of another host (whose path here would name some other file).
+std::optional<std::string> LocalPath(const gchar* uri) {
+    gchar* host = nullptr;
+    gchar* file = g_filename_from_uri(uri, &host, nullptr);
+    std::optional<std::string> path;
+    if (file != nullptr && (host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0 ||
+                            g_ascii_strcasecmp(host, g_get_host_name()) == 0)) {
+        path = file;
+    }
+    g_free(file);
+    g_free(host);
+    return path;
+}
+
+// A drop from a file manager: its files, in the order given, go to the window under the
+// point. An address that names no local file is passed on as it stands, so that its refusal
+// names it. Only copying is offered to the source, so a drop never has it delete the user's
+// file (a move would).
+void OnDragDataReceived(GtkWidget* /*widget*/, GdkDragContext* /*context*/, gint x, gint y, GtkSelectionData* data,
+                        guint /*info*/, guint /*time*/, gpointer user) {
+    TopLevelHost* host = FindHost(IdOf(user));
+    if (host == nullptr) return;
+    std::vector<std::string> files;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) files.push_back(LocalPath(*uri).value_or(*uri));
+    g_strfreev(uris);
+    core::PostDropInput(host->id, ClientPoint(*host, x, y), std::move(files));
+}
+
+void AcceptFileDrops(TopLevelHost& host, gpointer data) {
+    static GtkTargetEntry uriList{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_dest_set(host.drawingArea, GTK_DEST_DEFAULT_ALL, &uriList, 1, GDK_ACTION_COPY);
+    g_signal_connect(host.drawingArea, "drag-data-received", G_CALLBACK(OnDragDataReceived), data);
 }
 
 void ApplyGeometry(TopLevelHost& host, const core::WindowInfo& info);
 
 // The program's windows do not grow: a maximise asks the window procedure, as the
 // program expects, and the window is then put back where and as large as it was.
-gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+gboolean OnWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpointer data) {
     WindowId id = IdOf(data);
     TopLevelHost* host = FindHost(id);
     if (host == nullptr || host->style == WindowStyle::FullScreen) return FALSE;
@@ -216,15 +259,15 @@ gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer d
     return FALSE;
 }
 
-void OnMap(GtkWidget* widget, gpointer data) {
+void OnMap(GtkWidget* /*widget*/, gpointer data) {
     if (TopLevelHost* host = FindHost(IdOf(data))) host->mapped = true;
 }
 
-void OnUnmap(GtkWidget* widget, gpointer data) {
+void OnUnmap(GtkWidget* /*widget*/, gpointer data) {
     if (TopLevelHost* host = FindHost(IdOf(data))) host->mapped = false;
 }
 
-gboolean OnChildPosition(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, gpointer data) {
+gboolean OnChildPosition(GtkOverlay* /*overlay*/, GtkWidget* child, GdkRectangle* allocation, gpointer /*data*/) {
     return NativeControlAllocation(child, *allocation) ? TRUE : FALSE;
 }
 
@@ -272,6 +315,7 @@ std::unique_ptr<TopLevelHost> CreateHost(const core::WindowInfo& info) {
     g_signal_connect(host->window, "window-state-event", G_CALLBACK(OnWindowState), data);
     g_signal_connect(host->window, "map", G_CALLBACK(OnMap), data);
     g_signal_connect(host->window, "unmap", G_CALLBACK(OnUnmap), data);
+    AcceptFileDrops(*host, data);
     gtk_widget_grab_focus(host->drawingArea);
     return host;
 }
@@ -334,7 +378,10 @@ void SyncTopLevel(WindowId id) {
 void EnsureGtk() {
     static bool ready = false;
     if (ready) return;
-    if (g_get_prgname() == nullptr) g_set_prgname("quillory");
+    // The application id names the program to the desktop: the window class (X11) or the
+    // application id (Wayland) is what ties the windows to the desktop entry of that name.
+    constexpr const char* ApplicationId = "com.morvanta.Quillory";
+    g_set_prgname(ApplicationId);
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         std::fprintf(stderr,
@@ -343,6 +390,8 @@ void EnsureGtk() {
                      display != nullptr ? display : "(DISPLAY is not set)");
         std::exit(1);
     }
+    // Set once GTK has read its arguments, which would name the class after the program.
+    gdk_set_program_class(ApplicationId);
     g_set_application_name("Quillory");
     ready = true;
 }
@@ -496,6 +545,45 @@ void FocusChanged(WindowId window) {
         return;
     }
     if (TopLevelHost* host = FindHost(core::Info(window).topLevel)) gtk_widget_grab_focus(host->drawingArea);
+}
+
+void Raise(WindowId topLevel) {
+    EnsureGtk();
+    TopLevelHost* host = FindHost(topLevel);
+    if (host == nullptr || !gtk_widget_get_visible(host->window)) return;
+    gtk_window_present(GTK_WINDOW(host->window));
+}
+
+namespace {
+
+struct Watch {
+    guint source = 0;
+    std::function<void()> onReadable;
+};
+std::map<int, std::unique_ptr<Watch>> watches;
+
+gboolean OnReadable(gint /*descriptor*/, GIOCondition, gpointer data) {
+    // The callback may stop this watch, which frees the record: call a copy.
+    std::function<void()> callback = static_cast<Watch*>(data)->onReadable;
+    if (callback) callback();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+void WatchReadable(int descriptor, std::function<void()> onReadable) {
+    StopWatching(descriptor);
+    auto watch = std::make_unique<Watch>();
+    watch->onReadable = std::move(onReadable);
+    watch->source = g_unix_fd_add(descriptor, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), OnReadable, watch.get());
+    watches[descriptor] = std::move(watch);
+}
+
+void StopWatching(int descriptor) {
+    auto found = watches.find(descriptor);
+    if (found == watches.end()) return;
+    g_source_remove(found->second->source);
+    watches.erase(found);
 }
 
 Size ScreenSize() {

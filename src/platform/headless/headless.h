@@ -65,11 +65,14 @@ void Press(WindowId window, int x, int y, Button button = Button::Left);
 void Release(WindowId window, int x, int y, Button button = Button::Left);
 void Click(WindowId window, int x, int y, Button button = Button::Left);  // press and release
 void Move(WindowId window, int x, int y);
-void Wheel(WindowId window, int x, int y, int delta);   // 120 per notch, positive away from the user
-void KeyDown(int virtualKey, bool autoRepeat = false);  // to the focused window
-void KeyUp(int virtualKey);
-void Key(int virtualKey);          // down and up
-void CloseBox(WindowId topLevel);  // the user asked to close the window
+void Wheel(WindowId window, int x, int y, int delta);  // 120 per notch, positive away from the user
+// To the focused window, with the Modifier* bits of the keys held with it.
+void KeyDown(int virtualKey, bool autoRepeat = false, unsigned modifiers = ModifierNone);
+void KeyUp(int virtualKey, unsigned modifiers = ModifierNone);
+void Key(int virtualKey, unsigned modifiers = ModifierNone);  // down and up
+void CloseBox(WindowId topLevel);                             // the user asked to close the window
+// Files dragged from a file manager and dropped at that point of the window.
+void DropFiles(WindowId window, int x, int y, std::vector<std::string> files);
 Rect Maximize(WindowId topLevel);  // the user asked to maximise; returns the window's rect after
 
 // ----- Running -----
@@ -100,6 +103,8 @@ std::uint32_t ReadRgb(WindowId window, int x, int y);
 // The top-level's picture as its backing store and those of its shown children make it
 // now (0xRRGGBB), and as it was when last presented (what is surely on screen).
 std::uint32_t ScreenPixel(WindowId topLevel, int x, int y);
+// Every ScreenPixel of the top-level at once, row after row, for saving the whole picture.
+std::vector<std::uint32_t> ScreenPicture(WindowId topLevel);
 std::uint32_t PresentedPixel(WindowId topLevel, int x, int y);
 int PresentCount(WindowId topLevel);
 
@@ -125,9 +130,13 @@ void ExpectColour(std::optional<Colour> chosen,
 // what the program drew behind it.
 void ExpectMessageBox(MessageAnswer answer, std::function<void()> whileShown = {});
 void ExpectPrintDialog(bool confirm, std::string chosenSettings = "headless printer");
+// The texts the user types into the measurement dialog, or Cancel; or what `typing` gives
+// while the dialog is up (after the page it asks about has been printed).
+void ExpectMeasurements(std::optional<PageMeasurements> typed);
+void ExpectMeasurements(std::function<std::optional<PageMeasurements>()> typing);
 int UnansweredDialogs();  // expected dialogs that were not shown (yet)
 
-enum class DialogKind { OpenFile, SaveFile, Folder, Colour, MessageBox, Print };
+enum class DialogKind { OpenFile, SaveFile, Folder, Colour, MessageBox, Print, Measurements };
 struct DialogRecord {
     DialogKind kind = DialogKind::MessageBox;
     WindowId owner = NoWindow;
@@ -141,6 +150,8 @@ struct DialogRecord {
     Colour initialColour = ColourBlack;      // colour dialog
     std::array<Colour, 16> customColours{};  // colour dialog, as handed in
     PrintSettings keptSettings;              // print dialog, as handed in
+    std::string instructions;                // measurement dialog
+    PageMeasurements initialMeasurements;    // measurement dialog, as it opened
     bool expected = true;                    // false: it failed the test
 };
 const std::vector<DialogRecord>& Dialogs();  // every dialog shown, in order
@@ -155,6 +166,9 @@ struct SoundRecord {
 const std::vector<SoundRecord>& Sounds();
 // Runs while each sound "plays", e.g. to read PresentedPixel at that moment.
 void WhilePlayingSound(std::function<void()> probe);
+
+// How often BringToFront asked for this top-level to come to the front.
+int RaiseCount(WindowId topLevel);
 
 const std::vector<std::string>& PagesOpened();
 void FailOpenWebPage(std::string reason);  // later OpenWebPage calls fail with it; "" succeeds again
@@ -178,6 +192,13 @@ struct PrinterSetup {
     double marginTopInches = 0.25;
     double marginRightInches = 0.25;
     double marginBottomInches = 0.25;
+    // A printer that misplaces what it prints, as real ones do: everything lands this much
+    // further right and down and stretched by these factors about the paper's top-left
+    // corner, while the page reports its measures as if it printed true.
+    double shiftRightInches = 0;
+    double shiftDownInches = 0;
+    double stretchAcross = 1;
+    double stretchDown = 1;
 };
 void SetPrinter(const PrinterSetup& setup);
 

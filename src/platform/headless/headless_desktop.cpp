@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/headless/headless_state.h"
 #include "platform/host.h"
 
@@ -41,13 +42,10 @@ void PlayWave(const std::vector<std::uint8_t>& wave) {
 CursorId StockCursor(CursorKind kind) { return 1 + static_cast<int>(kind); }
 
 CursorId LoadAnimatedCursor(const std::string& path) {
-    char header[12] = {};
-    bool animated = false;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        animated = std::fread(header, 1, sizeof header, file) == sizeof header && std::memcmp(header, "RIFF", 4) == 0 &&
-                   std::memcmp(header + 8, "ACON", 4) == 0;
-        std::fclose(file);
-    }
+    // As the real backend reads it: a regular file of bounded size only.
+    Result<Bytes> bytes = ReadWholeFile(path, MaximumCursorFileBytes);
+    const bool animated = bytes && bytes.Value().size() >= 12 && std::memcmp(bytes.Value().data(), "RIFF", 4) == 0 &&
+                          std::memcmp(bytes.Value().data() + 8, "ACON", 4) == 0;
     if (!animated) return StockCursor(CursorKind::Busy);
     auto& state = GetState();
     CursorId id = state.nextCursor++;

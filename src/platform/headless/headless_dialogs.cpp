@@ -21,6 +21,7 @@ std::string Describe(DialogKind kind) {
     case DialogKind::Colour: return "a colour dialog";
     case DialogKind::MessageBox: return "a message box";
     case DialogKind::Print: return "a print dialog";
+    case DialogKind::Measurements: return "a measurement dialog";
     }
     return "a dialog";
 }
@@ -123,6 +124,18 @@ bool ShowPrintDialog(WindowId owner, PrintSettings& kept) {
     return true;
 }
 
+std::optional<PageMeasurements> ShowMeasurementDialog(const MeasurementRequest& request) {
+    DialogRecord record;
+    record.kind = DialogKind::Measurements;
+    record.owner = request.owner;
+    record.title = request.title;
+    record.instructions = request.instructions;
+    record.initialMeasurements = request.initial;
+    std::optional<DialogAnswer> answer = Answer(std::move(record));
+    if (answer && answer->typeMeasurements) return answer->typeMeasurements();
+    return answer ? answer->measurements : std::nullopt;
+}
+
 namespace headless {
 
 namespace {
@@ -173,6 +186,20 @@ void ExpectPrintDialog(bool confirm, std::string chosenSettings) {
     answer.kind = DialogKind::Print;
     answer.confirm = confirm;
     answer.settings = std::move(chosenSettings);
+    Expect(std::move(answer));
+}
+
+void ExpectMeasurements(std::optional<PageMeasurements> typed) {
+    DialogAnswer answer;
+    answer.kind = DialogKind::Measurements;
+    answer.measurements = std::move(typed);
+    Expect(std::move(answer));
+}
+
+void ExpectMeasurements(std::function<std::optional<PageMeasurements>()> typing) {
+    DialogAnswer answer;
+    answer.kind = DialogKind::Measurements;
+    answer.typeMeasurements = std::move(typing);
     Expect(std::move(answer));
 }
 

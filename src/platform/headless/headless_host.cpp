@@ -1,6 +1,8 @@
 // The headless backend's side of the window system: a virtual screen, presents that keep a
 // copy of the picture, waits that sleep or move a virtual clock and deliver scheduled input,
 // and the session, input, running and pixel parts of the test interface.
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -49,10 +51,34 @@ bool RunDueInput() {
     }
 }
 
+// Calls the callback of every watched descriptor that is readable within the timeout; true
+// when any was.
+bool ServeWatchedDescriptors(int timeoutMilliseconds) {
+    const auto& watched = GetState().watchedDescriptors;
+    if (watched.empty()) return false;
+    std::vector<pollfd> polled;
+    for (const auto& [descriptor, callback] : watched) polled.push_back({descriptor, POLLIN, 0});
+    if (poll(polled.data(), polled.size(), timeoutMilliseconds) <= 0) return false;
+    bool served = false;
+    for (const pollfd& entry : polled) {
+        if ((entry.revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        auto found = GetState().watchedDescriptors.find(entry.fd);  // a callback may stop a watch
+        if (found == GetState().watchedDescriptors.end()) continue;
+        std::function<void()> callback = found->second;
+        if (callback) callback();
+        served = true;
+    }
+    return served;
+}
+
+// With watched descriptors a real wait polls them and ends when one was served, so that the
+// backend serves them as the program waits, like the GTK one.
 void Pass(std::uint32_t milliseconds) {
     if (milliseconds == 0) return;
     if (GetState().virtualClock) {
         core::AdvanceClock(milliseconds);
+    } else if (!GetState().watchedDescriptors.empty()) {
+        ServeWatchedDescriptors(static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF)));
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
@@ -160,13 +186,24 @@ void Move(WindowId window, int x, int y) { PostMouse(window, x, y, MessageKind::
 
 void Wheel(WindowId window, int x, int y, int delta) { PostMouse(window, x, y, MessageKind::MouseWheel, delta); }
 
-void KeyDown(int virtualKey, bool autoRepeat) { core::PostKeyInput(MessageKind::KeyDown, virtualKey, autoRepeat); }
+void KeyDown(int virtualKey, bool autoRepeat, unsigned modifiers) {
+    core::PostKeyInput(MessageKind::KeyDown, virtualKey, autoRepeat, modifiers);
+}
 
-void KeyUp(int virtualKey) { core::PostKeyInput(MessageKind::KeyUp, virtualKey, false); }
+void KeyUp(int virtualKey, unsigned modifiers) { core::PostKeyInput(MessageKind::KeyUp, virtualKey, false, modifiers); }
 
-void Key(int virtualKey) {
-    KeyDown(virtualKey);
-    KeyUp(virtualKey);
+void Key(int virtualKey, unsigned modifiers) {
+    KeyDown(virtualKey, false, modifiers);
+    KeyUp(virtualKey, modifiers);
+}
+
+void DropFiles(WindowId window, int x, int y, std::vector<std::string> files) {
+    if (!core::Exists(window)) {
+        Fail("Drop on window " + std::to_string(window) + ", which does not exist");
+        return;
+    }
+    core::WindowInfo info = core::Info(window);
+    core::PostDropInput(info.topLevel, Point{info.rectInTopLevel.x + x, info.rectInTopLevel.y + y}, std::move(files));
 }
 
 void CloseBox(WindowId topLevel) { core::PostCloseRequest(core::Info(topLevel).topLevel); }
@@ -244,6 +281,12 @@ std::uint32_t ScreenPixel(WindowId topLevel, int x, int y) {
     return Straight(PixelOf(Composited(topLevel), topLevel, x, y, "screen")) & 0xFFFFFF;
 }
 
+std::vector<std::uint32_t> ScreenPicture(WindowId topLevel) {
+    std::vector<std::uint32_t> pixels = Composited(topLevel).pixels;
+    for (std::uint32_t& pixel : pixels) pixel = Straight(pixel) & 0xFFFFFF;
+    return pixels;
+}
+
 std::uint32_t PresentedPixel(WindowId topLevel, int x, int y) {
     auto found = GetState().presented.find(topLevel);
     if (found == GetState().presented.end()) {
@@ -251,6 +294,11 @@ std::uint32_t PresentedPixel(WindowId topLevel, int x, int y) {
         return 0;
     }
     return Straight(PixelOf(found->second, topLevel, x, y, "presented")) & 0xFFFFFF;
+}
+
+int RaiseCount(WindowId topLevel) {
+    auto found = GetState().raises.find(topLevel);
+    return found == GetState().raises.end() ? 0 : found->second;
 }
 
 int PresentCount(WindowId topLevel) {
@@ -293,6 +341,7 @@ bool OnScreen(WindowId topLevel) { return core::Exists(topLevel); }
 void WaitForInput(int timeoutMilliseconds) {
     using headless::RunDueInput;
     if (RunDueInput()) return;
+    if (headless::ServeWatchedDescriptors(0)) return;
     auto& scheduled = GetState().scheduled;
     if (scheduled.empty() && timeoutMilliseconds < 0) {
         headless::detail::Fail(
@@ -312,6 +361,14 @@ void WaitForInput(int timeoutMilliseconds) {
 }
 
 void FocusChanged(WindowId) {}
+
+void Raise(WindowId topLevel) { ++GetState().raises[topLevel]; }
+
+void WatchReadable(int descriptor, std::function<void()> onReadable) {
+    GetState().watchedDescriptors[descriptor] = std::move(onReadable);
+}
+
+void StopWatching(int descriptor) { GetState().watchedDescriptors.erase(descriptor); }
 
 Size ScreenSize() { return GetState().screen; }
 

@@ -65,6 +65,8 @@ Result<void> PrintOnePage(const PrintSettings& settings, PageOrientation orienta
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, documentName.c_str());
 
     cairo_t* context = cairo_create(surface);
+    cairo_translate(context, setup.shiftRightInches * 72, setup.shiftDownInches * 72);
+    cairo_scale(context, setup.stretchAcross, setup.stretchDown);
     cairo_scale(context, 72.0 / setup.dpiX, 72.0 / setup.dpiY);
     cairo_translate(context, page.offsetX, page.offsetY);
     int printableWidth = page.physicalWidth - page.offsetX - DevicePixels(right, setup.dpiX);

@@ -40,6 +40,8 @@ struct DialogAnswer {
     MessageAnswer answer = MessageAnswer::Ok;
     bool confirm = false;
     std::string settings;
+    std::optional<PageMeasurements> measurements;
+    std::function<std::optional<PageMeasurements>()> typeMeasurements;
     std::function<void()> whileShown;  // run while the dialog is up, before it answers
 };
 
@@ -78,6 +80,9 @@ struct State {
     CursorId nextCursor = 100;
     CursorId overrideCursor = 0;
     std::vector<CursorId> cursorOverrides;
+
+    std::map<WindowId, int> raises;
+    std::map<int, std::function<void()>> watchedDescriptors;
 
     PrinterSetup printer;
     std::vector<PrintJob> printJobs;

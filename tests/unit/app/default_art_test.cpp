@@ -115,7 +115,7 @@ protected:
 TEST_F(DefaultArtTest, InstallFolderHoldsSkinSplashesClickCursorWebPagesAndFrameGroups) {
     EXPECT_TRUE(fs::is_regular_file(Output / "GameArt" / "qy_00.qy8"));
 
-    std::set<Bytes> distinct;
+    std::set<std::string> distinct;
     for (const char* name : SplashNames) {
         const fs::path path = Output / "GameArt" / name;
         Bytes bytes = ReadBytes(path);
@@ -125,7 +125,7 @@ TEST_F(DefaultArtTest, InstallFolderHoldsSkinSplashesClickCursorWebPagesAndFrame
         ASSERT_TRUE(splash) << name << ": " << splash.ErrorMessage();
         EXPECT_EQ(splash.Value().Width(), 800) << name;
         EXPECT_EQ(splash.Value().Height(), 600) << name;
-        distinct.insert(std::move(bytes));
+        distinct.insert(std::string(bytes.begin(), bytes.end()));
     }
     EXPECT_EQ(distinct.size(), std::size(SplashNames)) << "some splash pictures are the same file";
 

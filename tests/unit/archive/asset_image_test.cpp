@@ -6,12 +6,14 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 #include "archive/pack_archive.h"
 #include "program/settings.h"
 #include "support/sandbox.h"
 #include "unit/archive/zip_builder.h"
 #include "unit/imaging/imaging_fixtures.h"
+#include "unit/imaging/picture_fixtures.h"
 
 namespace {
 
@@ -115,6 +117,71 @@ TEST_F(AssetImageTest, AFoundEntryIsNeverReplacedByTheLooseFile) {
         EXPECT_TRUE(extracted.image.Empty());
         EXPECT_TRUE(LoadAssetImage(c.name).Empty());
     }
+}
+
+// Entries of formats the program does not read (a GIF, an SVG with a huge blurred canvas, an
+// XPM) are found but give no image, and say why; a cut-off JPEG entry likewise.
+TEST_F(AssetImageTest, EntriesThatAreNotJpegPngBmpOrTiffGiveNoImage) {
+    const Bytes jpeg = fixtures::CornerPhotoJpeg(64, 64, 0);
+    const Bytes gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                       0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                       0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    struct Case {
+        const char* name;
+        Bytes data;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"tiny.gif", gif, "is not a JPEG, PNG, BMP or TIFF picture"},
+        {"huge.svg",
+         ziptest::ToBytes("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90000\" height=\"90000\"><filter "
+                          "id=\"b\"><feGaussianBlur stdDeviation=\"900\"/></filter><rect width=\"90000\" "
+                          "height=\"90000\" filter=\"url(#b)\"/></svg>"),
+         "is not a JPEG, PNG, BMP or TIFF picture"},
+        {"red.xpm", ziptest::ToBytes("/* XPM */\nstatic char * red[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n"),
+         "is not a JPEG, PNG, BMP or TIFF picture"},
+        {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2)),
+         "the file ends before the picture does"},
+    };
+    std::vector<ziptest::ZipEntry> entries;
+    for (const Case& c : cases) entries.push_back({.name = c.name, .data = c.data, .deflate = true});
+    OpenSkin(entries);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractedImage extracted = ExtractEntryImage(c.name);
+        EXPECT_TRUE(extracted.entryFound);
+        EXPECT_TRUE(extracted.image.Empty());
+        EXPECT_NE(LastArchiveError().find(c.reason), std::string::npos) << LastArchiveError();
+    }
+}
+
+// What names a pack may be anything: a FIFO, a device, a folder, a file far too large. Each is
+// refused at once with the reason, and nothing is opened.
+TEST_F(AssetImageTest, APackThatIsNotARegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(sandbox.Path("GameArt/fifo.qy8").c_str(), 0600), 0);
+    std::filesystem::create_directory(sandbox.Path("GameArt/folder.qy8"));
+    fixtures::WriteSparseFile(sandbox.Path("GameArt/sparse.qy8"), std::uint64_t{9} << 30);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {sandbox.Path("GameArt/fifo.qy8"), "it is a pipe (FIFO), not a file"},
+        {"/dev/zero", "it is a device, not a file"},
+        {sandbox.Path("GameArt/folder.qy8"), "it is a folder, not a file"},
+        {sandbox.Path("GameArt/sparse.qy8"), "bytes long, more than the"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fixtures::BoundedRun run = fixtures::RunInChild(
+            [&] { return OpenPackArchiveFile(c.path) ? std::string("opened") : LastArchiveError(); });
+        ASSERT_TRUE(run.ended) << "the opening did not end";
+        EXPECT_NE(run.message.find(c.reason), std::string::npos) << run.message;
+        EXPECT_NE(run.message.find(c.path), std::string::npos) << run.message;
+        if (fixtures::PeakMemoryMeasurable) {
+            EXPECT_LT(run.peakGrowthKiB, 64 * 1024);
+        }
+    }
+    EXPECT_EQ(OpenArchiveChain().Count(), 0);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ protected:
         std::string tool = std::string(QUILLORY_OUTPUT_DIR) + "/quillory-pack";
         EXPECT_TRUE(fs::exists(tool)) << "build the quillory-pack target first";
         std::string command = Quote(tool);
-        for (const std::string& argument : arguments) command += " " + Quote(argument);
+        for (const std::string& argument : arguments) command.append(" ").append(Quote(argument));
         command += " > " + Quote(Path("tool.out")) + " 2> " + Quote(Path("tool.err"));
         int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(Path("tool.out")), ReadText(Path("tool.err"))};

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "unit/catalogue/catalogue_fixture.h"
+#include "unit/imaging/picture_fixtures.h"
 
 namespace {
 
@@ -180,7 +182,7 @@ TEST_F(FrameGroupsTest, ListingTakesEveryEntryOfTheCatalogueFolderInNameOrder) {
 }
 
 TEST_F(FrameGroupsTest, TablesKeepTheirFirst512GroupsAndFirst1000SortedFrames) {
-    for (int i = 0; i < 515; ++i) fs::create_directories(install / "6X4" / ("g" + std::to_string(i)));
+    for (int i = 0; i < 515; ++i) fs::create_directories(install / "6X4" / std::string("g").append(std::to_string(i)));
     catalogue::ListFrameGroups("6X4");
     // The first 512 in name order: "g99", "g98" and "g97" sort last and are left out.
     const catalogue::FrameGroupTable& groups = catalogue::FrameGroupList();
@@ -307,6 +309,45 @@ TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
     EXPECT_TRUE(parallel.bytes == oneByOne.bytes);
     EXPECT_EQ(parallel.steps, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(oneByOne.steps, parallel.steps);
+}
+
+// Large frames on many threads: the frames read and being decoded never hold more memory at
+// once than the build's budget (with a little for the rest), however many threads there are.
+TEST_F(FrameGroupsTest, AnIndexOfLargeFramesStaysWithinItsDecodeMemory) {
+    const Bytes art = cataloguetest::Encoded(cataloguetest::FrameArt(2500, 2500, 0x806040), "image/png");
+    std::vector<cataloguetest::Frame> frames;
+    for (int i = 0; i < 8; ++i) frames.push_back({"Large" + std::to_string(i) + ".png", 0, 0, 0, art});
+    WriteGroup("Large", frames);
+    // Each frame's decode is estimated at 50 MB (the surface alone is 25 MB).
+    auto peak = [&](std::uint64_t budget) {
+        fixtures::BoundedRun run = fixtures::RunInChild(
+            [&] {
+                archive::OpenPackArchive("6X4", "Large//frame.pak");
+                archive::ListArchiveNames();
+                catalogue::IndexBuild options;
+                options.threads = 8;
+                options.decodeMemory = budget;
+                const fs::path folder = install / "index-large";
+                fs::create_directories(folder);
+                const catalogue::IndexSummary summary = catalogue::BuildFrameIndex(folder.string(), options);
+                archive::CloseAllPackArchives();
+                return std::to_string(summary.thumbnails);
+            },
+            60);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.message, "8");
+        return run.peakGrowthKiB;
+    };
+    const long bounded = peak(std::uint64_t{60} << 20);
+    // The same build with room for all eight at once takes several times that: what the
+    // budget saves.
+    const long unbounded = peak(std::uint64_t{2} << 30);
+    if (fixtures::PeakMemoryMeasurable) {
+        EXPECT_LT(bounded, (60 + 24) * 1024) << "KiB";
+        EXPECT_GT(unbounded, bounded);
+    }
+    std::printf("index of eight 2500 x 2500 frames on 8 threads: peak %ld MiB within 60 MiB, %ld MiB within 2 GiB\n",
+                bounded / 1024, unbounded / 1024);
 }
 
 TEST_F(FrameGroupsTest, RebuildReplacesTheIndexWithTheFilesOfAFirstOpening) {

@@ -132,7 +132,7 @@ TEST(ImageDecode, WhatDoesNotDecodeGivesTheReasonAndNoImage) {
         {folder.File("header-only.png"), "ends before the picture"},
         {folder.File("truncated.bmp"), "ends before the picture"},
         {folder.File("empty.png"), "empty.png"},
-        {folder.Path(), "directory"},
+        {folder.Path(), "it is a folder"},
     };
     for (const Case& c : cases) {
         platform::Result<Image> result = Image::DecodeFile(c.path);

@@ -1,5 +1,6 @@
 // Files and folders: replacing writes that never leave a half-written file or a temporary
-// one behind, folder creation, and reads of what is not there.
+// one behind, folder creation, content reads from regular files within a bound, and reads of
+// what is not there.
 #include "platform/files.h"
 
 #include <csignal>
@@ -90,6 +91,47 @@ TEST_F(FilesTest, WhatIsNotThereIsReportedAsSuch) {
     EXPECT_FALSE(FileSize(Path("missing.png")));
     EXPECT_FALSE(DeleteFile(Path("missing.png")));
     EXPECT_FALSE(CanOpenForReading(TestFolder()));  // a folder is no file to read
+}
+
+// Content is read from regular files alone and never beyond the caller's bound: a FIFO with
+// no writer, a device that never ends, a folder and a file over the bound are refused at once
+// with their reason (a blocking open or an endless read would hang this test instead).
+TEST_F(FilesTest, ContentIsReadFromRegularFilesWithinTheirBoundOnly) {
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileReplacing(Path("ten"), BytesOf("0123456789")));
+    struct Case {
+        std::string path;
+        std::uint64_t bound;
+        const char* reason;  // nullptr: read whole
+    } cases[] = {
+        {Path("pipe"), 1024, "it is a pipe (FIFO), not a file"},
+        {"/dev/zero", 1024, "it is a device, not a file"},
+        {TestFolder(), 1024, "it is a folder, not a file"},
+        {Path("ten"), 9, "it is 10 bytes long, more than the 9 bytes"},
+        {Path("ten"), 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result<Bytes> bytes = ReadWholeFile(c.path, c.bound);
+        ASSERT_EQ(bytes.Ok(), c.reason == nullptr) << bytes.ErrorMessage();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(bytes.Value(), BytesOf("0123456789"));
+            continue;
+        }
+        EXPECT_NE(bytes.ErrorMessage().find(c.reason), std::string::npos) << bytes.ErrorMessage();
+        EXPECT_NE(bytes.ErrorMessage().find("\"" + c.path + "\""), std::string::npos) << bytes.ErrorMessage();
+        if (c.path != Path("ten")) {  // no file to read at all
+            EXPECT_FALSE(CanOpenForReading(c.path));
+        }
+    }
+    // An opened file hands out no more than its bound, however much is asked for at once.
+    Result<ContentFile> file = OpenContentFile(Path("ten"), 10);
+    ASSERT_TRUE(file);
+    std::uint8_t buffer[64];
+    Result<std::size_t> got = file.Value().Read(buffer, sizeof buffer);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got.Value(), 10u);
+    EXPECT_EQ(file.Value().Read(buffer, sizeof buffer).Value(), 0u);
 }
 
 TEST_F(FilesTest, TheExecutablePathIsThisProgram) {

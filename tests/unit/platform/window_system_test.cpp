@@ -1,6 +1,8 @@
 // The shared window system on the headless backend: paint coalescing, erasing, the timed
 // pump, input routing, default handling, maximising and focus.
 #include <functional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/headless/headless_gtest.h"
@@ -251,6 +253,43 @@ TEST_F(WindowSystemTest, MouseInputGoesToTheDeepestShownWindowInItsClientCoordin
     headless::RunUntilIdle();
     EXPECT_EQ(lastDelivery(), std::make_tuple(canvas, Point{81, 250}));
     EXPECT_EQ(log.back().kind, MessageKind::MouseWheel);
+}
+
+// A canvas that takes no drops leaves them to its screen, and the screen's top-level ignores
+// what reaches it unhandled.
+TEST_F(WindowSystemTest, DroppedFilesGoToTheWindowThereAndByDefaultToItsParent) {
+    WindowId top = TopLevel({100, 100, 800, 600});
+    WindowId screen = Child(top, {0, 0, 800, 600});
+    WindowId canvas = Child(screen, {219, 50, 400, 500});
+    std::vector<std::tuple<WindowId, Point, std::vector<std::string>>> drops;
+    WindowId taker = screen;
+    handler = [&](const Message& message) {
+        if (message.kind == MessageKind::Paint) BeginPaint(message.window);
+        if (message.kind != MessageKind::DropFiles) return Handling::Handled;
+        drops.emplace_back(message.window, message.point, message.files);
+        return message.window == taker ? Handling::Handled : Handling::Default;
+    };
+    Settle();
+
+    headless::DropFiles(canvas, 30, 40, {"/photos/a b.jpg", "/photos/c.png"});
+    headless::RunUntilIdle();
+    using Drop = std::tuple<WindowId, Point, std::vector<std::string>>;
+    const std::vector<std::string> files{"/photos/a b.jpg", "/photos/c.png"};
+    EXPECT_EQ(drops, (std::vector<Drop>{{canvas, {30, 40}, files}, {screen, {249, 90}, files}}));
+
+    drops.clear();
+    taker = NoWindow;  // nothing takes it: it ends at the top-level, which ignores it
+    headless::DropFiles(canvas, 1, 2, {"/photos/d.png"});
+    headless::RunUntilIdle();
+    EXPECT_EQ(drops.size(), 3u);
+    EXPECT_EQ(std::get<0>(drops.back()), top);
+    EXPECT_EQ(std::get<1>(drops.back()), (Point{220, 52}));
+    EXPECT_TRUE(core::Exists(top));
+
+    drops.clear();
+    headless::DropFiles(canvas, 1, 2, {});  // a drop of no file is no message
+    headless::RunUntilIdle();
+    EXPECT_TRUE(drops.empty());
 }
 
 TEST_F(WindowSystemTest, CloseDestroysByDefaultParentFirst) {

@@ -1,16 +1,19 @@
 #include "projects/projects.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "archive/byte_reader.h"
 #include "platform/services.h"
 #include "projects/project_file.h"
+#include "unit/imaging/picture_fixtures.h"
 #include "unit/projects/project_fixture.h"
 
 namespace projects {
@@ -302,6 +305,53 @@ TEST_F(ProjectsTest, DamagedProjectsAreRefusedAndChangeNothing) {
         EXPECT_EQ(program::TheProjectState().currentProjectNumber, 8);
         EXPECT_EQ(Setting("KVCurrentProject"), 4);
     }
+}
+
+// A project's name in MyFrames, and the photo path inside a project, may name anything: a
+// FIFO, a device, a folder, a huge sparse file. Each is refused at once (the alarm ends a
+// test that would otherwise wait for ever), with a message naming the file, and nothing of
+// the creation changes; a photo that is no file leaves the reopened project without it.
+TEST_F(ProjectsTest, ProjectsAndPhotosThatAreNotRegularFilesAreRefusedAtOnce) {
+    InstallOakGroup({"8X10", "10X8", "4X6", "6X4"});
+    MakeCreation(PrintFormat::Format8x10, WritePhoto());
+    SaveAs(5);
+    const Bytes before = CurrentProjectBytes();
+    ASSERT_EQ(mkfifo(MyFrames("frame_00011.qlp").c_str(), 0600), 0);
+    std::filesystem::create_directory(MyFrames("frame_00012.qlp"));
+    std::filesystem::create_symlink("/dev/zero", MyFrames("frame_00013.qlp"));
+    fixtures::WriteSparseFile(MyFrames("frame_00014.qlp"), std::uint64_t{1} << 30);
+    struct Case {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"frame_00011.qlp", "it is a pipe (FIFO), not a file"},
+        {"frame_00012.qlp", "it is a folder, not a file"},
+        {"frame_00013.qlp", "it is a device, not a file"},
+        {"frame_00014.qlp", "1073741824 bytes long"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        const std::size_t shown = platform::headless::MessageBoxes().size();
+        platform::headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+        alarm(10);
+        const LoadReport report = OpenProject(test.file);
+        alarm(0);
+        EXPECT_NE(report.outcome, LoadOutcome::Loaded);
+        EXPECT_NE(report.reason.find(test.reason), std::string::npos) << report.reason;
+        ASSERT_EQ(platform::headless::MessageBoxes().size(), shown + 1);
+        EXPECT_NE(platform::headless::MessageBoxes().back().text.find(test.file), std::string::npos);
+        EXPECT_EQ(CurrentProjectBytes(), before);
+    }
+
+    // The saved project's photo replaced by a FIFO: the project opens, without a photo.
+    const std::string photo = TheComposition().photoFile;
+    std::filesystem::remove(photo);
+    ASSERT_EQ(mkfifo(photo.c_str(), 0600), 0);
+    alarm(10);
+    EXPECT_TRUE(LoadProject("frame_00005.qlp"));
+    alarm(0);
+    EXPECT_TRUE(TheComposition().photoImage.Empty());
+    EXPECT_EQ(TheComposition().photoFile, photo);
 }
 
 TEST_F(ProjectsTest, ASaveThatFailsMidwayKeepsThePreviousVersionWhole) {

@@ -1,6 +1,7 @@
 // quillory-render, run as a separate program from the output folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "platform/services.h"
 #include "projects/project_file.h"
 #include "projects/projects.h"
+#include "unit/imaging/picture_fixtures.h"
 #include "unit/projects/project_fixture.h"
 
 namespace projects {
@@ -122,6 +124,81 @@ TEST_F(RenderToolTest, AJpegPhotoShrunkOnLoadLooksTheSame) {
     difference /= 3.0 * expected.Value().Width() * expected.Value().Height();
     EXPECT_LT(difference, 0.25);
     EXPECT_LE(largest, 4);
+}
+
+// The corners of the photo as it appears in a picture on a black matte: those of the box
+// around every pixel that is not black, each taken a little inside.
+std::array<std::uint32_t, 4> PhotoCorners(const imaging::Image& picture) {
+    int left = picture.Width(), top = picture.Height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            if ((picture.PixelAt(x, y) & 0xFFFFFF) > 0x202020) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const int inset = 4;
+    return {picture.PixelAt(left + inset, top + inset), picture.PixelAt(right - inset, top + inset),
+            picture.PixelAt(left + inset, bottom - inset), picture.PixelAt(right - inset, bottom - inset)};
+}
+
+void ExpectUpright(const std::array<std::uint32_t, 4>& corners) {
+    const std::array<std::uint32_t, 4> upright = {fixtures::CornerRed, fixtures::CornerGreen, fixtures::CornerBlue,
+                                                  fixtures::CornerYellow};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(fixtures::IsCorner(corners[i], upright[i])) << i << std::hex << corners[i];
+}
+
+// A phone's photo, stored on its side with the orientation that turns it upright (6, a quarter
+// turn clockwise), mirrored by the program, is upright in the render, in the reopened project
+// and through the tool, and the program's own mirror keeps its meaning on the upright photo.
+TEST_F(RenderToolTest, APhotoStoredOnItsSideIsUprightInTheRenderTheReopenedProjectAndTheTool) {
+    // Stored 160 x 120 with its corners where a quarter turn anticlockwise puts them.
+    const std::string photo = TestFolder() + "/phone.jpg";
+    const Bytes stored = fixtures::WriteJpeg(
+        160, 120,
+        [](int x, int y) {
+            const bool right = y < 60;    // the upright right side lies along the stored top
+            const bool bottom = x >= 80;  // the upright bottom along the stored right
+            return bottom ? (right ? fixtures::CornerYellow : fixtures::CornerBlue)
+                          : (right ? fixtures::CornerGreen : fixtures::CornerRed);
+        },
+        6);
+    std::ofstream(photo, std::ios::binary).write(reinterpret_cast<const char*>(stored.data()), stored.size());
+    model::Composition& composition = TheComposition();
+    platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(photo);
+    ASSERT_TRUE(decoded.Ok()) << decoded.ErrorMessage();
+    EXPECT_EQ(decoded.Value().Width(), 120);
+    EXPECT_EQ(decoded.Value().Height(), 160);
+    ASSERT_EQ(model::SetPhoto(composition, decoded.TakeValue(), photo), model::SetPhotoResult::Taken);
+    model::ApplyFormat(composition, PrintFormat::Format6x4);
+    composition.matteColor = 0;
+
+    const std::string rendered = TestFolder() + "/rendered.bmp";
+    ASSERT_TRUE(output::RenderToFile(composition, output::OutputProfile::WallpaperBmp, rendered).Ok());
+    platform::Result<imaging::Image> picture = imaging::Image::DecodeFile(rendered);
+    ASSERT_TRUE(picture.Ok());
+    ExpectUpright(PhotoCorners(picture.Value()));
+
+    // Mirrored left to right by the program: red and green trade places on the upright photo.
+    model::FlipPhoto(composition, model::FlipDirection::Horizontal);
+    program::TheProjectState().currentProjectNumber = 3;
+    SaveProject();
+    model::ReleaseImages(composition);
+    ASSERT_TRUE(LoadProject("frame_00003.qlp"));
+    ASSERT_EQ(TheComposition().photoImage.Width(), 120);
+    model::FlipPhoto(TheComposition(), model::FlipDirection::Horizontal);
+    ASSERT_TRUE(output::RenderToFile(TheComposition(), output::OutputProfile::WallpaperBmp, rendered).Ok());
+    picture = imaging::Image::DecodeFile(rendered);
+    ASSERT_TRUE(picture.Ok());
+    ExpectUpright(PhotoCorners(picture.Value()));
+
+    const std::string tool = TestFolder() + "/tool.bmp";
+    ToolRun run = Render(WriteProject("phone.qlp"), tool, {"--profile", "wallpaper"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    picture = imaging::Image::DecodeFile(tool);
+    ASSERT_TRUE(picture.Ok());
+    ExpectUpright(PhotoCorners(picture.Value()));
 }
 
 TEST_F(RenderToolTest, ProfilesAndQualityAreTheRenderersOwn) {

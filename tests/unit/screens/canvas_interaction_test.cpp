@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "model/photo_fit.h"
 #include "unit/screens/canvas_fixture.h"
 
 namespace screens {
@@ -308,6 +309,49 @@ TEST_F(CanvasInteractionTest, BackspaceRemovesTheFrameOfEveryFormat) {
     EXPECT_EQ(composition().frameIndex, -1);
     EXPECT_EQ(program::TheBrowserState().browseLevel, program::BrowseLevel::GroupLevel);
     EXPECT_EQ(At(5, 5), Rgb(Slate));
+}
+
+// F fits the photo to the frame's opening as the model does and repaints; a held key's
+// auto-repeat and a key pressed during a drag do nothing.
+TEST_F(CanvasInteractionTest, FFitsThePhotoToTheOpeningAndRepaints) {
+    model::SetFrameImage(composition(), model::PrintFormat::Format6x4,
+                         drawing_fixtures::FrameImage(500, 332, 30, Blue));
+    LoadPhoto(0.3);
+    model::StepAngle(composition(), 10);
+    Repaint();
+    ASSERT_EQ(At(40, 300), Rgb(Slate));  // inside the opening, beside the small photo
+
+    model::Composition expected;
+    model::ApplyFormat(expected, model::PrintFormat::Format6x4);
+    model::SetFrameImage(expected, model::PrintFormat::Format6x4, drawing_fixtures::FrameImage(500, 332, 30, Blue));
+    expected.photoImage = composition().photoImage.Clone();
+    expected.photoAngle = composition().photoAngle;
+    ASSERT_TRUE(model::FitPhotoToOpening(expected));
+
+    platform::SetFocus(canvas);
+    headless::Press(canvas, 60, 60);  // a drag begun, not ended
+    headless::Move(canvas, 70, 70);
+    headless::RunUntilIdle();
+    headless::Key(FitToOpeningKey);
+    headless::RunUntilIdle();
+    EXPECT_EQ(composition().photoScale, 0.3) << "no fit during a drag";
+    headless::Release(canvas, 70, 70);
+    headless::RunUntilIdle();
+    model::MovePhoto(composition(), 0, 0);
+
+    headless::KeyDown(FitToOpeningKey, true);
+    headless::RunUntilIdle();
+    EXPECT_EQ(composition().photoScale, 0.3) << "no fit on an auto-repeat";
+
+    headless::Key(FitToOpeningKey);
+    headless::RunUntilIdle();
+    EXPECT_EQ(composition().photoScale, expected.photoScale);
+    EXPECT_EQ(composition().photoOffsetX, expected.photoOffsetX);
+    EXPECT_EQ(composition().photoOffsetY, expected.photoOffsetY);
+    EXPECT_EQ(composition().photoAngle, 10.0f);
+    EXPECT_EQ(At(40, 300), Rgb(Green));
+    EXPECT_EQ(At(459, 31), Rgb(Green));
+    EXPECT_EQ(At(10, 10), Rgb(Blue));
 }
 
 }  // namespace

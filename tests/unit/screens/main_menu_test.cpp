@@ -337,6 +337,105 @@ TEST_F(MainMenuTest, FramePhotoTakesTheChosenPhotoFreshlyPlaced) {
     EXPECT_EQ(platform::FocusedWindow(), program::Windows().canvas);
 }
 
+TEST_F(MainMenuTest, ADroppedPhotoBeginsANewCreationAsFramePhotoDoesWithItChosen) {
+    const std::string photo = WritePhoto("harbour.png", 120, 80);
+    GiveCaption();
+    StoreNumber("KVNextProject", 4);
+    headless::DropFiles(menu, 250, 330, {photo, WritePhoto("second.png")});  // the first is taken
+    headless::RunUntilIdle();
+
+    const model::Composition& creation = model::TheComposition();
+    EXPECT_TRUE(Shown(program::Windows().workspace));
+    EXPECT_FALSE(Shown(menu));
+    EXPECT_EQ(creation.photoFile, photo);
+    EXPECT_EQ(creation.photoImage.Width(), 120);
+    EXPECT_EQ(creation.printFormat, model::PrintFormat::Format6x4);
+    EXPECT_EQ(creation.frameIndex, -1);
+    EXPECT_EQ(creation.captionCount, 0);
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 4);
+    EXPECT_EQ(StoredNumber("KVNextProject"), 5);
+    EXPECT_EQ(platform::FocusedWindow(), program::Windows().canvas);
+    EXPECT_TRUE(headless::Dialogs().empty()) << "a dropped photo needs no dialog";
+}
+
+// The photo dialog's message for a file that does not decode, or a path too long to keep;
+// the menu stays and no number is taken. During the splash a drop does nothing at all.
+TEST_F(MainMenuTest, ADroppedFileThatCannotBeUsedIsExplainedAndTheMenuStays) {
+    const std::string notes = TestFolder() + "/notes.txt";
+    fixtures::WriteFile(notes, {'h', 'e', 'l', 'l', 'o'});
+    const std::string tooLong = TestFolder() + "/" + std::string(300, 'p') + ".png";
+    StoreNumber("KVNextProject", 4);
+    for (const std::string& file : {notes, tooLong}) {
+        headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+        headless::DropFiles(menu, 250, 330, {file});
+        headless::RunUntilIdle();
+        ASSERT_FALSE(headless::MessageBoxes().empty());
+        EXPECT_NE(headless::MessageBoxes().back().text.find(file), std::string::npos);
+    }
+    EXPECT_TRUE(Shown(menu));
+    EXPECT_FALSE(Shown(program::Windows().workspace));
+    EXPECT_EQ(StoredNumber("KVNextProject"), 4);
+    EXPECT_EQ(model::TheComposition().photoFile, "");
+
+    screens::TheSplashState().splashPhase = true;
+    headless::DropFiles(menu, 250, 330, {WritePhoto()});
+    headless::RunUntilIdle();
+    EXPECT_TRUE(Shown(menu));
+    EXPECT_EQ(StoredNumber("KVNextProject"), 4);
+}
+
+TEST_F(MainMenuTest, DropsOnTheBrowsersAndTheOptionsAreIgnored) {
+    const std::string photo = WritePhoto();
+    const ui::ScreenId screens[] = {ui::ScreenId::FrameBrowser, ui::ScreenId::ProjectBrowser, ui::ScreenId::Options};
+    for (ui::ScreenId screen : screens) {
+        ui::ShowScreen(ui::ScreenId::MainMenu, screen);
+        headless::RunUntilIdle();
+        headless::DropFiles(ui::ScreenWindow(screen), 400, 300, {photo});
+        headless::RunUntilIdle();
+        EXPECT_TRUE(Shown(ui::ScreenWindow(screen)));
+        EXPECT_EQ(model::TheComposition().photoFile, "");
+        ui::ShowScreen(screen, ui::ScreenId::MainMenu);
+    }
+    EXPECT_TRUE(headless::Dialogs().empty());
+}
+
+// A photo from outside while another screen shows: that screen is left as its own way back
+// to the menu leaves it, then the new creation begins as from the menu.
+TEST_F(MainMenuTest, APhotoFromOutsideLeavesTheShownScreenAsItsBackDoes) {
+    InstallOakGroup({"8X10", "10X8", "4X6", "6X4"});
+    const std::string first = WritePhoto("first.png");
+    const std::string next = WritePhoto("next.png", 70, 50);
+    MakeCreation(model::PrintFormat::Format8x10, first);
+    program::TheProjectState().currentProjectNumber = 2;
+    StoreNumber("KVNextProject", 3);
+    ui::ShowScreen(ui::ScreenId::MainMenu, ui::ScreenId::Workspace);
+    headless::RunUntilIdle();
+
+    EXPECT_TRUE(screens::FramePhotoFile(next));
+    EXPECT_TRUE(fs::exists(MyFrames("frame_00002.qlp"))) << "the creation on the workspace was not saved";
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 3);
+    EXPECT_EQ(model::TheComposition().photoFile, next);
+    EXPECT_EQ(model::TheComposition().printFormat, model::PrintFormat::Format6x4);
+    EXPECT_TRUE(Shown(program::Windows().workspace));
+
+    // From the options, the calibration boxes are kept as Back keeps them.
+    ui::ShowScreen(ui::ScreenId::Workspace, ui::ScreenId::Options);
+    platform::SetControlText(program::Windows().numberBoxes[0], "-7");
+    EXPECT_TRUE(screens::FramePhotoFile(first));
+    EXPECT_EQ(StoredNumber("HORZ_OFF"), -7);
+    EXPECT_FALSE(Shown(program::Windows().options));
+    EXPECT_TRUE(Shown(program::Windows().workspace));
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 4);
+
+    // A file that cannot be used changes nothing, wherever it comes.
+    ui::ShowScreen(ui::ScreenId::Workspace, ui::ScreenId::FrameBrowser);
+    headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+    EXPECT_FALSE(screens::FramePhotoFile(TestFolder() + "/missing.jpg"));
+    EXPECT_TRUE(Shown(program::Windows().frameBrowser));
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 4);
+    EXPECT_EQ(model::TheComposition().photoFile, first);
+}
+
 // What the loading overlay drawn at 65 % over the background looks like.
 bool IsOverlay(std::uint32_t seen) {
     const std::uint32_t over = ColourOf("loading.png"), under = ColourOf("main_bg.png");

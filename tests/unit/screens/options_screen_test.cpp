@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,7 @@ constexpr Point BackClick{720, 560}, WebsiteClick{150, 490}, UpdatesClick{400, 4
 constexpr Point FolderClick{630, 390}, FullScreenClick{300, 410}, WindowedClick{430, 410};
 constexpr Point Quality30Click{350, 125}, Quality60Click{470, 125}, Quality100Click{590, 125};
 constexpr Point Grow4Click{530, 220}, Rotation2Click{410, 300};
+constexpr Point TestPageImage{353, 526}, TestPageClick{390, 547};
 
 struct Choices {
     std::int32_t fullScreen = 0;
@@ -323,6 +325,40 @@ TEST_F(OptionsScreenTest, TheFolderDialogStoresTheFolderWithoutItsTrailingSepara
     EXPECT_EQ(dialog.kind, headless::DialogKind::Folder);
     EXPECT_EQ(dialog.title, "Select a default photo directory for your digital photos");
     EXPECT_EQ(dialog.owner, program::Windows().mainMenu);
+    EXPECT_EQ(headless::UnansweredDialogs(), 0);
+}
+
+TEST_F(OptionsScreenTest, TheTestPageIsPrintedWithTheBoxesAndItsMeasurementsFillThemAndTheSettings) {
+    Open({});
+    EXPECT_EQ(At(TestPageImage), ColourOf("test_page.png"));
+    const std::array<std::string, 4> typed = {"3", "-2", "100", "100"};
+    for (int box = 0; box < 4; ++box) platform::SetControlText(program::Windows().numberBoxes[box], typed[box]);
+
+    // Cancelled at the print dialog: nothing printed, nothing stored, the boxes as they were.
+    headless::ExpectPrintDialog(false);
+    Click(TestPageClick);
+    EXPECT_TRUE(headless::PrintJobs().empty());
+    EXPECT_EQ(StoredNumber("HORZ_OFF"), -12345);
+    EXPECT_EQ(platform::ControlText(program::Windows().numberBoxes[1]), "-2");
+
+    // On the true test printer the page printed with the boxes' 3 and -2 screen pixels puts the
+    // cross 18 device pixels right of and 12 above where it belongs (at 1.25 inches from
+    // both edges): measured so, the offsets go back to 0.
+    headless::ExpectPrintDialog(true);
+    headless::ExpectMeasurements(
+        platform::PageMeasurements{platform::LengthUnit::Millimetres, "32.512", "31.242", "127", "127"});
+    headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+    Click(TestPageClick);
+    ASSERT_EQ(headless::PrintJobs().size(), 1u);
+    EXPECT_TRUE(headless::PrintJobs()[0].written);
+    const std::array<const char*, 4> settings = {"HORZ_OFF", "VERT_OFF", "HORZ_PCT", "VERT_PCT"};
+    const std::array<std::int32_t, 4> expected = {0, 0, 100, 100};
+    for (int box = 0; box < 4; ++box) {
+        EXPECT_EQ(StoredNumber(settings[box]), expected[box]) << settings[box];
+        EXPECT_EQ(platform::ControlText(program::Windows().numberBoxes[box]), std::to_string(expected[box]));
+    }
+    for (const headless::DialogRecord& dialog : headless::Dialogs()) EXPECT_EQ(dialog.owner, screen);
+    EXPECT_TRUE(headless::IsShown(screen));
     EXPECT_EQ(headless::UnansweredDialogs(), 0);
 }
 

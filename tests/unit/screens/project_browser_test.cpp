@@ -244,7 +244,9 @@ TEST_F(ProjectBrowserTest, AnEmptyOrMissingFolderGivesAPageWhereNoClickDoesAnyth
         EXPECT_TRUE(headless::IsShown(browser)) << c.what;
         EXPECT_FALSE(headless::IsShown(program::Windows().workspace)) << c.what;
         EXPECT_EQ(program::TheProjectState().currentProjectNumber, 6) << c.what;
-        if (!c.files.empty()) EXPECT_TRUE(fs::exists(MyFrames(c.files[0]))) << c.what;
+        if (!c.files.empty()) {
+            EXPECT_TRUE(fs::exists(MyFrames(c.files[0]))) << c.what;
+        }
     }
 }
 

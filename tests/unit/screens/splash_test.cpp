@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,38 +142,37 @@ TEST_F(SplashTest, TheCounterAdvancesIsStoredAndNamesThePicture) {
     }
 }
 
-// The picture is a pipe that gives its bytes only once the program has opened it: at that
-// moment the new value must be in the settings file already.
+// The picture is a file the test holds a lease on, so the program's opening of it waits until
+// the test has looked at the settings file: at that moment the new value must be in it already.
 TEST_F(SplashTest, TheNewValueIsStoredBeforeThePictureLoads) {
     ASSERT_TRUE(platform::WriteSettingNumber("KVSplashScreen", 0).Ok());
     const fs::path picture = art / "SplashScreen_4.jpg";
-    fs::remove(picture);
-    ASSERT_EQ(mkfifo(picture.c_str(), 0600), 0);
+    fixtures::WriteFile(picture, skintest::SolidPng(SplashColour("SplashScreen_4.jpg"), 160, 120));
     const std::string settingsFile = platform::SettingsFilePath();
-    const std::vector<std::uint8_t> bytes = skintest::SolidPng(SplashColour("SplashScreen_4.jpg"), 160, 120);
+    // The lease's break is announced with SIGIO, which would otherwise end the process.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGIO, &ignore, &previous);
+    const int held = open(picture.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(fcntl(held, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
     std::string settingsWhileLoading;
-    std::thread writer([&] {
-        // Opening for writing succeeds only once a reader has the pipe open; the deadline only
-        // keeps a program that never opens it from hanging the test.
+    std::thread watcher([&] {
+        // Another open of the file breaks the lease; the deadline only keeps a program that
+        // never opens it from hanging the test.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int pipe = -1;
-        while ((pipe = open(picture.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-               std::chrono::steady_clock::now() < deadline) {
+        while (fcntl(held, F_GETLEASE) == F_WRLCK && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (pipe < 0) return;
         std::ifstream settings(settingsFile);
         settingsWhileLoading.assign(std::istreambuf_iterator<char>(settings), {});
-        fcntl(pipe, F_SETFL, 0);
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t wrote = write(pipe, bytes.data() + done, bytes.size() - done);
-            if (wrote <= 0) break;
-            done += static_cast<std::size_t>(wrote);
-        }
-        close(pipe);
+        fcntl(held, F_SETLEASE, F_UNLCK);
     });
     screens::PrepareSplash();
-    writer.join();
+    watcher.join();
+    close(held);
+    sigaction(SIGIO, &previous, nullptr);
     EXPECT_NE(settingsWhileLoading.find("KVSplashScreen=1\n"), std::string::npos) << settingsWhileLoading;
     ASSERT_FALSE(screens::TheSplashState().picture.Empty());
     EXPECT_EQ(screens::TheSplashState().picture.PixelAt(5, 5) & 0xFFFFFF, SplashColour("SplashScreen_4.jpg"));

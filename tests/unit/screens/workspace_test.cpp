@@ -362,6 +362,40 @@ TEST_F(WorkspaceTest, ThePhotoDialogStartsInThePhotoFolderOnceAndAFileThatDoesNo
     EXPECT_EQ(headless::UnansweredDialogs(), 0);
 }
 
+// Dropped on the canvas (which leaves drops to the workspace) or beside it, a photo goes into
+// the same creation as the load photo button's choice; a file that is no image is explained
+// as the dialog's choice is and changes nothing.
+TEST_F(WorkspaceTest, ADroppedPhotoIsLoadedAsTheLoadPhotoButtonLoadsIt) {
+    const fs::path photos = install / "photos";
+    fs::create_directories(photos);
+    const fs::path good = photos / "my photo.png";
+    fixtures::WriteFile(good, cataloguetest::Encoded(cataloguetest::FrameArt(60, 40, 0x112233), "image/png"));
+    const fs::path notes = photos / "notes.txt";
+    fixtures::WriteFile(notes, {'n', 'o', 't', 'e', 's'});
+    GivePhoto();
+    model::MovePhoto(Composition(), 5, 6);
+    platform::SetFocus(screen);
+
+    headless::DropFiles(program::Windows().canvas, 100, 100, {good.string()});
+    headless::RunUntilIdle();
+    EXPECT_EQ(Composition().photoFile, good.string());
+    EXPECT_EQ(Composition().photoImage.Width(), 60);
+    EXPECT_EQ(Composition().photoOffsetX, 0);
+    EXPECT_EQ(Composition().frameName, "Ash.png") << "the creation's frame went";
+    EXPECT_EQ(program::TheProjectState().currentProjectNumber, 7);
+    EXPECT_EQ(platform::FocusedWindow(), program::Windows().canvas);
+
+    model::MovePhoto(Composition(), 5, 6);
+    headless::ExpectMessageBox(platform::MessageAnswer::Ok);
+    headless::DropFiles(screen, 30, 580, {notes.string()});  // beside the canvas
+    headless::RunUntilIdle();
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_NE(headless::MessageBoxes()[0].text.find(notes.string()), std::string::npos);
+    EXPECT_EQ(Composition().photoFile, good.string());
+    EXPECT_EQ(Composition().photoOffsetX, 5);
+    EXPECT_TRUE(headless::IsShown(screen));
+}
+
 TEST_F(WorkspaceTest, DeleteAndSpaceOnTheWorkspace) {
     SelectCaption();
     platform::SetFocus(screen);
@@ -373,6 +407,26 @@ TEST_F(WorkspaceTest, DeleteAndSpaceOnTheWorkspace) {
     headless::RunUntilIdle();
     EXPECT_FALSE(screens::TheCanvasInteraction().seeThrough);
     EXPECT_EQ(Composition().captions[0].captionKind, model::CaptionEmpty);
+}
+
+TEST_F(WorkspaceTest, FOnTheWorkspaceFitsThePhotoToTheOpening) {
+    GivePhoto();
+    platform::SetFocus(screen);
+    headless::Key(screens::FitToOpeningKey);
+    headless::RunUntilIdle();
+    // The frames' openings are the middle half: a 2:1 photo is brought in to cover its height.
+    EXPECT_LT(Composition().photoScale, 0.9);
+    EXPECT_GT(Composition().photoOffsetX, 0);
+    const model::Composition& fitted = Composition();
+    const double scale = fitted.photoScale;
+    const int x = fitted.photoOffsetX, y = fitted.photoOffsetY;
+    model::StepScale(Composition(), 0.2);
+    model::MovePhoto(Composition(), 5, 5);
+    headless::Key(screens::FitToOpeningKey);
+    headless::RunUntilIdle();
+    EXPECT_EQ(Composition().photoScale, scale);
+    EXPECT_EQ(Composition().photoOffsetX, x);
+    EXPECT_EQ(Composition().photoOffsetY, y);
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ using fixtures::WriteFile;
 inline std::vector<std::uint8_t> ClickWave() {
     const std::uint32_t samples = 160;
     std::vector<std::uint8_t> wave;
-    auto text = [&](const char* t) { wave.insert(wave.end(), t, t + 4); };
+    auto text = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) wave.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     // clang-format off
     auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) wave.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
     auto u16 = [&](std::uint16_t v) { wave.push_back(static_cast<std::uint8_t>(v)); wave.push_back(static_cast<std::uint8_t>(v >> 8)); };
