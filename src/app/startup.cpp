@@ -84,15 +84,20 @@ int RunProgram(const std::string& executablePath, const std::string& photo) {
     procedures.textPopup = screens::CaptionEditorProcedure;
     ui::RegisterWindowClasses(procedures);
     program::ResetTextStyles();
-    ui::CreateScreenWindows();
+    platform::LoadFontConfigurationAhead();
+    ui::CreateFirstWindows();
     platform::ShowWindow(program::Windows().background);
     platform::ShowWindow(program::Windows().mainMenu);
     // The main menu's first paint shows the splash, which loads the skin and lists the frame
-    // groups while it is up.
+    // groups while it is up. The windows no one sees before the splash goes are made once it
+    // is on screen, so that it shows sooner.
     screens::PrepareSplash();
-    ui::CreateTextPopup();
-    model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
-    ui::PlaceCanvasWindow();
+    screens::TheSplashState().whileShown = [] {
+        ui::CreateOtherWindows();
+        ui::CreateTextPopup();
+        model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
+        ui::PlaceCanvasWindow();
+    };
     ShowFirstScreenForTests();
     instance.Serve(TakeHandedRequest);
     if (!photo.empty()) QueuePhotoToOpen(photo);

@@ -468,22 +468,23 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     struct FolderJob {
-        std::optional<platform::Bytes> bytes;  // the entry, read on the calling thread; none when missing
+        std::optional<archive::LocatedEntry> entry;  // found on the calling thread; none when missing
         imaging::Image image;
     };
     std::vector<imaging::Image> images(folders.size());
     imaging::InRowOrder<FolderJob>(
         static_cast<int>(folders.size()), 0,
         [&](int row) {
-            // The pack reader belongs to this thread; only the decoding goes to the workers.
+            // The pack reader's directory belongs to this thread; reading the entry, inflating
+            // and decoding it go to the workers, one folder each.
             archive::OpenPackArchive(folders[static_cast<std::size_t>(row)], PackFileOf(groupName));
-            FolderJob job{archive::ReadWholePackEntry(entryName), {}};
+            FolderJob job{archive::LocatePackEntry(entryName), {}};
             archive::CloseAllPackArchives();
             return job;
         },
         [&](FolderJob& job) {
-            if (job.bytes) job.image = archive::DecodeEntryImage(*job.bytes, entryName);
-            job.bytes.reset();
+            if (job.entry) job.image = archive::DecodeEntryImage(job.entry->Read(), entryName);
+            job.entry.reset();
         },
         [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
     for (model::PrintFormat format : order) {

@@ -1,6 +1,7 @@
-// Encoders over gdk-pixbuf's savers. The premultiplied image is turned back into straight
-// RGB(A) once, encoded into memory, and only then written, through the replacing write, so
-// a failed encode or write never leaves a partial file under the real name.
+// Encoders: JPEG on libjpeg in bands on all cores (jpeg_writer.cpp), BMP and PNG over
+// gdk-pixbuf's savers. The premultiplied image is turned back into straight RGB(A), encoded
+// into memory, and only then written, through the replacing write, so a failed encode or
+// write never leaves a partial file under the real name.
 #include "imaging/encoder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -79,16 +80,13 @@ platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, s
     }
     if (image.Empty()) return platform::Fail("There is no picture to encode.");
     const Encoder& chosen = Encoders[encoder];
+    if (std::strcmp(chosen.saverName, "jpeg") == 0) return EncodeJpeg(image, quality.value_or(DefaultJpegQuality));
     GdkPixbuf* pixbuf = StraightPixbuf(image, chosen.keepsAlpha);
     if (pixbuf == nullptr) return platform::Fail("There is not enough memory to encode the picture.");
 
-    std::string qualityText = std::to_string(std::clamp(quality.value_or(DefaultJpegQuality), 0, 100));
     char* keys[] = {nullptr, nullptr};
     char* values[] = {nullptr, nullptr};
-    if (std::strcmp(chosen.saverName, "jpeg") == 0) {
-        keys[0] = const_cast<char*>("quality");
-        values[0] = qualityText.data();
-    } else if (std::strcmp(chosen.saverName, "png") == 0 && effort == PngEffort::Quick) {
+    if (std::strcmp(chosen.saverName, "png") == 0 && effort == PngEffort::Quick) {
         keys[0] = const_cast<char*>("compression");
         values[0] = const_cast<char*>("1");
     }
