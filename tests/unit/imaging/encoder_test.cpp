@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "unit/imaging/imaging_fixtures.h"
 #include "unit/imaging/pixbuf_reference.h"
@@ -150,6 +151,23 @@ TEST(EncodeImage, BmpIs24BitsAndRoundTripsOpaquePixels) {
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(bytes[28], 24);  // bits per pixel
     EXPECT_TRUE(fixtures::SamePixels(Decode(bytes), photo));
+
+    // The bytes padding each row to four are zeros, whatever the memory held before: the same
+    // picture is the same file. Memory of the encoder's size is dirtied and given back first.
+    const std::size_t rowBytes = 37 * 3;
+    const std::size_t paddedRow = (rowBytes + 3) / 4 * 4;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        {
+            std::vector<std::uint8_t> dirty(paddedRow * 21 + 4096, 0xA5);
+            asm volatile("" : : "r"(dirty.data()) : "memory");
+        }
+        const platform::Bytes again = Encoded(photo, "image/bmp");
+        ASSERT_EQ(again.size(), 54 + paddedRow * 21);
+        for (std::size_t row = 0; row < 21; ++row) {
+            for (std::size_t pad = rowBytes; pad < paddedRow; ++pad) ASSERT_EQ(again[54 + row * paddedRow + pad], 0);
+        }
+        EXPECT_EQ(again, bytes);
+    }
 
     // Alpha is dropped: a translucent pixel comes back opaque in its own colour.
     Image translucent = fixtures::SolidImage(4, 4, 0x80FF0000u);
