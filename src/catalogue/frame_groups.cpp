@@ -218,8 +218,11 @@ bool IndexIsComplete(const fs::path& indexFolder) {
 }
 
 fs::path WorkFolder(const fs::path& indexFolder, std::string_view kind) {
-    return indexFolder.parent_path() /
-           ("." + std::string(IndexFolderName) + std::string(kind) + std::to_string(::getpid()));
+    std::string name(1, '.');  // appended piece by piece: GCC 12 warns wrongly on "." + string
+    name += IndexFolderName;
+    name += kind;
+    name += std::to_string(::getpid());
+    return indexFolder.parent_path() / name;
 }
 
 // Folders left beside TAGS by builds that were killed: any building or set-aside folder whose
@@ -227,7 +230,8 @@ fs::path WorkFolder(const fs::path& indexFolder, std::string_view kind) {
 void RemoveLeftoverFolders(const fs::path& indexFolder) {
     std::optional<std::vector<std::string>> entries = platform::ListFolder(indexFolder.parent_path().string());
     if (!entries) return;
-    const std::string start = "." + std::string(IndexFolderName);
+    std::string start(1, '.');
+    start += IndexFolderName;
     for (const std::string& name : *entries) {
         if (name.rfind(start, 0) != 0) continue;
         std::string_view rest = std::string_view(name).substr(start.size());
