@@ -156,6 +156,10 @@ void MakeThumbnail(FrameJob& job, int pngEncoder) {
     if (png) job.png = png.TakeValue();
 }
 
+// Thumbnails are small: a thread of their own for each one would cost more to start (and to
+// give its first memory) than its decode, so a few threads share them.
+constexpr int ThumbnailLoadThreads = 3;
+
 void LoadFrameIndex(const std::string& indexFolder) {
     const archive::EntryNameTable& names = archive::EntryNameList();
     struct LoadJob {
@@ -163,7 +167,7 @@ void LoadFrameIndex(const std::string& indexFolder) {
         imaging::Image thumbnail;
     };
     imaging::InRowOrder<LoadJob>(
-        names.count, 0,
+        names.count, ThumbnailLoadThreads,
         [&](int row) {
             std::optional<std::string> file = IndexFileName(names.Row(row));
             return LoadJob{file ? indexFolder + "/" + *file : std::string(), {}};

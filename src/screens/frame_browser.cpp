@@ -8,6 +8,7 @@
 #include "catalogue/frame_groups.h"
 #include "imaging/font.h"
 #include "imaging/graphics.h"
+#include "imaging/image.h"
 #include "model/composition.h"
 #include "model/print_format.h"
 #include "platform/services.h"
@@ -95,13 +96,18 @@ void DrawGroups(imaging::Graphics& graphics) {
     }
 }
 
+// The captions' drawing: smoothed, their text smoothed in grey, in the default text font.
+imaging::Font SetUpCaptions(imaging::Graphics& graphics) {
+    graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
+    graphics.SetTextHint(imaging::TextHint::AntiAlias);
+    return imaging::Font::FromLogFont(program::DefaultTextFont());
+}
+
 void DrawFrames(imaging::Graphics& graphics) {
     const archive::EntryNameTable& names = archive::EntryNameList();
     const catalogue::FrameThumbnailTable& thumbnails = catalogue::FrameThumbnails();
     const int first = program::TheBrowserState().firstShown;
-    graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
-    graphics.SetTextHint(imaging::TextHint::AntiAlias);
-    const imaging::Font font = imaging::Font::FromLogFont(program::DefaultTextFont());
+    const imaging::Font font = SetUpCaptions(graphics);
     for (int k = 0; k < CellsPerPage; ++k) {
         const int row = first + k;
         if (row < 0 || row >= names.count) continue;
@@ -218,6 +224,16 @@ platform::Handling FrameBrowserProcedure(const platform::Message& message) {
         return platform::Handling::Handled;
     default: return platform::Handling::Default;
     }
+}
+
+void PrepareFrameCaptions() {
+    // The letters, digits and marks of frame names; each character drawn once is kept ready.
+    std::string characters;
+    for (char c = ' '; c <= '~'; ++c) characters += c;
+    imaging::Image scratch = imaging::Image::Blank(1000, 40);
+    imaging::Graphics graphics(scratch);
+    const imaging::Font font = SetUpCaptions(graphics);
+    graphics.DrawString(characters, font, {0, 0, 1000, 40}, {}, platform::ColourBlack);
 }
 
 void ApplyChosenFrame() {

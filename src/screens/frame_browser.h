@@ -19,6 +19,10 @@ catalogue::IndexBuildReport IndexNoticeOn(platform::WindowId window);
 // Paint, left button down and up; everything else gets the default handling.
 platform::Handling FrameBrowserProcedure(const platform::Message& message);
 
+// Draws every printable character once as the captions of frames are drawn, off screen, so
+// that the first page of frames does not wait for the text's font to be made ready.
+void PrepareFrameCaptions();
+
 // Applies the frame at the composition's frameIndex of the open group: the canvas is placed
 // for the current format, each format's art is loaded from its art folder in the frame
 // loading order (a format whose art does not load keeps the image it had), and the setting

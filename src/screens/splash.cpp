@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "program/install_folder.h"
 #include "program/settings.h"
+#include "screens/frame_browser.h"
 #include "ui/skin.h"
 
 namespace screens {
@@ -59,6 +60,7 @@ void LoadWhileSplashShows() {
     if (state.whileShown) std::exchange(state.whileShown, nullptr)();
     ui::LoadSkin();
     catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
+    PrepareFrameCaptions();
 }
 
 }  // namespace

@@ -79,11 +79,13 @@ int OpenOnce(const fs::path& install) {
     platform::ShowWindow(program::Windows().background);
     ui::LoadSkin();
     catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
-    // The splash has drawn its version label in the captions' font before any browser opens.
+    // The splash has drawn its version label in the captions' font and prepared the captions
+    // before any browser opens.
     imaging::Image label = imaging::Image::Blank(120, 24);
     imaging::Graphics graphics(label);
     graphics.DrawString("Version", imaging::Font::FromLogFont(program::DefaultTextFont()), {0, 0, 120, 24}, {},
                         platform::ColourBlack);
+    screens::PrepareFrameCaptions();
     platform::HideWindow(program::Windows().mainMenu);
     platform::ShowWindow(program::Windows().frameBrowser);
     headless::RunUntilIdle();
