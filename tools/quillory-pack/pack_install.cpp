@@ -149,6 +149,19 @@ std::optional<std::string> StageZipPack(const fs::path& pack, const fs::path& st
     }
     std::optional<std::string> problem;
     const zip_int64_t count = zip_get_num_entries(zip, 0);
+    // A group's own frame.pak (frame pictures at its top) is the likeliest wrong ZIP file.
+    bool art = false;
+    for (zip_int64_t index = 0; index < count && !art; ++index) {
+        const char* raw = zip_get_name(zip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+        const std::string name = raw != nullptr ? raw : "";
+        art = IsArtFolder(name.substr(0, name.find('/')));
+    }
+    if (!art) {
+        zip_discard(zip);
+        return std::string(
+            "it is a ZIP file, but not a frame pack: it holds none of the art folders 8X10, 10X8, 4X6 "
+            "and 6X4 (a group's frame.pak goes in one of them, as ART/GROUP/frame.pak)");
+    }
     for (zip_int64_t index = 0; index < count && !problem; ++index) {
         const auto entry = static_cast<zip_uint64_t>(index);
         const char* raw = zip_get_name(zip, entry, ZIP_FL_ENC_GUESS);
@@ -351,8 +364,24 @@ void RecoverStagingFolders(const fs::path& install) {
     }
 }
 
+// `path` as it is best shown in a message: repeated and trailing separators and "." parts gone.
+std::string Shown(const std::string& path) {
+    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (!shown.empty() && shown.back() != '/') shown += '/';
+        shown += part;
+    }
+    if (shown.empty()) return path.empty() ? path : ".";
+    return shown;
+}
+
 int Refuse(const std::string& pack, const std::string& reason) {
-    std::fprintf(stderr, "quillory-pack: %s is not installed: %s\n", pack.c_str(), reason.c_str());
+    std::fprintf(stderr, "quillory-pack: %s is not installed: %s\n", Shown(pack).c_str(), reason.c_str());
     return 1;
 }
 
@@ -391,6 +420,11 @@ int InstallPack(const std::string& pack, const fs::path& install, bool replace, 
                                              ? StageZipPack(pack, stage.path)
                                              : std::optional<std::string>("it is neither a folder nor a ZIP file");
     if (problem) return Refuse(pack, *problem);
+    if (std::none_of(std::begin(ArtFolders), std::end(ArtFolders),
+                     [&](const char* art) { return fs::is_directory(stage.path / art, error); })) {
+        return Refuse(pack, std::string(fs::is_directory(kind) ? "it is a folder, but" : "it is a ZIP file, but") +
+                                " not a frame pack: it holds none of the art folders 8X10, 10X8, 4X6 and 6X4");
+    }
     if (check(stage.path.string()) != 0) return Refuse(pack, "it fails the check (the problems are listed above)");
     const std::set<std::string> groups = GroupsIn(stage.path);
     if (!replace) {
@@ -419,7 +453,8 @@ int InstallPack(const std::string& pack, const fs::path& install, bool replace, 
                      failed.message().c_str());
     }
     stage.path.clear();
-    std::printf("%s: installed the frame group %s into %s\n", pack.c_str(), GroupList(groups).c_str(), install.c_str());
+    std::printf("%s: installed the frame group %s into %s\n", Shown(pack).c_str(), GroupList(groups).c_str(),
+                install.c_str());
     return 0;
 }
 

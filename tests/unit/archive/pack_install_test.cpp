@@ -195,6 +195,18 @@ TEST_F(PackInstallTest, ARefusedPackChangesNothingAndSaysWhy) {
     } cases[] = {
         {"a text file", [&] { return outside; }, "it is not a frame pack"},
         {"no such pack", [&] { return sandbox.Root() / "missing.zip"; }, "there is no such file or folder"},
+        {"a folder that is no frame pack",
+         [&] {
+             fs::create_directories(sandbox.Root() / "photos");
+             return sandbox.Root() / "photos";
+         },
+         "it is a folder, but not a frame pack: it holds none of the art folders 8X10, 10X8, 4X6 and 6X4\n"},
+        {"a group's own frame.pak",
+         [&] {
+             WriteFile(sandbox.Root() / "frame.pak", FramePak({"oak.png"}));
+             return sandbox.Root() / "frame.pak";
+         },
+         "it is a ZIP file, but not a frame pack: it holds none of the art folders"},
         {"a group already installed", [&] { return FolderPack("again", "Oak"); },
          "the frame group \"Oak\" is already installed in " + install.string() + " (give --replace"},
         {"a pack that fails the check",
