@@ -19,6 +19,7 @@
 #include "screens/main_menu.h"
 #include "screens/options_screen.h"
 #include "screens/project_browser.h"
+#include "screens/screen_procedures.h"
 #include "screens/splash.h"
 #include "screens/workspace.h"
 #include "ui/screen.h"
@@ -53,6 +54,27 @@ void ExplainUnanswered(const std::string& failure, const std::string& photo) {
 
 }  // namespace
 
+void CreateProgramWindows() {
+    ui::ClassProcedures procedures = screens::ScreenProcedures();
+    procedures.background = BackgroundProcedure;
+    ui::RegisterWindowClasses(procedures);
+    program::ResetTextStyles();
+    platform::LoadFontConfigurationAhead();
+    ui::CreateFirstWindows();
+    platform::ShowWindow(program::Windows().background);
+    platform::ShowWindow(program::Windows().mainMenu);
+    // The main menu's first paint shows the splash, which loads the skin and lists the frame
+    // groups while it is up. The windows no one sees before the splash goes are made once it
+    // is on screen, so that it shows sooner.
+    screens::PrepareSplash();
+    screens::TheSplashState().whileShown = [] {
+        ui::CreateOtherWindows();
+        ui::CreateTextPopup();
+        model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
+        ui::PlaceCanvasWindow();
+    };
+}
+
 int RunProgram(const std::string& executablePath, const std::string& photo) {
     program::ReadStartupSettings();
     program::ProgramSettings& settings = program::Settings();
@@ -73,26 +95,7 @@ int RunProgram(const std::string& executablePath, const std::string& photo) {
     settings.frameCounter = 0;
     platform::ReadSettingNumber("CurrentFrame", settings.frameCounter);
 
-    ui::ClassProcedures procedures;
-    procedures.background = BackgroundProcedure;
-    procedures.mainMenu = screens::MainMenuProcedure;
-    procedures.frameBrowser = screens::FrameBrowserProcedure;
-    procedures.options = screens::OptionsProcedure;
-    procedures.projectBrowser = screens::ProjectBrowserProcedure;
-    procedures.workspace = screens::WorkspaceProcedure;
-    procedures.canvas = screens::CanvasProcedure;
-    procedures.textPopup = screens::CaptionEditorProcedure;
-    ui::RegisterWindowClasses(procedures);
-    program::ResetTextStyles();
-    ui::CreateScreenWindows();
-    platform::ShowWindow(program::Windows().background);
-    platform::ShowWindow(program::Windows().mainMenu);
-    // The main menu's first paint shows the splash, which loads the skin and lists the frame
-    // groups while it is up.
-    screens::PrepareSplash();
-    ui::CreateTextPopup();
-    model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
-    ui::PlaceCanvasWindow();
+    CreateProgramWindows();
     ShowFirstScreenForTests();
     instance.Serve(TakeHandedRequest);
     if (!photo.empty()) QueuePhotoToOpen(photo);

@@ -14,4 +14,9 @@ namespace app {
 // path; empty: none) begins a new creation once the splash is over.
 int RunProgram(const std::string& executablePath, const std::string& photo = {});
 
+// Registers the window classes and creates the program's windows as a start does, the
+// settings read and the install folder known: the main menu is shown with its splash to
+// come, and the windows no one sees before the splash goes are made while it shows.
+void CreateProgramWindows();
+
 }  // namespace app

@@ -1,5 +1,8 @@
 #include "archive/pack_archive.h"
 
+#include <fcntl.h>
+#include <libdeflate.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -192,6 +195,46 @@ const PackEntry* FindEntry(std::string_view name, PackArchive** holder) {
     return nullptr;
 }
 
+// Where an entry's data lie, found in the open archives.
+struct EntryData {
+    PackArchive* archive = nullptr;
+    std::uint64_t dataStart = 0;  // file position of the first data byte
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+};
+
+// Finds `name` (cut already) and its data; nothing, with the reason noted, when no open
+// archive holds it, its size is refused or its local header cannot be read.
+std::optional<EntryData> FindEntryData(const std::string& name) {
+    PackArchive* archive = nullptr;
+    const PackEntry* entry = FindEntry(name, &archive);
+    if (entry == nullptr) {
+        NoteArchiveFailure("no open pack archive holds " + name, FailureKind::Expected);
+        return std::nullopt;
+    }
+    // The size is believed only as far as it could be true: the caller allocates it.
+    std::uint64_t limit = std::min(MaximumEntrySize, archive->fileSize * MaximumDeflateExpansion);
+    if (entry->uncompressedSize > limit) {
+        NoteArchiveFailure("entry " + name + " of " + archive->path + " is refused: it claims " +
+                               std::to_string(entry->uncompressedSize) + " bytes, more than the " +
+                               std::to_string(limit) + " it could hold",
+                           FailureKind::Fault);
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, LocalHeaderSize> header{};
+    if (!ReadExactly(archive->file, entry->localHeaderOffset, header)) {
+        NoteArchiveFailure("entry " + name + " of " + archive->path + ": its local header cannot be read",
+                           FailureKind::Fault);
+        return std::nullopt;
+    }
+    ByteReader local(header);
+    local.Skip(26);
+    std::uint16_t nameLength = local.U16();
+    std::uint16_t extraLength = local.U16();
+    return EntryData{archive, std::uint64_t{entry->localHeaderOffset} + LocalHeaderSize + nameLength + extraLength,
+                     entry->compressedSize, entry->uncompressedSize};
+}
+
 // The slot a stream opened, while that opening still holds it.
 StreamSlot* SlotOf(int number, std::uint64_t opening) {
     if (number < 1 || number > PackStreamCount || opening == 0) return nullptr;
@@ -233,6 +276,20 @@ std::size_t ReadStored(StreamSlot& stream, std::uint8_t* destination, std::size_
     return got;
 }
 
+// Notes how an inflation that was to deliver `count` bytes ended, when it ended early.
+void NoteInflateEnd(const std::string& name, const z_stream& z, int status, std::size_t delivered, std::size_t count) {
+    if (status == Z_STREAM_END && delivered < count) {
+        NoteArchiveFailure("the deflate data of entry " + name + " ended after " + std::to_string(delivered) +
+                               " of the " + std::to_string(count) + " bytes asked",
+                           FailureKind::Fault);
+    } else if (status != Z_OK && status != Z_STREAM_END) {
+        NoteArchiveFailure("entry " + name + " has damaged deflate data: " + std::to_string(delivered) + " of " +
+                               std::to_string(count) + " bytes inflated" +
+                               (z.msg != nullptr ? std::string(" (") + z.msg + ")" : std::string()),
+                           FailureKind::Fault);
+    }
+}
+
 std::size_t ReadDeflated(StreamSlot& stream, std::uint8_t* destination, std::size_t count) {
     z_stream& z = stream.inflater;
     std::size_t delivered = 0;
@@ -251,16 +308,7 @@ std::size_t ReadDeflated(StreamSlot& stream, std::uint8_t* destination, std::siz
         // never come.
         if (status != Z_OK) break;
     }
-    if (status == Z_STREAM_END && delivered < count) {
-        NoteArchiveFailure("the deflate data of entry " + stream.name + " ended after " + std::to_string(delivered) +
-                               " of the " + std::to_string(count) + " bytes asked",
-                           FailureKind::Fault);
-    } else if (status != Z_OK && status != Z_STREAM_END) {
-        NoteArchiveFailure("entry " + stream.name + " has damaged deflate data: " + std::to_string(delivered) + " of " +
-                               std::to_string(count) + " bytes inflated" +
-                               (z.msg != nullptr ? std::string(" (") + z.msg + ")" : std::string()),
-                           FailureKind::Fault);
-    }
+    NoteInflateEnd(stream.name, z, status, delivered, count);
     return delivered;
 }
 
@@ -332,38 +380,14 @@ PackStream OpenPackEntry(std::string_view entryName) {
     stream = StreamSlot{};
     stream.name = name;
 
-    PackArchive* archive = nullptr;
-    const PackEntry* entry = FindEntry(stream.name, &archive);
-    if (entry == nullptr) {
-        NoteArchiveFailure("no open pack archive holds " + stream.name, FailureKind::Expected);
-        return {};
-    }
-    // The size is believed only as far as it could be true: the caller allocates it.
-    std::uint64_t limit = std::min(MaximumEntrySize, archive->fileSize * MaximumDeflateExpansion);
-    if (entry->uncompressedSize > limit) {
-        NoteArchiveFailure("entry " + stream.name + " of " + archive->path + " is refused: it claims " +
-                               std::to_string(entry->uncompressedSize) + " bytes, more than the " +
-                               std::to_string(limit) + " it could hold",
-                           FailureKind::Fault);
-        return {};
-    }
-    std::array<std::uint8_t, LocalHeaderSize> header{};
-    if (!ReadExactly(archive->file, entry->localHeaderOffset, header)) {
-        NoteArchiveFailure("entry " + stream.name + " of " + archive->path + ": its local header cannot be read",
-                           FailureKind::Fault);
-        return {};
-    }
-    ByteReader local(header);
-    local.Skip(26);
-    std::uint16_t nameLength = local.U16();
-    std::uint16_t extraLength = local.U16();
-
-    stream.dataStart = std::uint64_t{entry->localHeaderOffset} + LocalHeaderSize + nameLength + extraLength;
-    stream.compressedSize = entry->compressedSize;
-    stream.uncompressedSize = entry->uncompressedSize;
-    stream.file = &archive->file;
+    std::optional<EntryData> data = FindEntryData(stream.name);
+    if (!data) return {};
+    stream.dataStart = data->dataStart;
+    stream.compressedSize = data->compressedSize;
+    stream.uncompressedSize = data->uncompressedSize;
+    stream.file = &data->archive->file;
     stream.consumed = 0;
-    stream.deflated = entry->compressedSize != entry->uncompressedSize;
+    stream.deflated = data->compressedSize != data->uncompressedSize;
     if (stream.deflated) {
         FillInput(stream);
         if (inflateInit2(&stream.inflater, -MAX_WBITS) != Z_OK) {
@@ -373,7 +397,7 @@ PackStream OpenPackEntry(std::string_view entryName) {
         }
     }
     stream.opening = ++openings;
-    return PackStream(number, stream.opening, entry->uncompressedSize);
+    return PackStream(number, stream.opening, data->uncompressedSize);
 }
 
 PackStream::~PackStream() { Close(); }
@@ -435,6 +459,114 @@ void ListArchiveNames() {
                     entryNames.rows[i].data());
     }
     entryNames.count = static_cast<int>(kept);
+}
+
+std::optional<LocatedEntry> LocatePackEntry(std::string_view entryName) {
+    const std::string name = CutEntryName(entryName.substr(0, std::min(entryName.find('\0'), entryName.size())));
+    std::optional<EntryData> data = FindEntryData(name);
+    if (!data) return std::nullopt;
+    LocatedEntry located;
+    located.file_ = ::fcntl(fileno(data->archive->file.handle.get()), F_DUPFD_CLOEXEC, 0);
+    if (located.file_ < 0) {
+        NoteArchiveFailure("entry " + name + " of " + data->archive->path +
+                               " cannot be read on another thread: " + std::strerror(errno),
+                           FailureKind::Fault);
+        return std::nullopt;
+    }
+    located.dataStart_ = data->dataStart;
+    located.deflated_ = data->compressedSize != data->uncompressedSize;
+    // No more compressed bytes are read than the file holds after the data's start, whatever
+    // the directory claims.
+    const std::uint64_t held =
+        data->archive->fileSize > data->dataStart ? data->archive->fileSize - data->dataStart : 0;
+    located.compressedSize_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(data->compressedSize, held));
+    located.uncompressedSize_ = data->uncompressedSize;
+    located.name_ = name;
+    return located;
+}
+
+LocatedEntry::~LocatedEntry() {
+    if (file_ >= 0) ::close(file_);
+}
+
+LocatedEntry::LocatedEntry(LocatedEntry&& other) noexcept
+    : file_(std::exchange(other.file_, -1)),
+      dataStart_(other.dataStart_),
+      deflated_(other.deflated_),
+      compressedSize_(other.compressedSize_),
+      uncompressedSize_(std::exchange(other.uncompressedSize_, 0)),
+      name_(std::move(other.name_)) {}
+
+LocatedEntry& LocatedEntry::operator=(LocatedEntry&& other) noexcept {
+    if (this != &other) {
+        if (file_ >= 0) ::close(file_);
+        file_ = std::exchange(other.file_, -1);
+        dataStart_ = other.dataStart_;
+        deflated_ = other.deflated_;
+        compressedSize_ = other.compressedSize_;
+        uncompressedSize_ = std::exchange(other.uncompressedSize_, 0);
+        name_ = std::move(other.name_);
+    }
+    return *this;
+}
+
+std::vector<std::uint8_t> LocatedEntry::Read() const {
+    if (file_ < 0) return {};
+    // The compressed bytes in one positioned read (or as few as the system makes of it).
+    auto readAt = [this](std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t part = ::pread(file_, destination + got, count - got, static_cast<off_t>(offset + got));
+            if (part < 0 && errno == EINTR) continue;
+            if (part <= 0) break;
+            got += static_cast<std::size_t>(part);
+        }
+        return got;
+    };
+    std::vector<std::uint8_t> bytes(uncompressedSize_);
+    if (!deflated_) {
+        const std::size_t got = readAt(dataStart_, bytes.data(), bytes.size());
+        if (got < bytes.size()) {
+            NoteArchiveFailure("entry " + name_ + " ends early in its archive: " + std::to_string(got) + " of " +
+                                   std::to_string(bytes.size()) + " bytes read",
+                               FailureKind::Fault);
+        }
+        return bytes;
+    }
+    std::vector<std::uint8_t> compressed(compressedSize_);
+    compressed.resize(readAt(dataStart_, compressed.data(), compressed.size()));
+    // Whole buffers in and out are libdeflate's case, about three times zlib's speed. Only a
+    // stream that fills the entry exactly is taken from it; any other goes again through zlib,
+    // which gives a damaged or short stream's bytes up to its first error as the stream
+    // reader does.
+    if (libdeflate_decompressor* inflater = libdeflate_alloc_decompressor()) {
+        const libdeflate_result result = libdeflate_deflate_decompress(inflater, compressed.data(), compressed.size(),
+                                                                       bytes.data(), bytes.size(), nullptr);
+        libdeflate_free_decompressor(inflater);
+        if (result == LIBDEFLATE_SUCCESS) return bytes;
+        std::fill(bytes.begin(), bytes.end(), 0);
+    }
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        NoteArchiveFailure("entry " + name_ + ": the inflater cannot be started", FailureKind::Fault);
+        return bytes;
+    }
+    z.next_in = compressed.data();
+    z.avail_in = static_cast<uInt>(compressed.size());
+    std::size_t delivered = 0;
+    int status = Z_OK;
+    while (delivered < bytes.size()) {
+        const std::size_t room = std::min<std::size_t>(bytes.size() - delivered, 1u << 30);
+        z.next_out = bytes.data() + delivered;
+        z.avail_out = static_cast<uInt>(room);
+        status = inflate(&z, Z_NO_FLUSH);
+        delivered += room - z.avail_out;
+        // A buffer error: all the input there is has been used, and the data end early.
+        if (status != Z_OK) break;
+    }
+    NoteInflateEnd(name_, z, status, delivered, bytes.size());
+    inflateEnd(&z);
+    return bytes;
 }
 
 std::uint32_t PackNameHash(std::string_view name) {

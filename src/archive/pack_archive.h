@@ -154,6 +154,42 @@ PackStream OpenPackEntry(std::string_view entryName);
 // could not give left zero. The reader is for one thread; the bytes may go to others.
 std::optional<std::vector<std::uint8_t>> ReadWholePackEntry(std::string_view entryName);
 
+// An entry found on the reader's thread and read on any other. LocatePackEntry finds it in
+// the open archives as OpenPackEntry does (no read slot is taken) and keeps a file descriptor
+// of its own on the archive's file, a duplicate that outlives CloseAllPackArchives. Read then
+// reads the whole entry through it with positioned reads, on whichever thread calls it, so
+// that the entries of one or several archives are read and inflated on as many threads at
+// once (a deflated entry in one piece, through libdeflate). Its bytes are those
+// ReadWholePackEntry gives, and failures are noted alike.
+class LocatedEntry {
+public:
+    LocatedEntry() = default;
+    ~LocatedEntry();
+    LocatedEntry(LocatedEntry&& other) noexcept;
+    LocatedEntry& operator=(LocatedEntry&& other) noexcept;
+    LocatedEntry(const LocatedEntry&) = delete;
+    LocatedEntry& operator=(const LocatedEntry&) = delete;
+
+    std::uint32_t Size() const { return uncompressedSize_; }  // uncompressed bytes
+    // All of the entry; a damaged one at full size with the bytes that could not be had left
+    // zero. An empty (moved-from) entry reads nothing. Once per entry, from any one thread.
+    std::vector<std::uint8_t> Read() const;
+
+private:
+    friend std::optional<LocatedEntry> LocatePackEntry(std::string_view entryName);
+
+    int file_ = -1;                     // the duplicate descriptor, closed with the entry
+    std::uint64_t dataStart_ = 0;       // file position of the entry's first data byte
+    bool deflated_ = false;             // the two sizes differ (equal sizes are copied)
+    std::uint32_t compressedSize_ = 0;  // as many as the file holds of what the directory claims
+    std::uint32_t uncompressedSize_ = 0;
+    std::string name_;  // the requested name, cut to 128 bytes, for failure notes
+};
+
+// Nothing when no open archive holds the entry, it is refused, or no descriptor can be had
+// (the reason noted as OpenPackEntry notes it).
+std::optional<LocatedEntry> LocatePackEntry(std::string_view entryName);
+
 // Fills the EntryNameList from the newest archive; with none open the list is empty.
 void ListArchiveNames();
 

@@ -218,8 +218,11 @@ bool IndexIsComplete(const fs::path& indexFolder) {
 }
 
 fs::path WorkFolder(const fs::path& indexFolder, std::string_view kind) {
-    return indexFolder.parent_path() /
-           ("." + std::string(IndexFolderName) + std::string(kind) + std::to_string(::getpid()));
+    std::string name(1, '.');  // appended piece by piece: GCC 12 warns wrongly on "." + string
+    name += IndexFolderName;
+    name += kind;
+    name += std::to_string(::getpid());
+    return indexFolder.parent_path() / name;
 }
 
 // Folders left beside TAGS by builds that were killed: any building or set-aside folder whose
@@ -227,7 +230,8 @@ fs::path WorkFolder(const fs::path& indexFolder, std::string_view kind) {
 void RemoveLeftoverFolders(const fs::path& indexFolder) {
     std::optional<std::vector<std::string>> entries = platform::ListFolder(indexFolder.parent_path().string());
     if (!entries) return;
-    const std::string start = "." + std::string(IndexFolderName);
+    std::string start(1, '.');
+    start += IndexFolderName;
     for (const std::string& name : *entries) {
         if (name.rfind(start, 0) != 0) continue;
         std::string_view rest = std::string_view(name).substr(start.size());
@@ -468,22 +472,23 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     struct FolderJob {
-        std::optional<platform::Bytes> bytes;  // the entry, read on the calling thread; none when missing
+        std::optional<archive::LocatedEntry> entry;  // found on the calling thread; none when missing
         imaging::Image image;
     };
     std::vector<imaging::Image> images(folders.size());
     imaging::InRowOrder<FolderJob>(
         static_cast<int>(folders.size()), 0,
         [&](int row) {
-            // The pack reader belongs to this thread; only the decoding goes to the workers.
+            // The pack reader's directory belongs to this thread; reading the entry, inflating
+            // and decoding it go to the workers, one folder each.
             archive::OpenPackArchive(folders[static_cast<std::size_t>(row)], PackFileOf(groupName));
-            FolderJob job{archive::ReadWholePackEntry(entryName), {}};
+            FolderJob job{archive::LocatePackEntry(entryName), {}};
             archive::CloseAllPackArchives();
             return job;
         },
         [&](FolderJob& job) {
-            if (job.bytes) job.image = archive::DecodeEntryImage(*job.bytes, entryName);
-            job.bytes.reset();
+            if (job.entry) job.image = archive::DecodeEntryImage(job.entry->Read(), entryName);
+            job.entry.reset();
         },
         [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
     for (model::PrintFormat format : order) {

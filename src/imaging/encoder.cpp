@@ -1,6 +1,7 @@
-// Encoders over gdk-pixbuf's savers. The premultiplied image is turned back into straight
-// RGB(A) once, encoded into memory, and only then written, through the replacing write, so
-// a failed encode or write never leaves a partial file under the real name.
+// Encoders: JPEG on libjpeg in bands on all cores (jpeg_writer.cpp), BMP here, PNG over
+// gdk-pixbuf's saver. The premultiplied image is turned back into straight RGB(A), encoded
+// into memory, and only then written, through the replacing write, so a failed encode or
+// write never leaves a partial file under the real name.
 #include "imaging/encoder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "imaging/imaging_internal.h"
 
@@ -58,6 +60,54 @@ GdkPixbuf* StraightPixbuf(const Image& image, bool withAlpha) {
     return pixbuf;
 }
 
+// A 24-bit BMP (BITMAPINFOHEADER, rows bottom-up, blue-green-red), alpha dropped from the
+// straight colour. Written here rather than by gdk-pixbuf's saver, whose rows take their
+// padding from whatever memory follows the pixels: the same picture must be the same file.
+platform::Result<platform::Bytes> EncodeBmp(const Image& image) {
+    const int width = image.Width();
+    const int height = image.Height();
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    const std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(height);
+    constexpr std::size_t HeaderBytes = 54;
+    if (pixelBytes > 0xFFFFFFFFu - HeaderBytes) return platform::Fail("The picture is too large for a BMP file.");
+    platform::Bytes bytes;
+    try {
+        bytes.assign(HeaderBytes + pixelBytes, 0);
+    } catch (const std::bad_alloc&) {
+        return platform::Fail("There is not enough memory to encode the picture.");
+    }
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(HeaderBytes + pixelBytes));
+    put32(10, HeaderBytes);
+    put32(14, 40);  // the info header's size
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));  // positive: bottom-up
+    bytes[26] = 1;                                  // planes
+    bytes[28] = 24;                                 // bits per pixel
+    put32(34, static_cast<std::uint32_t>(pixelBytes));
+
+    const Image::PixelView pixels = image.ReadPixels();
+    std::uint8_t* out = bytes.data() + HeaderBytes;
+    ForEachRowBand(height, PixelLoopBands(width), [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
+            std::uint8_t* target = out + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+            for (int x = 0; x < width; ++x, target += 3) {
+                const std::uint32_t pixel = Unpremultiply(row[x]);
+                target[0] = static_cast<std::uint8_t>(pixel);
+                target[1] = static_cast<std::uint8_t>(pixel >> 8);
+                target[2] = static_cast<std::uint8_t>(pixel >> 16);
+            }
+        }
+    });
+    return bytes;
+}
+
 }  // namespace
 
 int FindEncoder(const std::string& mimeType) {
@@ -79,16 +129,14 @@ platform::Result<platform::Bytes> EncodeImage(const Image& image, int encoder, s
     }
     if (image.Empty()) return platform::Fail("There is no picture to encode.");
     const Encoder& chosen = Encoders[encoder];
+    if (std::strcmp(chosen.saverName, "jpeg") == 0) return EncodeJpeg(image, quality.value_or(DefaultJpegQuality));
+    if (std::strcmp(chosen.saverName, "bmp") == 0) return EncodeBmp(image);
     GdkPixbuf* pixbuf = StraightPixbuf(image, chosen.keepsAlpha);
     if (pixbuf == nullptr) return platform::Fail("There is not enough memory to encode the picture.");
 
-    std::string qualityText = std::to_string(std::clamp(quality.value_or(DefaultJpegQuality), 0, 100));
     char* keys[] = {nullptr, nullptr};
     char* values[] = {nullptr, nullptr};
-    if (std::strcmp(chosen.saverName, "jpeg") == 0) {
-        keys[0] = const_cast<char*>("quality");
-        values[0] = qualityText.data();
-    } else if (std::strcmp(chosen.saverName, "png") == 0 && effort == PngEffort::Quick) {
+    if (std::strcmp(chosen.saverName, "png") == 0 && effort == PngEffort::Quick) {
         keys[0] = const_cast<char*>("compression");
         values[0] = const_cast<char*>("1");
     }

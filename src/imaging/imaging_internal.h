@@ -19,6 +19,7 @@
 #include "imaging/image.h"
 #include "imaging/parallel_bands.h"
 #include "platform/files.h"
+#include "platform/result.h"
 
 namespace imaging {
 
@@ -174,6 +175,9 @@ JpegResult DecodeJpeg(const std::uint8_t* head, std::size_t headSize, platform::
 
 // Premultiplied 0xAARRGGBB to straight and back, rounding to nearest.
 std::uint32_t Unpremultiply(std::uint32_t pixel);
+// The JPEG encoder (jpeg_writer.cpp): `image` at `quality` (held to 0..100), on all cores.
+platform::Result<platform::Bytes> EncodeJpeg(const Image& image, int quality);
+
 inline std::uint8_t MultiplyByAlpha(unsigned value, unsigned alpha) {
     unsigned t = value * alpha + 128;
     return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);

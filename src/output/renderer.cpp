@@ -148,10 +148,20 @@ std::optional<platform::Size> ReducedSize(const imaging::Image& picture, platfor
     return platform::Size{std::min(drawn.width, picture.Width()), std::min(drawn.height, picture.Height())};
 }
 
+// Whether a render's reduced copies are kept for the renders after it, or only made for it
+// (a render that is given up its composition never meets the same pictures again).
+enum class Keeping { ForLater, ThisRenderOnly };
+
 class ReducedCopies {
 public:
     // The picture reduced to `size`, made or found again; empty when it cannot be made.
-    const imaging::Image& Get(const imaging::Image& picture, platform::Size size) {
+    const imaging::Image& Get(const imaging::Image& picture, platform::Size size, Keeping keeping) {
+        if (keeping == Keeping::ThisRenderOnly) {
+            // No digest of the picture, and nothing else kept: the copy alone, under a key
+            // that no picture matches.
+            copies_.clear();
+            return Insert(Key{0, 0, 0, size}, picture.Thumbnail(size.width, size.height));
+        }
         const Key key{PixelFingerprint(picture), picture.Width(), picture.Height(), size};
         for (std::size_t i = 0; i < copies_.size(); ++i) {
             if (copies_[i].key == key) {
@@ -160,14 +170,7 @@ public:
                 return copies_.front().image;
             }
         }
-        imaging::Image copy = picture.Thumbnail(size.width, size.height);
-        if (copy.Empty()) {
-            static const imaging::Image none;
-            return none;
-        }
-        if (copies_.size() == Kept) copies_.pop_back();
-        copies_.insert(copies_.begin(), Copy{key, std::move(copy)});
-        return copies_.front().image;
+        return Insert(key, picture.Thumbnail(size.width, size.height));
     }
 
     void Clear() { copies_.clear(); }
@@ -187,6 +190,16 @@ private:
         imaging::Image image;
     };
     std::vector<Copy> copies_;
+
+    const imaging::Image& Insert(const Key& key, imaging::Image copy) {
+        if (copy.Empty()) {
+            static const imaging::Image none;
+            return none;
+        }
+        if (copies_.size() == Kept) copies_.pop_back();
+        copies_.insert(copies_.begin(), Copy{key, std::move(copy)});
+        return copies_.front().image;
+    }
 };
 
 struct RenderMemory {
@@ -223,13 +236,13 @@ platform::Size SizeCovered(platform::Rect rect, const imaging::UnitMapping& mapp
 }
 
 Layers ChooseLayers(const model::Composition& composition, const model::DrawingScale& scale,
-                    const imaging::UnitMapping& mapping, RenderMemory& memory) {
+                    const imaging::UnitMapping& mapping, RenderMemory& memory, Keeping keeping) {
     Layers layers;
     layers.photo = &composition.photoImage;
     layers.inBands = true;
     const platform::Rect photoRect = model::ScaledPhotoPlacement(composition, scale).rect;
     if (auto size = ReducedSize(composition.photoImage, SizeCovered(photoRect, mapping))) {
-        const imaging::Image& copy = memory.photos.Get(composition.photoImage, *size);
+        const imaging::Image& copy = memory.photos.Get(composition.photoImage, *size, keeping);
         if (copy.Empty()) {
             layers.inBands = false;  // every band would reduce the whole photo again
         } else {
@@ -240,7 +253,7 @@ Layers ChooseLayers(const model::Composition& composition, const model::DrawingS
     if (!art.Empty()) {
         layers.frame = &art;
         if (auto size = ReducedSize(art, SizeCovered(scale.frame, mapping))) {
-            const imaging::Image& copy = memory.frames.Get(art, *size);
+            const imaging::Image& copy = memory.frames.Get(art, *size, keeping);
             if (copy.Empty()) {
                 layers.inBands = false;
             } else {
@@ -259,8 +272,8 @@ model::Composition& Unchanged(const model::Composition& composition) {
 
 // Matte, photo and frame in bands of rows on all cores (the calling thread among them).
 Layers DrawPicture(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
-                   const imaging::UnitMapping& mapping, RenderMemory& memory) {
-    const Layers layers = ChooseLayers(composition, scale, mapping, memory);
+                   const imaging::UnitMapping& mapping, RenderMemory& memory, Keeping keeping) {
+    const Layers layers = ChooseLayers(composition, scale, mapping, memory, keeping);
     model::DrawingScale picture = scale;
     picture.layers = model::DrawingLayers::Picture;
     std::atomic<bool> bandFailed{!layers.inBands};
@@ -293,8 +306,8 @@ Layers DrawPicture(imaging::Image& target, const model::Composition& composition
 // The picture in bands, then the captions once over the whole of it, so a caption is laid
 // out and drawn in one piece.
 void Draw(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
-          RenderMemory& memory) {
-    const Layers layers = DrawPicture(target, composition, scale, imaging::UnitMapping{}, memory);
+          RenderMemory& memory, Keeping keeping) {
+    const Layers layers = DrawPicture(target, composition, scale, imaging::UnitMapping{}, memory, keeping);
     imaging::Graphics graphics(target);
     model::DrawingScale captions = scale;
     captions.layers = model::DrawingLayers::Captions;
@@ -324,7 +337,8 @@ platform::Result<void> WriteRender(const model::Composition& composition, model:
         return platform::Fail(CannotWrite(path, "there is not enough memory for a " + std::to_string(values.width) +
                                                     " x " + std::to_string(values.height) + " picture."));
     }
-    Draw(output, composition, OutputDrawingScale(values), memory);
+    Draw(output, composition, OutputDrawingScale(values), memory,
+         givenUp != nullptr ? Keeping::ThisRenderOnly : Keeping::ForLater);
     imaging::Image taken;
     const imaging::Image* picture = &output;
     if (givenUp != nullptr) {
@@ -347,7 +361,7 @@ imaging::Image RenderToImage(const model::Composition& composition, OutputProfil
 
 imaging::Image RenderToImage(const model::Composition& composition, const ProfileValues& values) {
     imaging::Image image = imaging::Image::Blank(values.width, values.height);
-    if (!image.Empty()) Draw(image, composition, OutputDrawingScale(values), Memory());
+    if (!image.Empty()) Draw(image, composition, OutputDrawingScale(values), Memory(), Keeping::ForLater);
     return image;
 }
 
@@ -366,7 +380,18 @@ platform::Result<void> RenderToFile(model::Composition&& composition, OutputProf
 
 void DrawPictureLayers(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
                        const imaging::UnitMapping& mapping) {
-    DrawPicture(target, composition, scale, mapping, Memory());
+    DrawPicture(target, composition, scale, mapping, Memory(), Keeping::ForLater);
+}
+
+void PrepareRender(const model::Composition& composition, OutputProfile profile) {
+    // Drawn onto one pixel: the fonts are loaded and the texts shaped as for the output,
+    // and the pixel is thrown away.
+    imaging::Image scratch = imaging::Image::Blank(1, 1);
+    imaging::Graphics graphics(scratch);
+    if (!graphics.Valid()) return;
+    model::DrawingScale captions = OutputDrawingScale(ProfileFor(composition.printFormat, profile));
+    captions.layers = model::DrawingLayers::Captions;
+    model::DrawComposition(graphics, Unchanged(composition), composition.photoImage, nullptr, captions);
 }
 
 platform::Result<platform::Bytes> RenderToBytes(const model::Composition& composition, OutputProfile profile) {
@@ -379,7 +404,7 @@ platform::Result<platform::Bytes> RenderToBytes(const model::Composition& compos
                               std::to_string(values.height) + " picture.");
     }
     RenderMemory memory;
-    Draw(picture, composition, OutputDrawingScale(values), memory);
+    Draw(picture, composition, OutputDrawingScale(values), memory, Keeping::ThisRenderOnly);
     return imaging::EncodeImage(picture, encoder, values.quality);
 }
 

@@ -70,6 +70,13 @@ platform::Result<void> RenderToFile(model::Composition&& composition, OutputProf
 void DrawPictureLayers(imaging::Image& target, const model::Composition& composition, const model::DrawingScale& scale,
                        const imaging::UnitMapping& mapping);
 
+// Does ahead, on this thread, the part of a render of `composition` with `profile` that needs
+// neither photo nor frame: loads the captions' fonts at the output's sizes and shapes their
+// texts. A render that follows on this thread then finds them loaded (the fonts of a thread
+// are its own) and makes the same picture. For a caller that waits for decodes anyway, as
+// quillory-render does while its photo decodes.
+void PrepareRender(const model::Composition& composition, OutputProfile profile);
+
 // For renders on several threads at once (quillory-render's batch framing): `composition`
 // rendered with the profile and encoded, the bytes RenderToFile would write, drawn with a
 // memory of this call's own instead of what is kept between renders. The composition's images

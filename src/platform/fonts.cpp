@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/services.h"
 #include "platform/text.h"
@@ -44,6 +45,11 @@ bool IsTrueTypeOrOpenType(FcPattern* font) {
 }
 
 }  // namespace
+
+void LoadFontConfigurationAhead() {
+    // The configuration is the process's: loading it once serves every thread after.
+    std::thread([] { FcInit(); }).detach();
+}
 
 std::vector<std::string> TrueTypeFaces() {
     if (!FcInit()) return {};

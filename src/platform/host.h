@@ -81,6 +81,9 @@ void WindowDestroyed(WindowId window);
 void ControlCreated(WindowId control);
 // What was drawn into a window of this top-level must be on screen when this returns.
 void Present(WindowId topLevel);
+// Whether the display shows this top-level: it has been mapped there, so that Present puts
+// what was drawn on screen. False for a moment after a first showing.
+bool OnScreen(WindowId topLevel);
 // Blocks until input may have been posted, or until timeoutMilliseconds passed (-1: no limit).
 void WaitForInput(int timeoutMilliseconds);
 // The focus moved to this window (NoWindow: none).

@@ -43,5 +43,8 @@ void PlayWave(const std::vector<std::uint8_t>& wave);
 // ----- Fonts -----
 // The family names of the installed TrueType (and OpenType) faces, each once, unsorted.
 std::vector<std::string> TrueTypeFaces();
+// Starts loading the font configuration (fontconfig's settings and font caches) on a thread
+// of its own, so that the first text drawn finds it ready; returns at once.
+void LoadFontConfigurationAhead();
 
 }  // namespace platform

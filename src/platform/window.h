@@ -175,6 +175,11 @@ std::uint32_t Milliseconds();
 // at least that many milliseconds have passed. Waits for input with a timeout in between,
 // so it does not spin. Window procedures run nested inside it.
 void PumpMessagesFor(std::uint32_t milliseconds);
+// Pumps messages as PumpMessagesFor does until the display shows the window's top-level, then
+// puts what was drawn into it on screen; returns after `longestMilliseconds` at most. A window
+// shown for the first time is drawn into at once, but reaches the screen only once the
+// display has mapped it, which needs the message loop.
+void PumpMessagesUntilOnScreen(WindowId window, std::uint32_t longestMilliseconds);
 
 // ----- Drawing -----
 

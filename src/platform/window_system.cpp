@@ -507,6 +507,27 @@ std::uint32_t Milliseconds() {
 
 // A quit request is left for the message loop: taken here, it would be lost, and the
 // program would go on running after it was asked to end.
+void PumpMessagesUntilOnScreen(WindowId window, std::uint32_t longestMilliseconds) {
+    const std::uint32_t start = Milliseconds();
+    for (;;) {
+        WindowRecord* record = Find(window);
+        if (record == nullptr) return;
+        const WindowId topLevel = record->info.topLevel;
+        if (host::OnScreen(topLevel)) {
+            host::Present(topLevel);
+            return;
+        }
+        const std::uint32_t elapsed = Milliseconds() - start;
+        if (elapsed >= longestMilliseconds) return;
+        Message message;
+        if (TakeMessage(message, false)) {
+            DispatchMessage(message);
+            continue;
+        }
+        host::WaitForInput(1);
+    }
+}
+
 void PumpMessagesFor(std::uint32_t milliseconds) {
     const std::uint32_t start = Milliseconds();
     for (;;) {

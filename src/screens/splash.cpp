@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "catalogue/frame_groups.h"
 #include "imaging/font.h"
@@ -17,6 +18,7 @@ namespace screens {
 namespace {
 
 constexpr std::uint32_t SplashMilliseconds = 4000;
+constexpr std::uint32_t SplashOnScreenMilliseconds = 500;  // the longest wait for the display
 constexpr const char* VersionLabel = "Version 6.24";
 constexpr platform::RectF VersionLayout{680, 576, 120, 24};
 
@@ -52,7 +54,9 @@ void DrawSplash(imaging::Graphics& graphics) {
 }
 
 void LoadWhileSplashShows() {
-    TheSplashState().loadingDone = true;
+    SplashState& state = TheSplashState();
+    state.loadingDone = true;
+    if (state.whileShown) std::exchange(state.whileShown, nullptr)();
     ui::LoadSkin();
     catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
 }
@@ -92,6 +96,10 @@ void PaintSplash(platform::WindowId window) {
     // skin is loaded once and the phase ends once.
     SplashState& state = TheSplashState();
     if (state.loadingDone) return;
+    state.loadingDone = true;
+    // On screen before the loading, which would otherwise hold back a window shown for the
+    // first time; a paint that this pump delivers draws the picture again and nothing more.
+    platform::PumpMessagesUntilOnScreen(window, SplashOnScreenMilliseconds);
     LoadWhileSplashShows();
     platform::PumpMessagesFor(SplashMilliseconds);
     state.splashPhase = false;

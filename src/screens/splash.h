@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "imaging/image.h"
@@ -18,6 +19,9 @@ struct SplashState {
     bool splashPhase = true;   // the main menu paints the splash and ignores clicks
     bool loadingDone = false;  // the skin and the frame groups are loaded; the wait has begun
     imaging::Image picture;    // the chosen picture, kept for the run; empty when it did not load
+    // Start-up work that can wait until the splash is on screen (windows not yet seen), run
+    // first thing in the splash's loading; may be empty.
+    std::function<void()> whileShown;
 };
 SplashState& TheSplashState();
 

@@ -71,6 +71,11 @@ void RegisterWindowClasses(const ClassProcedures& procedures) {
 }
 
 void CreateScreenWindows() {
+    CreateFirstWindows();
+    CreateOtherWindows();
+}
+
+void CreateFirstWindows() {
     program::ProgramWindows& windows = program::Windows();
     const platform::Size screen = platform::ScreenSize();
 
@@ -89,6 +94,10 @@ void CreateScreenWindows() {
     windows.background = platform::CreateWindow(background);
 
     windows.mainMenu = CreateScreen("FRAME_MAIN", "Morvanta Main", true);
+}
+
+void CreateOtherWindows() {
+    program::ProgramWindows& windows = program::Windows();
     windows.workspace = CreateScreen("FRAME_WORK", "Morvanta Create", false);
     windows.frameBrowser = CreateScreen("FRAME_BROWSE", "Morvanta Frame Browser", false);
     windows.projectBrowser = CreateScreen("PROJECT_BROWSE", "Morvanta Project Browser", false);

@@ -29,8 +29,13 @@ struct ClassProcedures {
 void RegisterWindowClasses(const ClassProcedures& procedures);
 
 // Creates the background window (full-screen or windowed form), the five screens, the
-// options screen's number boxes and the canvas, in that order, and fills program::Windows().
+// options screen's number boxes and the canvas, in that order, and fills program::Windows():
+// CreateFirstWindows and then CreateOtherWindows.
 void CreateScreenWindows();
+// The background window and the main menu, all the splash needs.
+void CreateFirstWindows();
+// The other four screens, the number boxes and the canvas.
+void CreateOtherWindows();
 // The text pop-up with its font list and caption editor.
 void CreateTextPopup();
 

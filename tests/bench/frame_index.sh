@@ -6,9 +6,12 @@
 #   mogrify -thumbnail 192x128!       ImageMagick, one process for all files, and with
 #                                     xargs -P, one process a file, one per core at a time
 #   vipsthumbnail --size 192x128!     libvips, the same two ways
+#   quillory-index-floor              the floor of any PNG decode: every entry read and its
+#                                     PNG data inflated with libdeflate, on every core
 # and prints the medians with the ratios the targets ask for (one by one at least 1.3 x
 # faster than the faster single-process peer, on every core at least 1.5 x faster than the
-# faster parallel peer).
+# faster parallel peer, and at most 2 x the floor). Every round runs each command once, in
+# turn, so that a load that comes and goes falls on all of them alike.
 #   tests/bench/frame_index.sh [--install-peers]
 # --install-peers installs imagemagick and libvips-tools first. BENCH_BUILD_DIR (default:
 # build-bench in the repository) is the Release build that holds quillory-pack;
@@ -27,10 +30,11 @@ for tool in convert mogrify vipsthumbnail; do
   command -v "$tool" >/dev/null || { echo "frame_index.sh: $tool is missing (run with --install-peers)" >&2; exit 1; }
 done
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLORY_ART=OFF >/dev/null
-cmake --build "$build" -j 4 --target quillory-pack >"$build/frame-index-build.log" 2>&1 ||
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLORY_ART=OFF -DQUILLORY_BENCH=ON >/dev/null
+cmake --build "$build" -j 4 --target quillory-pack quillory-index-floor >"$build/frame-index-build.log" 2>&1 ||
   { cat "$build/frame-index-build.log" >&2; exit 1; }
 pack_tool="$build/quillory/quillory-pack"
+floor_tool="$build/bench/quillory-index-floor"
 
 # The frames: smooth coloured texture, a mitred-looking border band and a transparent
 # opening of a different shape in each, made once and kept beside the build.
@@ -53,20 +57,17 @@ mkdir -p "$install/6X4/Bench"
 cp "$fixture/frame.pak" "$install/6X4/Bench/frame.pak"
 out="$fixture/out"
 
-# Median wall time in seconds of running "$@" $repetitions times, the output folder emptied first.
-median() {
-  local times=()
-  for _ in $(seq "$repetitions"); do
-    rm -rf "$out"
-    mkdir -p "$out"
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e6 }'
+# Wall time in microseconds of one run of "$@", the output folder emptied first.
+one_run() {
+  rm -rf "$out"
+  mkdir -p "$out"
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000 ))
 }
+median() { sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] / 1e6 }'; }
 
 ours_one() { "$pack_tool" index --threads 1 "$install" Bench; }
 ours_all() { "$pack_tool" index "$install" Bench; }
@@ -76,6 +77,7 @@ mogrify_all() {
 }
 vips_one() { vipsthumbnail --size '192x128!' -o "$out/%s.png" "$art"/*.png; }
 vips_all() { printf '%s\0' "$art"/*.png | xargs -0 -n 1 -P "$cores" vipsthumbnail --size '192x128!' -o "$out/%s.png"; }
+floor_all() { "$floor_tool" "$fixture/frame.pak"; }
 
 # Each command must really have made 50 thumbnails of 192 x 128.
 check() {
@@ -84,14 +86,19 @@ check() {
   [ "$(identify -format '%wx%h\n' "$made"/* | sort -u)" = "192x128" ] || { echo "frame_index.sh: $2 made other sizes" >&2; exit 1; }
 }
 ours_one >/dev/null 2>&1 && check "$install/6X4/Bench/TAGS" "quillory-pack index --threads 1"
+floor_all >/dev/null || { echo "frame_index.sh: the floor did not inflate the pack" >&2; exit 1; }
 mkdir -p "$out" && rm -rf "${out:?}"/* && mogrify_one && check "$out" mogrify
 rm -rf "${out:?}"/* && vips_one && check "$out" vipsthumbnail
 
-echo "frame index of $frames frames, 1800 x 1200 PNG with alpha, $cores cores, median of $repetitions"
-declare -A seconds
-for name in ours_one mogrify_one vips_one ours_all mogrify_all vips_all; do
-  seconds[$name]=$(median "$name")
+echo "frame index of $frames frames, 1800 x 1200 PNG with alpha, $cores cores, median of $repetitions rounds"
+echo "load before: $(uptime)"
+names=(ours_one mogrify_one vips_one ours_all mogrify_all vips_all floor_all)
+declare -A seconds runs
+for _ in $(seq "$repetitions"); do
+  for name in "${names[@]}"; do runs[$name]+="$(one_run "$name") "; done
 done
+for name in "${names[@]}"; do seconds[$name]=$(printf '%s\n' ${runs[$name]} | median); done
+echo "load after:  $(uptime)"
 row() { printf '%-44s %8.3f s %8.1f ms a frame\n' "$1" "${seconds[$2]}" "$(echo "${seconds[$2]} * 1000 / $frames" | bc -l)"; }
 row "quillory-pack index --threads 1" ours_one
 row "mogrify -thumbnail 192x128!" mogrify_one
@@ -99,8 +106,10 @@ row "vipsthumbnail --size 192x128!" vips_one
 row "quillory-pack index ($cores threads)" ours_all
 row "mogrify, xargs -P $cores" mogrify_all
 row "vipsthumbnail, xargs -P $cores" vips_all
+row "floor: read and inflate with libdeflate" floor_all
 ratio() { echo "$1 / $2" | bc -l; }
 best_one=$(printf '%s\n' "${seconds[mogrify_one]}" "${seconds[vips_one]}" | sort -n | head -1)
 best_all=$(printf '%s\n' "${seconds[mogrify_all]}" "${seconds[vips_all]}" | sort -n | head -1)
 printf 'one by one: %.2f x faster than the faster single peer (target 1.3)\n' "$(ratio "$best_one" "${seconds[ours_one]}")"
 printf 'all cores:  %.2f x faster than the faster parallel peer (target 1.5)\n' "$(ratio "$best_all" "${seconds[ours_all]}")"
+printf 'all cores:  %.2f x the floor (target at most 2)\n' "$(ratio "${seconds[ours_all]}" "${seconds[floor_all]}")"

@@ -4,7 +4,8 @@
 // 300 pixels per inch (2400 x 3000, 3000 x 2400, 1200 x 1800 and 1800 x 1200 PNG art in the
 // four art folders' frame.pak). Beside each, in the same process, the time to decode the
 // largest of the frame's four art files alone, and the process's peak resident memory; also
-// what loading the frame's art alone costs, and reading its four entries from the packs.
+// what loading the frame's art alone costs, and reading its four entries from the packs (on
+// four threads at once, as the art load reads them).
 // Target: the median step at most 1.3 x that one decode.
 //
 // Usage: bench_frame_switching [install folder with the default art; build/quillory of the sources]
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -195,8 +197,8 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
         width = decoded.Value().Width();
         height = decoded.Value().Height();
     }
-    // Where the step's time goes: loading the eight formats' art, and of that, reading the four
-    // entries on this thread (the pack reader's part, which no decoding thread can take over).
+    // Where the step's time goes: loading the eight formats' art, and of that, reading and
+    // inflating the four entries, each on a thread of its own as the art load does.
     std::vector<double> loads;
     std::vector<double> reads;
     for (int i = 0; i < Decodes; ++i) {
@@ -204,11 +206,16 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
         catalogue::FrameArt art = catalogue::LoadFrameArt(composition.groupName, composition.frameName);
         loads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
         start = std::chrono::steady_clock::now();
+        std::vector<std::future<std::size_t>> entries;
         for (const char* folder : {"8X10", "10X8", "4X6", "6X4"}) {
             archive::OpenPackArchive(folder, composition.groupName + "//frame.pak");
-            (void)archive::ReadWholePackEntry(composition.frameName);
+            std::optional<archive::LocatedEntry> entry = archive::LocatePackEntry(composition.frameName);
             archive::CloseAllPackArchives();
+            if (!entry) continue;
+            entries.push_back(
+                std::async(std::launch::async, [located = std::move(*entry)] { return located.Read().size(); }));
         }
+        for (std::future<std::size_t>& entry : entries) entry.get();
         reads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
     }
     const double stepTime = Median(steps);

@@ -179,6 +179,7 @@ int Render(const Options& options) {
     }
     std::optional<platform::Result<imaging::Image>> frame;
     if (!composition.groupName.empty() && !composition.frameName.empty()) frame = LoadFormatFrame(composition);
+    output::PrepareRender(composition, options.profile);  // while the photo decodes
     if (photo.valid()) {
         platform::Result<imaging::Image> decoded = photo.get();
         if (!decoded) return Fail("the project's photo cannot be read: " + decoded.ErrorMessage());

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/background_window.h"
+#include "app/startup.h"
 #include "imaging/encoder.h"
 #include "imaging/image.h"
 #include "model/composition.h"
@@ -40,24 +40,7 @@ namespace headless = platform::headless;
 void StartProgram() {
     headless::SetScreenSize({1280, 800});
     program::ReadStartupSettings();
-    ui::ClassProcedures procedures;
-    procedures.background = app::BackgroundProcedure;
-    procedures.mainMenu = screens::MainMenuProcedure;
-    procedures.frameBrowser = screens::FrameBrowserProcedure;
-    procedures.options = screens::OptionsProcedure;
-    procedures.projectBrowser = screens::ProjectBrowserProcedure;
-    procedures.workspace = screens::WorkspaceProcedure;
-    procedures.canvas = screens::CanvasProcedure;
-    procedures.textPopup = screens::CaptionEditorProcedure;
-    ui::RegisterWindowClasses(procedures);
-    program::ResetTextStyles();
-    ui::CreateScreenWindows();
-    platform::ShowWindow(program::Windows().background);
-    platform::ShowWindow(program::Windows().mainMenu);
-    screens::PrepareSplash();
-    ui::CreateTextPopup();
-    model::ApplyFormat(model::TheComposition(), model::PrintFormat::Format6x4);
-    ui::PlaceCanvasWindow();
+    app::CreateProgramWindows();
     screens::SkipSplash();
     headless::RunUntilIdle();
 }

@@ -32,6 +32,7 @@ struct TopLevelHost {
     Rect appliedRect{-1, -1, -1, -1};
     std::string appliedTitle;
     bool mapped = false;
+    bool drawn = false;          // GTK has drawn it once: laid out, mapped by the display
     double scrollRemainder = 0;  // smooth scrolling not yet summed to a whole notch
     std::set<int> keysDown;      // for telling auto-repeat from a fresh press
 
@@ -101,6 +102,7 @@ void CompositePicture(TopLevelHost& host) {
 gboolean OnDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return FALSE;
+    host->drawn = true;
     CompositePicture(*host);
     if (host->style == WindowStyle::FullScreen) {
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -502,6 +504,15 @@ void Present(WindowId topLevel) {
     gdk_window_process_updates(window, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gdk_display_flush(gdk_window_get_display(window));
+}
+
+bool OnScreen(WindowId topLevel) {
+    TopLevelHost* host = FindHost(topLevel);
+    // The first drawing comes from the main loop once the display has mapped the window and
+    // GTK has laid it out; from then on Present draws at once.
+    if (host == nullptr || !host->mapped || !host->drawn) return false;
+    GdkWindow* window = gtk_widget_get_window(host->window);
+    return window != nullptr && gdk_window_is_viewable(window);
 }
 
 void WaitForInput(int timeoutMilliseconds) {

@@ -336,6 +336,8 @@ void Present(WindowId topLevel) {
     headless::CompositeInto(topLevel, state.presented[topLevel]);
 }
 
+bool OnScreen(WindowId topLevel) { return core::Exists(topLevel); }
+
 void WaitForInput(int timeoutMilliseconds) {
     using headless::RunDueInput;
     if (RunDueInput()) return;

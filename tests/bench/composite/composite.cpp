@@ -8,6 +8,8 @@
 //   quillory-composite PHOTO.jpg FRAME.png OUT.jpg   the composite
 //   quillory-composite make-inputs FOLDER            FOLDER/photo.jpg (6000 x 4000), FOLDER/frame.png
 //   quillory-composite geometry                      where the layers land, for the other tools' commands
+//   quillory-composite decode PHOTO LONG_SIDE        the photo decoded as quillory-render decodes it,
+//                                                    shrunk on load to no less than LONG_SIDE
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -204,13 +206,27 @@ int Composite(const std::string& photoPath, const std::string& framePath, const 
     return 0;
 }
 
+// The photo decode alone, as a whole process, beside which the benchmark puts djpeg's.
+int DecodeOnly(const std::string& photoPath, const std::string& longSide) {
+    platform::Result<imaging::Image> photo = imaging::Image::DecodeFileShrunk(photoPath, std::stoi(longSide));
+    if (!photo) {
+        std::fprintf(stderr, "%s\n", photo.ErrorMessage().c_str());
+        return 1;
+    }
+    std::printf("%d x %d\n", photo.Value().Width(), photo.Value().Height());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 2 && arguments[0] == "make-inputs") return MakeInputs(arguments[1]);
     if (arguments.size() == 1 && arguments[0] == "geometry") return PrintGeometry();
+    if (arguments.size() == 3 && arguments[0] == "decode") return DecodeOnly(arguments[1], arguments[2]);
     if (arguments.size() == 3) return Composite(arguments[0], arguments[1], arguments[2]);
-    std::fprintf(stderr, "usage: quillory-composite PHOTO.jpg FRAME.png OUT.jpg | make-inputs FOLDER | geometry\n");
+    std::fprintf(stderr,
+                 "usage: quillory-composite PHOTO.jpg FRAME.png OUT.jpg | make-inputs FOLDER | geometry | "
+                 "decode PHOTO LONG_SIDE\n");
     return 2;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -236,6 +237,39 @@ TEST_F(PackArchiveTest, EntriesComeBackWholeInOneRead) {
     EXPECT_EQ(ReadEntry("empty.txt"), Bytes());
 }
 
+// Entries located on this thread are read on others at once, each through its own
+// descriptor, after the archives are closed, and give the bytes of the one-thread read.
+TEST_F(PackArchiveTest, LocatedEntriesReadOnOtherThreadsAsAWholeRead) {
+    Bytes noise = ziptest::NoiseBytes(6000);
+    ZipEntry localExtra = Deflated("extra.txt", Text(900));
+    localExtra.localExtra = std::string(13, 'x');
+    ASSERT_TRUE(Open({.entries = {Stored("old.txt", "older archive")}}, "old.pak"));
+    ASSERT_TRUE(Open({.entries = {Deflated("text.txt", Text(50000)), Deflated("noise.bin", noise), localExtra,
+                                  Stored("empty.txt", ""), Stored("digits.txt", "0123456789")}}));
+    const std::vector<std::string> names = {"text.txt", "NOISE.BIN", "extra.txt", "empty.txt", "digits.txt", "old.txt"};
+    std::vector<Bytes> expected;
+    std::vector<LocatedEntry> located;
+    for (const std::string& name : names) {
+        expected.push_back(ReadWholePackEntry(name).value());
+        std::optional<LocatedEntry> entry = LocatePackEntry(name);
+        ASSERT_TRUE(entry.has_value()) << name;
+        EXPECT_EQ(entry->Size(), expected.back().size());
+        located.push_back(std::move(*entry));
+    }
+    for (int slot = 1; slot <= PackStreamCount; ++slot) EXPECT_FALSE(PackStreamSlotInUse(slot));
+    EXPECT_FALSE(LocatePackEntry("missing.txt").has_value());
+    CloseAllPackArchives();
+
+    std::vector<std::future<Bytes>> reads;
+    for (const LocatedEntry& entry : located) {
+        reads.push_back(std::async(std::launch::async, [&entry] { return entry.Read(); }));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(reads[i].get(), expected[i]) << names[i];
+    LocatedEntry moved = std::move(located.front());
+    EXPECT_TRUE(located.front().Read().empty());  // a moved-from entry reads nothing
+    EXPECT_EQ(moved.Read(), expected.front());
+}
+
 TEST_F(PackArchiveTest, StoredReadPastTheEndReadsNothingAndDoesNotMove) {
     ASSERT_TRUE(Open({.entries = {Stored("digits.txt", "0123456789")}}));
     PackStream stream = OpenPackEntry("digits.txt");
@@ -304,6 +338,12 @@ TEST_F(PackArchiveTest, DamagedDeflateDataEndsTheReadAtOnce) {
         Bytes out(data.size(), 0xAB);
         std::size_t delivered = stream.Read(out.data(), out.size());
         stream.Close();
+        // Read whole on another thread, the entry gives what the stream gave, zeros after it.
+        std::optional<LocatedEntry> located = LocatePackEntry("e.txt");
+        ASSERT_TRUE(located.has_value());
+        Bytes whole(data.size(), 0);
+        std::copy_n(out.begin(), delivered, whole.begin());
+        EXPECT_EQ(std::async(std::launch::async, [&] { return located->Read(); }).get(), whole);
         EXPECT_LE(delivered, c.mostDelivered);
         if (c.exactPrefix) {
             EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(delivered), data.begin()));
@@ -348,6 +388,7 @@ TEST_F(PackArchiveTest, EntriesThatCannotBeTrueAreRefusedAtOpen) {
         ASSERT_TRUE(Open(c.zip));
         PackStream stream = OpenPackEntry("big.bin");
         EXPECT_EQ(stream.IsOpen(), c.opens) << LastArchiveError();
+        EXPECT_EQ(LocatePackEntry("big.bin").has_value(), c.opens);
         if (!c.opens) {
             EXPECT_EQ(stream.Size(), 0u);
             EXPECT_FALSE(PackStreamSlotInUse(1));  // a refused entry leaves its slot free

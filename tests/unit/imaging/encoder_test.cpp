@@ -1,13 +1,16 @@
-// Encoders: the MIME type table, JPEG quality, BMP and PNG round trips, and saving that
-// either writes the whole file or leaves nothing.
+// Encoders: the MIME type table, JPEG quality, JPEG in bands held to gdk-pixbuf's one-pass
+// encode, BMP and PNG round trips, and saving that either writes the whole file or leaves
+// nothing.
 #include "imaging/encoder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "unit/imaging/imaging_fixtures.h"
+#include "unit/imaging/pixbuf_reference.h"
 
 namespace {
 
@@ -71,6 +74,75 @@ TEST(EncodeImage, JpegQualityTradesSizeAndKeepsTheSize) {
     EXPECT_LE(fixtures::ChannelDistance(flat.PixelAt(30, 30), 0xFF3366CCu), 3);
 }
 
+// gdk-pixbuf's own JPEG saver at `quality` over the image's straight colours: one encoder, no restarts.
+platform::Bytes PixbufJpeg(const Image& image, int quality) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, false, 8, image.Width(), image.Height());
+    guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const std::uint32_t colour = image.PixelAt(x, y);
+            guint8* p = pixels + y * stride + x * 3;
+            p[0] = static_cast<guint8>(colour >> 16);
+            p[1] = static_cast<guint8>(colour >> 8);
+            p[2] = static_cast<guint8>(colour);
+        }
+    }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    const std::string qualityText = std::to_string(quality);
+    EXPECT_TRUE(
+        gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", qualityText.c_str(), nullptr));
+    g_object_unref(pixbuf);
+    platform::Bytes bytes(buffer, buffer + size);
+    g_free(buffer);
+    return bytes;
+}
+
+// The markers between the scan's start and its end: the restart markers' numbers in order.
+std::vector<int> RestartMarkers(const platform::Bytes& jpeg) {
+    std::vector<int> markers;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xD0 && jpeg[i + 1] <= 0xD7) markers.push_back(jpeg[i + 1] - 0xD0);
+    }
+    return markers;
+}
+
+// A JPEG is encoded in bands of 128 rows on all cores, joined by restart markers: its pixels
+// are exactly those of one encoder over the whole picture, whatever the size, the quality or
+// a translucent pixel, and a picture of one band is that encoder's file byte for byte.
+TEST(EncodeImage, JpegInBandsDecodesToThePixelsOfOneEncoder) {
+    struct Case {
+        int width;
+        int height;
+        int quality;
+        int restarts;  // bands less one
+    };
+    for (const Case& c : {Case{333, 517, 90, 4}, Case{160, 256, 30, 1}, Case{1203, 1030, 100, 8}, Case{77, 128, 75, 0},
+                          Case{9, 5, 90, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " + std::to_string(c.quality));
+        Image picture = fixtures::MakeImage(c.width, c.height, [](int x, int y) {
+            const std::uint32_t colour = fixtures::PatternColour(x, y);
+            return (x + y) % 23 == 0 ? (colour & 0x00FFFFFFu) | 0x80000000u : colour;
+        });
+        const platform::Bytes banded = Encoded(picture, "image/jpeg", c.quality);
+        const platform::Bytes reference = PixbufJpeg(picture, c.quality);
+        const std::vector<int> markers = RestartMarkers(banded);
+        ASSERT_EQ(static_cast<int>(markers.size()), c.restarts);
+        for (std::size_t i = 0; i < markers.size(); ++i) EXPECT_EQ(markers[i], static_cast<int>(i % 8));
+        if (c.restarts == 0) {
+            EXPECT_EQ(banded, reference);
+            continue;
+        }
+        const fixtures::ReferencePicture ours = fixtures::ReadWithGdkPixbuf(banded);
+        const fixtures::ReferencePicture theirs = fixtures::ReadWithGdkPixbuf(reference);
+        ASSERT_TRUE(ours.read && theirs.read);
+        EXPECT_EQ(ours.width, c.width);
+        EXPECT_EQ(ours.height, c.height);
+        EXPECT_TRUE(ours.pixels == theirs.pixels);
+    }
+}
+
 TEST(EncodeImage, BmpIs24BitsAndRoundTripsOpaquePixels) {
     Image photo = fixtures::MakeImage(37, 21);  // odd width: rows are padded
     platform::Bytes bytes = Encoded(photo, "image/bmp");
@@ -79,6 +151,23 @@ TEST(EncodeImage, BmpIs24BitsAndRoundTripsOpaquePixels) {
     EXPECT_EQ(bytes[1], 'M');
     EXPECT_EQ(bytes[28], 24);  // bits per pixel
     EXPECT_TRUE(fixtures::SamePixels(Decode(bytes), photo));
+
+    // The bytes padding each row to four are zeros, whatever the memory held before: the same
+    // picture is the same file. Memory of the encoder's size is dirtied and given back first.
+    const std::size_t rowBytes = 37 * 3;
+    const std::size_t paddedRow = (rowBytes + 3) / 4 * 4;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        {
+            std::vector<std::uint8_t> dirty(paddedRow * 21 + 4096, 0xA5);
+            asm volatile("" : : "r"(dirty.data()) : "memory");
+        }
+        const platform::Bytes again = Encoded(photo, "image/bmp");
+        ASSERT_EQ(again.size(), 54 + paddedRow * 21);
+        for (std::size_t row = 0; row < 21; ++row) {
+            for (std::size_t pad = rowBytes; pad < paddedRow; ++pad) ASSERT_EQ(again[54 + row * paddedRow + pad], 0);
+        }
+        EXPECT_EQ(again, bytes);
+    }
 
     // Alpha is dropped: a translucent pixel comes back opaque in its own colour.
     Image translucent = fixtures::SolidImage(4, 4, 0x80FF0000u);

@@ -32,6 +32,7 @@
 #include "screens/options_screen.h"
 #include "screens/project_browser.h"
 #include "screens/resolution_notice.h"
+#include "screens/screen_procedures.h"
 #include "screens/splash.h"
 #include "screens/workspace.h"
 #include "ui/click_sound.h"
@@ -97,14 +98,7 @@ protected:
         screens::TheCanvasInteraction() = {};
         screens::TheSplashState() = {};
         screens::TheSplashState().splashPhase = false;
-        ui::ClassProcedures procedures;
-        procedures.mainMenu = screens::MainMenuProcedure;
-        procedures.workspace = screens::WorkspaceProcedure;
-        procedures.canvas = screens::CanvasProcedure;
-        procedures.frameBrowser = screens::FrameBrowserProcedure;
-        procedures.projectBrowser = screens::ProjectBrowserProcedure;
-        procedures.options = screens::OptionsProcedure;
-        procedures.textPopup = screens::CaptionEditorProcedure;
+        ui::ClassProcedures procedures = screens::ScreenProcedures();
         skintest::MakeProgramWindows(procedures);
         ui::CreateTextPopup();
         program::Settings().growStep = 3;

@@ -30,6 +30,7 @@
 #include "screens/frame_browser.h"
 #include "screens/options_screen.h"
 #include "screens/project_browser.h"
+#include "screens/screen_procedures.h"
 #include "screens/splash.h"
 #include "screens/workspace.h"
 #include "ui/click_sound.h"
@@ -79,13 +80,7 @@ protected:
         screens::TheSplashState() = {};
         screens::TheSplashState().splashPhase = false;
         program::Windows() = {};
-        ui::ClassProcedures procedures;
-        procedures.mainMenu = screens::MainMenuProcedure;
-        procedures.workspace = screens::WorkspaceProcedure;
-        procedures.canvas = screens::CanvasProcedure;
-        procedures.frameBrowser = screens::FrameBrowserProcedure;
-        procedures.projectBrowser = screens::ProjectBrowserProcedure;
-        procedures.options = screens::OptionsProcedure;
+        ui::ClassProcedures procedures = screens::ScreenProcedures();
         ui::RegisterWindowClasses(procedures);
         ui::CreateScreenWindows();
         platform::ShowWindow(program::Windows().background);

@@ -1,0 +1,167 @@
+// The first opening of a frame group in the frame browser whose index exists, through the
+// headless message loop: the click on the group's cell timed to the painted page of frames,
+// in a fresh process each time (the program opens a group's index once per visit, and the
+// first visit finds nothing loaded), beside decoding the page's six thumbnail files one after
+// the other in the same process. Target: the opening at most 1.2 x those six decodes. The
+// process has drawn a text in the captions' font first, as the splash has in the program.
+//
+// Usage: bench_frame_browser [install folder with the default art; build/quillory of the sources]
+// The group "Natural Wood" and the skin are copied to a temporary install folder, whose index
+// is built first, in a process of its own.
+#include "screens/frame_browser.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "archive/pack_archive.h"
+#include "catalogue/frame_groups.h"
+#include "imaging/font.h"
+#include "imaging/graphics.h"
+#include "imaging/image.h"
+#include "platform/headless/headless.h"
+#include "program/settings.h"
+#include "program/windows.h"
+#include "ui/screen_windows.h"
+#include "ui/skin.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace headless = platform::headless;
+
+constexpr int Openings = 7;
+constexpr const char* Group = "Natural Wood";
+constexpr platform::Point FirstCell{140, 190};
+
+double Milliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs `scene` in a child process; its standard output is the pipe's. Returns its exit status.
+int InChild(const std::function<int()>& scene) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int status = scene();
+        std::fflush(stdout);
+        _exit(status);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return 1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+void UseInstall(const fs::path& install) { program::Settings().installFolder = install.string() + "/"; }
+
+// One first opening, then the six decodes; prints "opening-ms decodes-ms frames".
+int OpenOnce(const fs::path& install) {
+    headless::Reset();
+    headless::UseVirtualClock(true);
+    UseInstall(install);
+    program::Windows() = {};
+    ui::ClassProcedures procedures;
+    procedures.frameBrowser = screens::FrameBrowserProcedure;
+    ui::RegisterWindowClasses(procedures);
+    ui::CreateScreenWindows();
+    platform::ShowWindow(program::Windows().background);
+    ui::LoadSkin();
+    catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
+    // The splash has drawn its version label in the captions' font before any browser opens.
+    imaging::Image label = imaging::Image::Blank(120, 24);
+    imaging::Graphics graphics(label);
+    graphics.DrawString("Version", imaging::Font::FromLogFont(program::DefaultTextFont()), {0, 0, 120, 24}, {},
+                        platform::ColourBlack);
+    platform::HideWindow(program::Windows().mainMenu);
+    platform::ShowWindow(program::Windows().frameBrowser);
+    headless::RunUntilIdle();
+
+    const auto start = std::chrono::steady_clock::now();
+    headless::Click(program::Windows().frameBrowser, FirstCell.x, FirstCell.y);
+    headless::RunUntilIdle();
+    const double opening = Milliseconds(std::chrono::steady_clock::now() - start);
+
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    std::vector<std::string> files;
+    for (int row = 0; row < std::min(6, names.count); ++row) {
+        if (auto file = catalogue::IndexFileName(names.Row(row))) {
+            files.push_back(catalogue::IndexFolderPath(Group) + "/" + *file);
+        }
+    }
+    std::vector<double> decodes;
+    for (int i = 0; i < 7; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        for (const std::string& file : files) {
+            if (!imaging::Image::DecodeFile(file)) return 1;
+        }
+        decodes.push_back(Milliseconds(std::chrono::steady_clock::now() - begin));
+    }
+    std::printf("%.2f %.2f %d\n", opening, Median(decodes), names.count);
+    return files.size() == 6 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path art = fs::path(QUILLORY_SOURCE_DIR) / "build" / "quillory";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind("--", 0) != 0) art = argv[i];
+    }
+    const fs::path install = fs::temp_directory_path() / ("quillory-bench-browser-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::create_directories(install / catalogue::CatalogueFolder / Group, error);
+    fs::copy(art / "GameArt", install / "GameArt", fs::copy_options::recursive, error);
+    for (const char* file : {"frame.pak", "tag.bmp"}) {
+        fs::copy_file(art / catalogue::CatalogueFolder / Group / file,
+                      install / catalogue::CatalogueFolder / Group / file, error);
+    }
+    int failed = InChild([&] {
+        UseInstall(install);
+        return catalogue::RebuildFrameIndex(Group, {}).Ok() ? 0 : 1;
+    });
+    if (failed != 0) {
+        std::printf("the index of \"%s\" could not be built from %s\n", Group, art.c_str());
+    } else {
+        // Each opening prints its line through a pipe of the parent's.
+        std::vector<double> openings, decodes;
+        int frames = 0;
+        for (int i = 0; i < Openings && failed == 0; ++i) {
+            int pipeEnds[2];
+            if (pipe(pipeEnds) != 0) return 1;
+            failed |= InChild([&] {
+                dup2(pipeEnds[1], STDOUT_FILENO);
+                return OpenOnce(install);
+            });
+            close(pipeEnds[1]);
+            char line[128] = {};
+            const ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
+            close(pipeEnds[0]);
+            double opening = 0, six = 0;
+            if (got <= 0 || std::sscanf(line, "%lf %lf %d", &opening, &six, &frames) != 3) failed = 1;
+            openings.push_back(opening);
+            decodes.push_back(six);
+        }
+        if (failed == 0) {
+            const double opening = Median(openings);
+            const double six = Median(decodes);
+            std::printf("first opening of \"%s\" (%d frames, index built), median of %d processes:\n", Group, frames,
+                        Openings);
+            std::printf("  click to painted page  %8.2f ms\n  six thumbnail decodes  %8.2f ms\n", opening, six);
+            std::printf("  ratio                  %8.2f x (target at most 1.2 x)\n", opening / six);
+        }
+    }
+    fs::remove_all(install, error);
+    return failed;
+}
