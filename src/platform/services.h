@@ -15,6 +15,9 @@ namespace platform {
 // Reads leave `value` unchanged when the setting is absent and then return false.
 bool ReadSettingNumber(const std::string& name, std::int32_t& value);
 bool ReadSettingText(const std::string& name, std::string& value);  // at most 259 bytes kept
+// As ReadSettingText, for a caller to whom "absent" would mean working somewhere else: a
+// settings file that is there but cannot be read (or is no file) is a failure, not "absent".
+Result<bool> ReadSettingTextStrictly(const std::string& name, std::string& value);
 // Writes report failure on standard error as well as in the result.
 Result<void> WriteSettingNumber(const std::string& name, std::int32_t value);
 Result<void> WriteSettingText(const std::string& name, const std::string& value);

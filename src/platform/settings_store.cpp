@@ -114,14 +114,22 @@ struct LoadedSettings {
     std::string unreadable;          // why a file that is there could not be read at all
 };
 
+// Whether Load says on standard error what it could not read; a caller that reports the
+// failure itself says it once, in its own words.
+enum class LoadReporting { Once, ToCaller };
+
 // The settings as they are now.
-LoadedSettings Load() {
+LoadedSettings Load(LoadReporting reporting = LoadReporting::Once) {
     LoadedSettings loaded;
     const std::string path = SettingsFilePath();
+    auto ReportOnce = [&](const std::string& file, const std::string& problem) {
+        if (reporting == LoadReporting::Once) platform::ReportOnce(file, problem);
+    };
     switch (PlaceOf(path)) {
     case SettingsPlace::Missing: return loaded;
     case SettingsPlace::NoFile:
         // Never opened: a pipe would hold the program until something wrote to it.
+        loaded.unreadable = "The settings file \"" + path + "\" is not a file.";
         ReportOnce(path, "is not a file; settings read as not set");
         return loaded;
     case SettingsPlace::File: break;
@@ -150,14 +158,15 @@ LoadedSettings Load() {
     return loaded;
 }
 
-std::optional<std::string> RawValue(const std::string& name) {
-    LoadedSettings loaded = Load();
+std::optional<std::string> ValueIn(const LoadedSettings& loaded, const std::string& name) {
     GError* raw = nullptr;
     GString value(g_key_file_get_string(loaded.file.get(), Group, name.c_str(), &raw));
     ErrorPtr error(raw);
     if (!value) return std::nullopt;
     return std::string(value.get());
 }
+
+std::optional<std::string> RawValue(const std::string& name) { return ValueIn(Load(), name); }
 
 Result<void> Write(const std::string& name, const std::function<void(GKeyFile*)>& set) {
     std::string path = SettingsFilePath();
@@ -214,6 +223,15 @@ bool ReadSettingNumber(const std::string& name, std::int32_t& value) {
 
 bool ReadSettingText(const std::string& name, std::string& value) {
     std::optional<std::string> text = RawValue(name);
+    if (!text || text->size() > TextLimit) return false;
+    value = *text;
+    return true;
+}
+
+Result<bool> ReadSettingTextStrictly(const std::string& name, std::string& value) {
+    const LoadedSettings loaded = Load(LoadReporting::ToCaller);
+    if (!loaded.unreadable.empty()) return Fail(loaded.unreadable);
+    std::optional<std::string> text = ValueIn(loaded, name);
     if (!text || text->size() > TextLimit) return false;
     value = *text;
     return true;

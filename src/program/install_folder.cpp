@@ -231,9 +231,10 @@ bool HoldsArt(const std::string& folder) {
     return !art.empty() && fs::is_directory(art, error);
 }
 
-std::string FindInstallFolder(const std::string& executablePath, ArtMirror mirror) {
-    std::string folder;
-    if (platform::ReadSettingText("InstallPath", folder) && !folder.empty()) return WithSlash(folder);
+namespace {
+
+// FindInstallFolder once "InstallPath" is known to be absent.
+std::string FindWithoutSetting(const std::string& executablePath, ArtMirror mirror) {
     const std::string::size_type slash = executablePath.rfind('/');
     const std::string executableFolder =
         slash == std::string::npos ? std::string("./") : executablePath.substr(0, slash + 1);
@@ -252,6 +253,22 @@ std::string FindInstallFolder(const std::string& executablePath, ArtMirror mirro
         return WithSlash(installed.string());
     }
     return user;
+}
+
+}  // namespace
+
+std::string FindInstallFolder(const std::string& executablePath, ArtMirror mirror) {
+    std::string folder;
+    if (platform::ReadSettingText("InstallPath", folder) && !folder.empty()) return WithSlash(folder);
+    return FindWithoutSetting(executablePath, mirror);
+}
+
+platform::Result<std::string> FindInstallFolderStrictly(const std::string& executablePath) {
+    std::string folder;
+    platform::Result<bool> set = platform::ReadSettingTextStrictly("InstallPath", folder);
+    if (!set) return platform::Fail(set.ErrorMessage());
+    if (set.Value() && !folder.empty()) return WithSlash(folder);
+    return FindWithoutSetting(executablePath, ArtMirror::Refresh);
 }
 
 std::string InstallPath(const std::string& relative) {

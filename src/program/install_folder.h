@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/result.h"
+
 namespace program {
 
 // Whether the per-user mirror is brought up to date with the installed art on the way.
@@ -23,6 +25,10 @@ enum class ArtMirror { Refresh, LeaveAsIs };
 // folder.
 // Always ends with "/".
 std::string FindInstallFolder(const std::string& executablePath, ArtMirror mirror = ArtMirror::Refresh);
+// As FindInstallFolder, for a tool that writes into the folder: a settings file that is there
+// but cannot be read is a failure, since the "InstallPath" it may hold is unknown and any
+// other folder could be the wrong one.
+platform::Result<std::string> FindInstallFolderStrictly(const std::string& executablePath);
 
 // Whether `folder` holds the program's art folder "GameArt" (in any ASCII case).
 bool HoldsArt(const std::string& folder);

@@ -7,13 +7,12 @@
 # beside them; anything left as before was reported (a message, or exit 1 with a reason);
 # and the next run without faults succeeds.
 # Usage: failure_points.sh FAULT_DRIVER FAULT_LIBRARY QUILLORY_PACK [OPERATIONS]
-# OPERATIONS: any of save export wallpaper setting index pack install (default: all but
-# install: a failed install still leaves its staging folder, and a group half replaced, behind).
+# OPERATIONS: any of save export wallpaper setting index pack install (default: all).
 set -u
 driver=$1
 library=$2
 pack_tool=$3
-operations=${4:-save export wallpaper setting index pack}
+operations=${4:-save export wallpaper setting index pack install}
 for needed in "$driver" "$library" "$pack_tool"; do
   [ -e "$needed" ] || { echo "missing $needed: build it first" >&2; exit 1; }
 done

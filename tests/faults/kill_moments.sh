@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # kill -9 at random moments (fixed seed): a real quillory-render writing over its output, a
-# real quillory-pack index replacing a TAGS folder, and the program's project save (run by the
+# real quillory-pack index replacing a TAGS folder, a real quillory-pack install replacing a
+# frame group, and the program's project save (run by the
 # headless driver), each killed at 50 moments spread over the time a whole run takes. After
 # every kill: the output is the old picture or the new one; the project file is the old or
-# the new one, 29012 bytes, and opens; TAGS is the old index or the new one, complete; and
+# the new one, 29012 bytes, and opens; TAGS is the old index or the new one, complete; each
+# art folder of an installed frame group is the old group or the new one, and the group as a
+# whole is once the next install has run; and
 # the next run finishes the work and leaves nothing of the killed ones (no folder beside
 # TAGS, no temporary file beside a project or picture).
 # Usage: kill_moments.sh FAULT_DRIVER QUILLORY_PACK QUILLORY_RENDER [MOMENTS]
@@ -114,9 +117,57 @@ for ((i = 0; i < moments; i++)); do
     fail "index kill $i: left beside TAGS after the next run: $(ls -A "$group" | tr '\n' ' ')"
 done
 
+# ----- quillory-pack install -----
+# A frame pack of one frame replaced by one of three. A kill between the exchanges of a
+# group's four art folders leaves the group partly new; the next install, even one that
+# installs nothing, finishes it from the killed run's journal.
+installed=$work/installed
+mkdir -p "$work/install-config/quillory" "$work/bin" "$work/home" "$installed"
+cp "$pack_tool" "$work/bin/quillory-pack"
+printf '[Quillory]\nInstallPath=%s/\n' "$installed" >"$work/install-config/quillory/settings.ini"
+frame_pack() {  # frame_pack FOLDER FRAME...
+  local folder=$1 art
+  shift
+  for art in 8X10 10X8 4X6 6X4; do
+    mkdir -p "$folder/$art/Oak"
+    "$pack_tool" create "$folder/$art/Oak/frame.pak" "$@" >/dev/null || fail "frame pack $folder"
+  done
+  "$driver" tag "$folder/6X4/Oak/tag.bmp" || fail "tag picture"
+}
+mkdir -p "$work/small-art" && "$driver" frames "$work/small-art" || fail "small frame art"
+frame_pack "$work/old-pack" "$work/small-art/Frame1.png"
+frame_pack "$work/new-pack" "$work/small-art"/Frame{1,2,3}.png
+# env execs the tool, so that the kill reaches it.
+install_pack=(env XDG_CONFIG_HOME="$work/install-config" HOME="$work/home" "$work/bin/quillory-pack" install --replace)
+install_pack() { "${install_pack[@]}" "$@"; }
+install_pack "$work/old-pack" >/dev/null 2>&1 || fail "first install"
+cp -a "$installed" "$work/old-installed"
+span_of install_pack "$work/new-pack"
+install_span=$span
+cp -a "$installed" "$work/new-installed"
+arts="8X10 10X8 4X6 6X4"
+for ((i = 0; i < moments; i++)); do
+  rm -rf "$installed" && cp -a "$work/old-installed" "$installed"
+  kill_at_random "${install_pack[@]}" "$work/new-pack"
+  for art in $arts; do
+    diff -r "$installed/$art/Oak" "$work/old-installed/$art/Oak" >/dev/null ||
+      diff -r "$installed/$art/Oak" "$work/new-installed/$art/Oak" >/dev/null ||
+      fail "install kill $i: $art/Oak is neither the old group nor the new one"
+  done
+  # An install that installs nothing finishes or removes what the killed one left.
+  install_pack "$work/no-such-pack" >/dev/null 2>&1
+  [ "$(ls -A "$installed" | tr '\n' ' ')" = "10X8 4X6 6X4 8X10 " ] ||
+    fail "install kill $i: left in the install folder: $(ls -A "$installed" | tr '\n' ' ')"
+  if ! diff -r "$installed" "$work/old-installed" >/dev/null && ! diff -r "$installed" "$work/new-installed" >/dev/null; then
+    fail "install kill $i: the group is neither wholly the old one nor wholly the new one"
+  fi
+  install_pack "$work/new-pack" >/dev/null 2>&1 || fail "install kill $i: the next install failed"
+  diff -r "$installed" "$work/new-installed" >/dev/null || fail "install kill $i: the next install did not install"
+done
+
 echo "killed at $moments moments each, within: project save ${save_span} ms, quillory-render ${render_span} ms," \
-  "quillory-pack index ${index_span} ms; temporary files left by killed writes (removed by the next): save" \
-  "$save_left, render $render_left"
+  "quillory-pack index ${index_span} ms, quillory-pack install ${install_span} ms; temporary files left by" \
+  "killed writes (removed by the next): save $save_left, render $render_left"
 [ "$failures" = 0 ] && echo "every project, picture and index was the old one or the new one" && exit 0
 echo "$failures problems" >&2
 exit 1

@@ -49,33 +49,88 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// Opens the packs in the order given, so the last one is the newest in the chain. A refused
-// pack is reported and left out, as the program leaves it out.
-void OpenPacks(Arguments::const_iterator first, Arguments::const_iterator last) {
-    for (auto pack = first; pack != last; ++pack) {
-        if (!archive::OpenPackArchiveFile(*pack)) Fail(archive::LastArchiveError());
+// `path` as it is best shown in a message: repeated and trailing separators and "." parts
+// gone ("a//b/./c/" is "a/b/c").
+std::string Shown(const std::string& path) {
+    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (!shown.empty() && shown.back() != '/') shown += '/';
+        shown += part;
     }
+    if (shown.empty()) return path.empty() ? path : ".";
+    return shown;
+}
+
+// Why the pack at `path` did not open, after its name and in plain words first: what the
+// path is when it is no pack at all, the reader's reason (without the path it names again)
+// after that.
+std::string PackOpenReason(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "is a folder, not a frame pack";
+    if (!S_ISREG(info.st_mode)) return "is not a file, so not a frame pack";
+    std::string reason = archive::LastArchiveError();
+    const std::string refused = "pack archive " + path + " is refused: ";
+    const std::string unopened = "pack archive " + path + " cannot be opened: ";
+    if (reason.compare(0, refused.size(), refused) == 0)
+        return "is not a frame pack: " + reason.erase(0, refused.size());
+    if (reason.compare(0, unopened.size(), unopened) == 0) return "cannot be read: " + reason.erase(0, unopened.size());
+    return "is not a frame pack: " + reason;
+}
+
+std::string PackOpenFailure(const std::string& path) { return Shown(path) + " " + PackOpenReason(path); }
+
+// Opens the packs in the order given, so the last one is the newest in the chain. A refused
+// pack is reported and left out, as the program leaves it out; how many opened.
+int OpenPacks(Arguments::const_iterator first, Arguments::const_iterator last) {
+    int opened = 0;
+    for (auto pack = first; pack != last; ++pack) {
+        if (archive::OpenPackArchiveFile(*pack)) {
+            ++opened;
+        } else {
+            Fail(PackOpenFailure(*pack));
+        }
+    }
+    return opened;
+}
+
+// The entry `name` from the packs given, open; once the reasons a pack did not open are said,
+// nothing more is, unless other packs opened and none of them holds the entry.
+std::optional<archive::PackStream> OpenEntryOfPacks(const std::string& name, Arguments::const_iterator first,
+                                                    Arguments::const_iterator last) {
+    const int opened = OpenPacks(first, last);
+    if (opened == 0) return std::nullopt;
+    archive::PackStream stream = archive::OpenPackEntry(name);
+    if (stream.IsOpen()) return stream;
+    Fail(opened < last - first ? "none of the packs that opened holds " + name : archive::LastArchiveError());
+    archive::CloseAllPackArchives();
+    return std::nullopt;
 }
 
 int List(const Arguments& arguments) {
     if (arguments.size() != 1) return 2;
-    if (!archive::OpenPackArchiveFile(arguments[0])) return Fail(archive::LastArchiveError());
+    if (!archive::OpenPackArchiveFile(arguments[0])) return Fail(PackOpenFailure(arguments[0]));
     archive::ListArchiveNames();
     const archive::EntryNameTable& names = archive::EntryNameList();
     for (int row = 0; row < names.count; ++row) std::printf("%s\n", names.Row(row));
     std::uint32_t total = archive::OpenArchiveChain().newest->entryCount;
     if (total > static_cast<std::uint32_t>(names.count)) {
         std::fprintf(stderr, "quillory-pack: %s holds %u entries; the program lists only these first %d\n",
-                     arguments[0].c_str(), total, names.count);
+                     Shown(arguments[0]).c_str(), total, names.count);
     }
     archive::CloseAllPackArchives();
     return 0;
 }
 
 int Extract(const Arguments& arguments) {
-    OpenPacks(arguments.begin() + 1, arguments.end());
-    archive::PackStream stream = archive::OpenPackEntry(arguments[0]);
-    if (!stream.IsOpen()) return Fail(archive::LastArchiveError());
+    std::optional<archive::PackStream> opened = OpenEntryOfPacks(arguments[0], arguments.begin() + 1, arguments.end());
+    if (!opened) return 1;
+    archive::PackStream& stream = *opened;
     Bytes bytes(stream.Size());
     std::size_t delivered = stream.Read(bytes.data(), bytes.size());
     stream.Close();
@@ -87,17 +142,34 @@ int Extract(const Arguments& arguments) {
     return 0;
 }
 
+// image writes PNG: an output whose extension names another picture type would hold what it
+// does not say.
+std::optional<std::string> OutputNameRefusal(const std::string& out) {
+    static constexpr const char* OtherTypes[] = {".jpg", ".jpeg", ".jpe",  ".jfif", ".bmp", ".dib",
+                                                 ".gif", ".tif",  ".tiff", ".webp", ".ico"};
+    std::string extension = std::filesystem::path(out).extension().string();
+    for (char& c : extension) c = platform::AsciiLower(c);
+    for (const char* other : OtherTypes) {
+        if (extension == other) {
+            return "image writes a PNG picture, and " + Shown(out) + " names another type; name it .png";
+        }
+    }
+    return std::nullopt;
+}
+
 int DecodeImage(const Arguments& arguments) {
     const std::string& out = arguments.back();
+    if (std::optional<std::string> refusal = OutputNameRefusal(out)) return Fail(*refusal);
     for (auto pack = arguments.begin() + 1; pack != arguments.end() - 1; ++pack) {
         if (platform::IsSameFile(out, *pack))
-            return Fail(out + " is the pack " + *pack + "; choose another output file");
+            return Fail(Shown(out) + " is the pack " + Shown(*pack) + "; choose another output file");
     }
-    OpenPacks(arguments.begin() + 1, arguments.end() - 1);
     // Read as the program's extraction reads it, but an entry whose data ends early is the
     // archive's fault, said as such, rather than a picture that does not decode.
-    archive::PackStream stream = archive::OpenPackEntry(arguments[0]);
-    if (!stream.IsOpen()) return Fail(archive::LastArchiveError());
+    std::optional<archive::PackStream> opened =
+        OpenEntryOfPacks(arguments[0], arguments.begin() + 1, arguments.end() - 1);
+    if (!opened) return 1;
+    archive::PackStream& stream = *opened;
     Bytes bytes(stream.Size());
     const std::size_t delivered = stream.Read(bytes.data(), bytes.size());
     stream.Close();
@@ -109,8 +181,9 @@ int DecodeImage(const Arguments& arguments) {
                         ? arguments[0] + " leaves no picture once its last column is dropped"
                         : archive::LastArchiveError());
     auto saved = imaging::SaveImage(image, out, imaging::FindEncoder("image/png"), std::nullopt);
-    if (!saved) return Fail("cannot write " + out + ": " + saved.ErrorMessage());
-    std::printf("%s: %d x %d\n", out.c_str(), image.Width(), image.Height());
+    // The encoder's reason names the file already.
+    if (!saved) return Fail(saved.ErrorMessage());
+    std::printf("%s: %d x %d\n", Shown(out).c_str(), image.Width(), image.Height());
     return 0;
 }
 
@@ -175,7 +248,12 @@ int WriteZip(const std::string& pack, const std::string& shownName, const std::v
         entries.push_back({file.entryName, file.bytes, pack_writer::EntryCompression::DeflateWhereSmaller, modified});
     }
     const pack_writer::PackWriteResult written = pack_writer::WritePack(pack, entries);
-    return written.Ok() ? 0 : Fail("cannot write " + shownName + " (" + written.failure + ")");
+    if (written.Ok()) return 0;
+    // The temporary name means nothing to the user: the pack asked for is named instead.
+    std::string reason = written.failure;
+    const std::string temporary = "cannot write " + pack + ": ";
+    if (reason.compare(0, temporary.size(), temporary) == 0) reason.erase(0, temporary.size());
+    return Fail("cannot write " + Shown(shownName) + ": " + reason);
 }
 
 // Reads the new pack back with the program's reader: every entry must come back as its file.
@@ -211,6 +289,10 @@ int Create(const Arguments& arguments) {
         if (!fresh) return Fail(file.path + " and " + other->second + " would be one entry to the reader");
         files.push_back(std::move(file));
     }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(pack).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        return Fail("cannot write " + Shown(pack) + ": there is no folder " + Shown(folder.string()));
     // Written and read back under a temporary name beside the pack, then renamed over it, so a
     // failure leaves any earlier pack as it was.
     const std::string temporary = platform::ReplacementPath(pack);
@@ -222,7 +304,7 @@ int Create(const Arguments& arguments) {
     }
     if (platform::Result<void> committed = platform::CommitReplacement(temporary, pack); !committed) {
         platform::DiscardReplacement(temporary);
-        return Fail("cannot write " + pack + ": " + committed.ErrorMessage());
+        return Fail(committed.ErrorMessage());  // it names the pack
     }
     return 0;
 }
@@ -263,8 +345,12 @@ using NamesByKey = std::map<std::string, std::string>;
 NamesByKey CheckPack(Checker& checker, const std::string& art, const std::string& group) {
     std::string where = art + "/" + group + "/frame.pak";
     NamesByKey keys;
-    if (!archive::OpenPackArchiveFile((checker.root / art / group / "frame.pak").string())) {
-        checker.Problem(where + ": " + archive::LastArchiveError());
+    const std::string path = (checker.root / art / group / "frame.pak").string();
+    if (!archive::OpenPackArchiveFile(path)) {
+        std::error_code error;
+        checker.Problem(std::filesystem::exists(std::filesystem::symlink_status(path, error))
+                            ? where + " " + PackOpenReason(path)
+                            : where + ": missing");
         return keys;
     }
     archive::ListArchiveNames();
@@ -320,16 +406,42 @@ void CheckGroup(Checker& checker, const std::string& group) {
     }
 }
 
+// The nearest folder above `folder` that holds an art folder, or "".
+std::string EnclosingInstallFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path start = std::filesystem::weakly_canonical(folder, error);
+    if (error) return {};
+    for (std::filesystem::path above = start.parent_path(); !above.empty(); above = above.parent_path()) {
+        for (const char* art : ArtFolders) {
+            if (std::filesystem::is_directory(above / art, error)) return above.string();
+        }
+        if (above == above.root_path()) break;
+    }
+    return {};
+}
+
 int Check(const Arguments& arguments) {
     if (arguments.size() != 1) return 2;
     Checker checker{arguments[0]};
+    std::error_code error;
+    if (!std::filesystem::is_directory(checker.root, error)) {
+        return Fail(Shown(arguments[0]) +
+                    (std::filesystem::exists(checker.root, error) ? " is not a folder" : " does not exist"));
+    }
+    if (std::none_of(std::begin(ArtFolders), std::end(ArtFolders),
+                     [&](const char* art) { return std::filesystem::is_directory(checker.root / art); })) {
+        const std::string enclosing = EnclosingInstallFolder(checker.root);
+        return Fail(Shown(arguments[0]) + " is not an install folder (it holds none of the art folders 8X10, 10X8, " +
+                    "4X6 and 6X4)" +
+                    (enclosing.empty() ? std::string()
+                                       : "; it lies inside the install folder " + enclosing + ": check " + enclosing));
+    }
     for (const char* art : ArtFolders) {
         if (!std::filesystem::is_directory(checker.root / art))
             checker.Problem(std::string(art) + ": missing art folder");
     }
     // The groups are the catalogue folder's entries, as the program lists them.
     std::vector<std::string> groups;
-    std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(checker.root / CatalogueFolder, error)) {
         std::string name = entry.path().filename().string();
         if (name.empty() || name[0] == '.') continue;
@@ -374,9 +486,23 @@ int Index(const Arguments& arguments) {
     }
     if (folders.size() != 2) return 2;
     const std::string& group = folders[1];
-    std::string installFolder = folders[0];
+    std::string installFolder = Shown(folders[0]);
     if (installFolder.empty() || installFolder.back() != '/') installFolder += '/';
     program::Settings().installFolder = installFolder;
+    // The group's pack is tried first, so that a wrong folder or group is said in plain words
+    // and under a plain path (the index's own reasons name it as the program joins it).
+    const bool plainGroup = !group.empty() && group != "." && group != ".." && group.find('/') == std::string::npos;
+    if (plainGroup) {
+        const std::string catalogue = installFolder + std::string(catalogue::CatalogueFolder);
+        const std::string pack = catalogue + "/" + group + "/frame.pak";
+        std::error_code error;
+        if (!std::filesystem::is_directory(catalogue, error))
+            return Fail(Shown(folders[0]) + " is not an install folder: it has no art folder 6X4");
+        if (!std::filesystem::exists(std::filesystem::symlink_status(pack, error)))
+            return Fail("there is no frame group \"" + group + "\" in " + Shown(folders[0]) + " (no " + pack + ")");
+        if (!archive::OpenPackArchiveFile(pack)) return Fail(PackOpenFailure(pack));
+        archive::CloseAllPackArchives();
+    }
 
     // Every frame decodes into fresh buffers of several megabytes. Served from the heap and
     // kept there, they are reused from frame to frame instead of being mapped, faulted in
@@ -420,7 +546,8 @@ const Command Commands[] = {
      Extract, 2},
     {"image", "image NAME PACK... OUT.png",
      "Decodes the entry NAME from the PACKs exactly as the program does (one column narrower than\n"
-     "the stored picture) and writes it to OUT.png. Exit 1 when it is not found or not an image.\n",
+     "the stored picture) and writes it to OUT.png as a PNG (a name ending in another picture\n"
+     "type's extension, .jpg say, is refused). Exit 1 when it is not found or not an image.\n",
      DecodeImage, 3},
     {"create", "create PACK FILE...",
      "Writes PACK holding the FILEs under their base names: deflated, or stored where deflate does\n"

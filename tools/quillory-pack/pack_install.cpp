@@ -1,16 +1,23 @@
 #include "pack_install.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 #include "catalogue/frame_groups.h"
 #include "platform/files.h"
@@ -67,12 +74,33 @@ std::optional<std::string> NameProblem(const std::string& name, bool isFolder) {
     return std::nullopt;
 }
 
-// The staging folder, removed with everything in it when it goes out of scope.
+std::string GroupList(const std::set<std::string>& groups) {
+    std::string list;
+    for (const std::string& group : groups) list += (list.empty() ? "\"" : ", \"") + group + "\"";
+    return list;
+}
+
+// Removes a folder of ours; one failed attempt (a passing fault) is tried again.
+std::error_code RemoveFolder(const fs::path& folder) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        error.clear();
+        fs::remove_all(folder, error);
+        if (!error) break;
+    }
+    return error;
+}
+
+// The staging folder, removed with everything in it when it goes out of scope (unless its
+// path is cleared first).
 struct StagingFolder {
     fs::path path;
     ~StagingFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
+        if (path.empty()) return;
+        if (std::error_code failed = RemoveFolder(path)) {
+            std::fprintf(stderr, "quillory-pack: cannot remove %s (%s); the next install removes it\n", path.c_str(),
+                         failed.message().c_str());
+        }
     }
 };
 
@@ -121,6 +149,19 @@ std::optional<std::string> StageZipPack(const fs::path& pack, const fs::path& st
     }
     std::optional<std::string> problem;
     const zip_int64_t count = zip_get_num_entries(zip, 0);
+    // A group's own frame.pak (frame pictures at its top) is the likeliest wrong ZIP file.
+    bool art = false;
+    for (zip_int64_t index = 0; index < count && !art; ++index) {
+        const char* raw = zip_get_name(zip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+        const std::string name = raw != nullptr ? raw : "";
+        art = IsArtFolder(name.substr(0, name.find('/')));
+    }
+    if (!art) {
+        zip_discard(zip);
+        return std::string(
+            "it is a ZIP file, but not a frame pack: it holds none of the art folders 8X10, 10X8, 4X6 "
+            "and 6X4 (a group's frame.pak goes in one of them, as ART/GROUP/frame.pak)");
+    }
     for (zip_int64_t index = 0; index < count && !problem; ++index) {
         const auto entry = static_cast<zip_uint64_t>(index);
         const char* raw = zip_get_name(zip, entry, ZIP_FL_ENC_GUESS);
@@ -151,7 +192,8 @@ std::optional<std::string> StageZipPack(const fs::path& pack, const fs::path& st
             zip_int64_t got = 0;
             while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) out.write(buffer, got);
             if (got < 0) problem = "cannot unpack " + name + ": " + zip_file_strerror(file);
-            if (!out.flush()) problem = "cannot unpack " + name + ": the disk refused the write";
+            out.close();
+            if (!out) problem = "cannot unpack " + name + ": the disk refused the write";
         }
         if (file != nullptr) zip_fclose(file);
     }
@@ -170,67 +212,219 @@ std::set<std::string> GroupsIn(const fs::path& folder) {
     return groups;
 }
 
-// Moves every staged group folder into the install folder, an installed one aside first
-// (into the staging folder, which goes afterwards). On a failure every move made is undone.
-std::optional<std::string> MoveIntoPlace(const fs::path& stage, const fs::path& install) {
-    struct Move {
-        fs::path from, to;
-    };
-    std::vector<Move> done;
-    auto move = [&](const fs::path& from, const fs::path& to) {
+// ----- Putting groups in place -----
+//
+// A group is installed as one folder per art folder, each built complete in the staging
+// folder (the 6X4 one with its index) and then exchanged with the installed one in a single
+// rename, the 6X4 folder last, since it is the one that makes the group listed. A fault
+// between two exchanges undoes those made. Against a kill between two, the staging folder
+// holds a journal, written before the first exchange: each new folder's art folder, group and
+// identity (device and inode, which a rename keeps). The next install finds the staging
+// folder of the killed run, puts in place every new folder not yet installed, and removes it.
+
+constexpr std::string_view StagingPrefix = ".quillory-pack-install-";
+constexpr const char* JournalName = ".journal";
+
+struct FolderMove {
+    std::string art, group;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+bool IsFolder(const fs::path& path, dev_t device, ino_t inode) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_dev == device &&
+           status.st_ino == inode;
+}
+
+// Puts `from` in the place of `to`: exchanged with what stands there (which lands at `from`),
+// or renamed when nothing does.
+std::error_code Exchange(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return {};
+    if (errno == ENOENT && ::access(from.c_str(), F_OK) == 0) {
         std::error_code error;
         fs::create_directories(to.parent_path(), error);
-        if (!error) fs::rename(from, to, error);
-        if (!error) done.push_back({from, to});
-        return error;
-    };
-    for (const char* art : ArtFolders) {
-        // Listed first: the folder's entries move away as they are handled.
-        std::error_code error;
-        std::vector<fs::path> groups;
-        for (const auto& entry : fs::directory_iterator(stage / art, error)) groups.push_back(entry.path());
-        for (const fs::path& group : groups) {
-            const fs::path target = install / art / group.filename();
-            std::error_code present;
-            std::error_code failed;
-            if (fs::exists(fs::symlink_status(target, present))) {
-                failed = move(target, stage / ".replaced" / art / group.filename());
-            }
-            if (!failed) failed = move(group, target);
-            if (failed) {
-                for (auto undo = done.rbegin(); undo != done.rend(); ++undo) fs::rename(undo->to, undo->from, error);
-                return "cannot move " + group.filename().string() + " into " + (install / art).string() + ": " +
-                       failed.message();
+        if (error) return error;
+        if (::rename(from.c_str(), to.c_str()) == 0) return {};
+    }
+    return {errno, std::generic_category()};
+}
+
+std::string JournalText(const std::vector<FolderMove>& moves) {
+    std::string text;
+    for (const FolderMove& move : moves) {
+        text += move.art + "\t" + move.group + "\t" + std::to_string(move.device) + "\t" + std::to_string(move.inode) +
+                "\n";
+    }
+    return text;
+}
+
+// The journal's moves; none when there is no journal (the run was killed before its first
+// exchange), and nothing at all when it is there but cannot be read.
+std::optional<std::vector<FolderMove>> ReadJournal(const fs::path& file) {
+    std::vector<FolderMove> moves;
+    if (::access(file.c_str(), F_OK) != 0 && errno == ENOENT) return moves;
+    platform::Result<platform::Bytes> bytes = platform::ReadWholeFile(file.string());
+    if (!bytes) return std::nullopt;
+    std::istringstream lines(std::string(bytes.Value().begin(), bytes.Value().end()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        FolderMove move;
+        std::uint64_t device = 0, inode = 0;
+        if (std::getline(fields, move.art, '\t') && std::getline(fields, move.group, '\t') &&
+            fields >> device >> inode && IsArtFolder(move.art) &&
+            !NameProblem(move.art + "/" + move.group + "/", true)) {
+            move.device = static_cast<dev_t>(device);
+            move.inode = static_cast<ino_t>(inode);
+            moves.push_back(move);
+        }
+    }
+    return moves;
+}
+
+// The exchanges of the staged group folders, the 6X4 ones last; each is undone on a failure.
+std::optional<std::string> SwapIntoPlace(const fs::path& stage, const fs::path& install,
+                                         const std::set<std::string>& groups) {
+    std::vector<FolderMove> moves;
+    for (const char* art : {"8X10", "10X8", "4X6", "6X4"}) {
+        for (const std::string& group : groups) {
+            struct stat status {};
+            if (::lstat((stage / art / group).c_str(), &status) != 0) continue;
+            moves.push_back({art, group, status.st_dev, status.st_ino});
+        }
+    }
+    const std::string journal = JournalText(moves);
+    platform::Result<void> noted =
+        platform::WriteFileReplacing((stage / JournalName).string(), platform::Bytes(journal.begin(), journal.end()));
+    if (!noted) return noted.ErrorMessage();
+    for (std::size_t done = 0; done < moves.size(); ++done) {
+        const FolderMove& move = moves[done];
+        const std::error_code failed = Exchange(stage / move.art / move.group, install / move.art / move.group);
+        if (!failed) continue;
+        std::string reason =
+            "cannot put " + move.art + "/" + move.group + " in place in " + install.string() + ": " + failed.message();
+        for (std::size_t undo = done; undo-- > 0;) {
+            const FolderMove& back = moves[undo];
+            if (Exchange(install / back.art / back.group, stage / back.art / back.group)) {
+                // Left for the next install, which finishes what the journal names.
+                return reason + "; the group is left partly installed, and the next install finishes it";
             }
         }
+        std::error_code ignored;
+        fs::remove(stage / JournalName, ignored);
+        return reason;
     }
     return std::nullopt;
 }
 
+// Finishes or removes what installs that were killed (or failed past undoing) left in the
+// install folder: staging folders of processes that are gone.
+void RecoverStagingFolders(const fs::path& install) {
+    std::error_code error;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(install, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, StagingPrefix.size(), StagingPrefix) != 0) continue;
+        const std::string process = name.substr(StagingPrefix.size());
+        if (process.empty() || process.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long id = std::strtol(process.c_str(), nullptr, 10);
+        if (id != ::getpid() && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM)) continue;
+        left.push_back(entry.path());
+    }
+    for (const fs::path& stage : left) {
+        std::set<std::string> finished;
+        const std::optional<std::vector<FolderMove>> journal = ReadJournal(stage / JournalName);
+        bool complete = journal.has_value();
+        for (const FolderMove& move : journal.value_or(std::vector<FolderMove>())) {
+            const fs::path target = install / move.art / move.group;
+            if (IsFolder(target, move.device, move.inode)) continue;
+            const fs::path staged = stage / move.art / move.group;
+            if (IsFolder(staged, move.device, move.inode) && !Exchange(staged, target)) {
+                finished.insert(move.group);
+            } else {
+                complete = false;
+            }
+        }
+        if (!complete) {
+            std::fprintf(stderr,
+                         "quillory-pack: an earlier install left %s, which cannot be finished; it is left as it is\n",
+                         stage.c_str());
+            continue;
+        }
+        if (!finished.empty()) {
+            std::printf("finished an earlier install of the frame group %s into %s\n", GroupList(finished).c_str(),
+                        install.c_str());
+        }
+        fs::remove(stage / JournalName, error);
+        if (std::error_code failed = RemoveFolder(stage)) {
+            std::fprintf(stderr, "quillory-pack: cannot remove %s, left by an earlier install: %s\n", stage.c_str(),
+                         failed.message().c_str());
+        }
+    }
+}
+
+// `path` as it is best shown in a message: repeated and trailing separators and "." parts gone.
+std::string Shown(const std::string& path) {
+    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (!shown.empty() && shown.back() != '/') shown += '/';
+        shown += part;
+    }
+    if (shown.empty()) return path.empty() ? path : ".";
+    return shown;
+}
+
 int Refuse(const std::string& pack, const std::string& reason) {
-    std::fprintf(stderr, "quillory-pack: %s is not installed: %s\n", pack.c_str(), reason.c_str());
+    std::fprintf(stderr, "quillory-pack: %s is not installed: %s\n", Shown(pack).c_str(), reason.c_str());
     return 1;
 }
 
-std::string GroupList(const std::set<std::string>& groups) {
-    std::string list;
-    for (const std::string& group : groups) list += (list.empty() ? "\"" : ", \"") + group + "\"";
-    return list;
+// Builds the index of every staged group in its staging folder, as the program would build it
+// on the group's first opening, so that the group goes into place with it.
+std::optional<std::string> IndexStagedGroups(const fs::path& stage, const std::set<std::string>& groups) {
+    std::string& installFolder = program::Settings().installFolder;
+    const std::string kept = std::exchange(installFolder, stage.string() + "/");
+    std::optional<std::string> problem;
+    for (const std::string& group : groups) {
+        platform::Result<catalogue::IndexSummary> built = catalogue::RebuildFrameIndex(group, {});
+        if (!built) {
+            problem = "the frame index of \"" + group + "\" cannot be built: " + built.ErrorMessage();
+            break;
+        }
+        std::printf("%s: %d frames, %d thumbnails in its index\n", group.c_str(), built.Value().frames,
+                    built.Value().filesWritten);
+    }
+    installFolder = kept;
+    return problem;
 }
 
 int InstallPack(const std::string& pack, const fs::path& install, bool replace, const CheckInstallFolder& check) {
     std::error_code error;
     const fs::file_status kind = fs::status(pack, error);
     if (!fs::exists(kind)) return Refuse(pack, "there is no such file or folder");
-    StagingFolder stage{install / (".quillory-pack-install-" + std::to_string(::getpid()))};
-    fs::remove_all(stage.path, error);
-    fs::create_directories(stage.path, error);
-    if (error) return Refuse(pack, "cannot make " + stage.path.string() + ": " + error.message());
+    const fs::path stagePath = install / (std::string(StagingPrefix) + std::to_string(::getpid()));
+    if (std::error_code failed = RemoveFolder(stagePath)) {
+        return Refuse(pack, "cannot remove the old " + stagePath.string() + ": " + failed.message());
+    }
+    fs::create_directories(stagePath, error);
+    if (error) return Refuse(pack, "cannot make " + stagePath.string() + ": " + error.message());
+    StagingFolder stage{stagePath};
     std::optional<std::string> problem = fs::is_directory(kind) ? StageFolderPack(pack, stage.path)
                                          : fs::is_regular_file(kind)
                                              ? StageZipPack(pack, stage.path)
                                              : std::optional<std::string>("it is neither a folder nor a ZIP file");
     if (problem) return Refuse(pack, *problem);
+    if (std::none_of(std::begin(ArtFolders), std::end(ArtFolders),
+                     [&](const char* art) { return fs::is_directory(stage.path / art, error); })) {
+        return Refuse(pack, std::string(fs::is_directory(kind) ? "it is a folder, but" : "it is a ZIP file, but") +
+                                " not a frame pack: it holds none of the art folders 8X10, 10X8, 4X6 and 6X4");
+    }
     if (check(stage.path.string()) != 0) return Refuse(pack, "it fails the check (the problems are listed above)");
     const std::set<std::string> groups = GroupsIn(stage.path);
     if (!replace) {
@@ -245,22 +439,23 @@ int InstallPack(const std::string& pack, const fs::path& install, bool replace, 
                                     install.string() + " (give --replace to replace it)");
         }
     }
-    if (std::optional<std::string> failed = MoveIntoPlace(stage.path, install)) return Refuse(pack, *failed);
-    std::printf("%s: installed the frame group %s into %s\n", pack.c_str(), GroupList(groups).c_str(), install.c_str());
-
-    // The index of each group, as the program would build it on the group's first opening.
-    int status = 0;
-    for (const std::string& group : groups) {
-        platform::Result<catalogue::IndexSummary> built = catalogue::RebuildFrameIndex(group, {});
-        if (!built) {
-            std::fprintf(stderr, "quillory-pack: %s\n", built.ErrorMessage().c_str());
-            status = 1;
-            continue;
-        }
-        std::printf("%s: %d frames, %d thumbnails written to %s\n", group.c_str(), built.Value().frames,
-                    built.Value().filesWritten, catalogue::IndexFolderPath(group).c_str());
+    if (std::optional<std::string> failed = IndexStagedGroups(stage.path, groups)) return Refuse(pack, *failed);
+    if (std::optional<std::string> failed = SwapIntoPlace(stage.path, install, groups)) {
+        // A journal left behind names a group partly in place: the staging folder stays for
+        // the next install to finish.
+        if (fs::exists(stage.path / JournalName, error)) stage.path.clear();
+        return Refuse(pack, *failed);
     }
-    return status;
+    fs::remove(stage.path / JournalName, error);
+    // The replaced groups are in the staging folder now; it goes with them.
+    if (std::error_code failed = RemoveFolder(stage.path)) {
+        std::fprintf(stderr, "quillory-pack: cannot remove %s (%s); the next install removes it\n", stage.path.c_str(),
+                     failed.message().c_str());
+    }
+    stage.path.clear();
+    std::printf("%s: installed the frame group %s into %s\n", Shown(pack).c_str(), GroupList(groups).c_str(),
+                install.c_str());
+    return 0;
 }
 
 }  // namespace
@@ -279,9 +474,16 @@ int InstallPacks(const std::vector<std::string>& arguments, const CheckInstallFo
         }
     }
     if (packs.empty()) return 2;
-    std::string folder = program::FindInstallFolder(platform::ExecutablePath());
+    platform::Result<std::string> found = program::FindInstallFolderStrictly(platform::ExecutablePath());
+    if (!found) {
+        std::fprintf(stderr, "quillory-pack: nothing is installed: the install folder is not known. %s\n",
+                     found.ErrorMessage().c_str());
+        return 1;
+    }
+    std::string folder = found.Value();
     program::Settings().installFolder = folder;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    RecoverStagingFolders(folder);
     int status = 0;
     for (const std::string& pack : packs) {
         if (InstallPack(pack, folder, replace, check) != 0) status = 1;

@@ -45,7 +45,8 @@ constexpr const char* Help =
     "The project is read and checked as the program reopens it (a damaged file is refused),\n"
     "its photo is decoded and mirrored as saved, and the frame art of the project's print\n"
     "format is read from the install folder's frame packs. No setting and no other file is\n"
-    "written.\n"
+    "written. OUTPUT is a JPEG, or a BMP with the wallpaper profile; a name ending in another\n"
+    "picture type's extension (out.png for a JPEG, say) is refused.\n"
     "\n"
     "  --install-folder DIR  where the frame packs are (DIR/<art folder>/<group>/frame.pak);\n"
     "                        default: the program's (the \"InstallPath\" setting, else this\n"
@@ -119,8 +120,10 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
         }
     }
     if (files.size() != 2) return UsageError("expected a project file and an output file");
-    options.project = files[0];
-    options.output = files[1];
+    // Read and written under their plain names, so that every message shows those. An output
+    // that ends in a separator keeps it, and is refused as the folder it names.
+    options.project = render_options::ShownPath(files[0]);
+    options.output = files[1].empty() || files[1].back() == '/' ? files[1] : render_options::ShownPath(files[1]);
     return std::nullopt;
 }
 
@@ -149,8 +152,8 @@ std::optional<std::string> OutputThatIsAnInput(const Options& options, const mod
     }
     for (const auto& [what, path] : inputs) {
         if (platform::IsSameFile(options.output, path)) {
-            return "the output \"" + options.output + "\" is the " + what + " \"" + path +
-                   "\" that is rendered; choose another output file";
+            return "the output \"" + render_options::ShownPath(options.output) + "\" is the " + what + " \"" +
+                   render_options::ShownPath(path) + "\" that is rendered; choose another output file";
         }
     }
     return std::nullopt;
@@ -164,6 +167,8 @@ int Render(const Options& options) {
     projects::ApplyProjectFields(project.Value(), composition);
     model::PlaceCanvas(composition);
     if (std::optional<std::string> refusal = OutputThatIsAnInput(options, composition)) return Fail(*refusal);
+    if (std::optional<std::string> refusal = render_options::OutputNameRefusal(options.output, options.profile))
+        return Fail(*refusal);
 
     // The photo decodes on a thread of its own (when one can be had) while the frame art loads.
     std::future<platform::Result<imaging::Image>> photo;

@@ -1,5 +1,8 @@
 #include "render_options.h"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace render_options {
 
 std::optional<output::OutputProfile> ProfileNamed(std::string_view name) {
@@ -28,6 +31,43 @@ std::optional<int> QualityNamed(const std::string& text) {
     }
     if (value > 100) return std::nullopt;
     return value;
+}
+
+std::optional<std::string> OutputNameRefusal(const std::string& output, output::OutputProfile profile) {
+    struct Row {
+        std::string_view extension;  // lower case, with its dot
+        std::string_view type;
+    };
+    static constexpr Row Types[] = {
+        {".jpg", "JPEG"}, {".jpeg", "JPEG"}, {".jpe", "JPEG"}, {".jfif", "JPEG"}, {".bmp", "BMP"},   {".dib", "BMP"},
+        {".png", "PNG"},  {".gif", "GIF"},   {".tif", "TIFF"}, {".tiff", "TIFF"}, {".webp", "WebP"},
+    };
+    std::string extension = std::filesystem::path(output).extension().string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool bmp = profile == output::OutputProfile::WallpaperBmp;
+    const std::string_view written = bmp ? "BMP" : "JPEG";
+    for (const Row& row : Types) {
+        if (row.extension != extension || row.type == written) continue;
+        return "the output \"" + ShownPath(output) + "\" names a " + std::string(row.type) + " picture, but " +
+               (bmp ? "the wallpaper profile writes a BMP: name it .bmp"
+                    : "this profile writes a JPEG: name it .jpg (or give --profile wallpaper for a BMP)");
+    }
+    return std::nullopt;
+}
+
+std::string ShownPath(const std::string& path) {
+    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (!shown.empty() && shown.back() != '/') shown += '/';
+        shown += part;
+    }
+    if (shown.empty()) return path.empty() ? path : ".";
+    return shown;
 }
 
 }  // namespace render_options

@@ -14,4 +14,13 @@ std::optional<output::OutputProfile> ProfileNamed(std::string_view name);
 // A whole number from 0 to 100.
 std::optional<int> QualityNamed(const std::string& text);
 
+// Why `output` may not take what `profile` writes: its extension names another picture type
+// (out.png for a JPEG, say), which would leave a file that lies about what it holds. None for
+// a fitting extension, or one that names no picture type.
+std::optional<std::string> OutputNameRefusal(const std::string& output, output::OutputProfile profile);
+
+// `path` as it is best shown in a message: repeated and trailing separators and "." parts
+// gone ("out//a/./b/" is "out/a/b").
+std::string ShownPath(const std::string& path);
+
 }  // namespace render_options

@@ -1,6 +1,7 @@
 // quillory-pack install, and the tool's own options, run as a separate program from the
 // output folder. The packs go into an install folder of the test's own ("InstallPath").
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -193,6 +195,18 @@ TEST_F(PackInstallTest, ARefusedPackChangesNothingAndSaysWhy) {
     } cases[] = {
         {"a text file", [&] { return outside; }, "it is not a frame pack"},
         {"no such pack", [&] { return sandbox.Root() / "missing.zip"; }, "there is no such file or folder"},
+        {"a folder that is no frame pack",
+         [&] {
+             fs::create_directories(sandbox.Root() / "photos");
+             return sandbox.Root() / "photos";
+         },
+         "it is a folder, but not a frame pack: it holds none of the art folders 8X10, 10X8, 4X6 and 6X4\n"},
+        {"a group's own frame.pak",
+         [&] {
+             WriteFile(sandbox.Root() / "frame.pak", FramePak({"oak.png"}));
+             return sandbox.Root() / "frame.pak";
+         },
+         "it is a ZIP file, but not a frame pack: it holds none of the art folders"},
         {"a group already installed", [&] { return FolderPack("again", "Oak"); },
          "the frame group \"Oak\" is already installed in " + install.string() + " (give --replace"},
         {"a pack that fails the check",
@@ -236,6 +250,56 @@ TEST_F(PackInstallTest, ARefusedPackChangesNothingAndSaysWhy) {
         EXPECT_FALSE(fs::exists(sandbox.Root() / "escaped.txt")) << c.what;
     }
     EXPECT_EQ(Pack({"install", FolderPack("mended", "Ash").string()}).status, 0) << "a sound pack still installs";
+}
+
+TEST_F(PackInstallTest, ASettingsFileThatCannotBeReadStopsTheInstall) {
+    // A folder where the settings file belongs: its "InstallPath" cannot be known, and no other
+    // folder (the tool's own, the user's) may take the group in its place.
+    fs::remove(sandbox.SettingsFile());
+    fs::create_directories(sandbox.SettingsFile());
+    const ToolRun run = Pack({"install", FolderPack("pack", "Unreadable").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quillory-pack: nothing is installed: the install folder is not known. The settings file \"" +
+                           sandbox.SettingsFile() + "\" is not a file.\n");
+    EXPECT_FALSE(fs::exists(fs::path(QUILLORY_OUTPUT_DIR) / "6X4" / "Unreadable"));
+    EXPECT_FALSE(fs::exists(sandbox.Root() / "data" / "quillory" / "6X4" / "Unreadable"));
+    for (const char* art : ArtFolders) EXPECT_TRUE(fs::is_empty(install / art)) << art;
+}
+
+TEST_F(PackInstallTest, WhatAKilledInstallLeftIsFinishedOrRemovedByTheNext) {
+    ASSERT_EQ(Pack({"install", FolderPack("old", "Oak").string()}).status, 0);
+    const fs::path fresh = FolderPack("new", "Oak", {"birch.png"});
+    // Killed after the 8X10 folder went into place but before the 6X4 one: its staging folder
+    // holds the new 6X4 folder and the journal naming both.
+    const fs::path killed = install / ".quillory-pack-install-2147483646";
+    fs::create_directories(killed / "8X10");
+    fs::create_directories(killed / "6X4");
+    fs::rename(install / "8X10" / "Oak", killed / "8X10" / "Oak");
+    fs::copy(fresh / "8X10" / "Oak", install / "8X10" / "Oak", fs::copy_options::recursive);
+    fs::copy(fresh / "6X4" / "Oak", killed / "6X4" / "Oak", fs::copy_options::recursive);
+    std::string journal;
+    for (const fs::path& folder : {install / "8X10" / "Oak", killed / "6X4" / "Oak"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+        journal += folder.parent_path().filename().string() + "\tOak\t" + std::to_string(status.st_dev) + "\t" +
+                   std::to_string(status.st_ino) + "\n";
+    }
+    WriteFile(killed / ".journal", ziptest::ToBytes(journal));
+    // Killed before its journal: only staging. And one of a run still going, which stays.
+    const fs::path early = install / ".quillory-pack-install-2147483645";
+    WriteFile(early / "6X4" / "Pine" / "tag.bmp", ziptest::ToBytes("partial"));
+    const fs::path running = install / (".quillory-pack-install-" + std::to_string(::getpid()));
+    fs::create_directories(running);
+
+    const ToolRun next = Pack({"install", (sandbox.Root() / "missing.zip").string()});
+    EXPECT_EQ(next.status, 1) << "the pack asked for is still missing";
+    EXPECT_NE(next.out.find("finished an earlier install of the frame group \"Oak\""), std::string::npos) << next.out;
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(early));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_EQ(ReadText(install / "6X4" / "Oak" / "frame.pak"), ReadText(fresh / "6X4" / "Oak" / "frame.pak"));
+    EXPECT_EQ(ReadText(install / "8X10" / "Oak" / "frame.pak"), ReadText(fresh / "8X10" / "Oak" / "frame.pak"));
+    EXPECT_FALSE(fs::exists(install / "6X4" / "Pine"));
 }
 
 }  // namespace

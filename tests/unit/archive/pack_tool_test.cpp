@@ -289,7 +289,10 @@ TEST_F(PackToolTest, CheckFindsWhatIsWrongWithAFrameLibrary) {
          },
          "8X10/Oak/frame.pak: lacks Elm.png"},
         {"a missing pack", [&](const std::string& root) { fs::remove(Path(root + "/10X8/Oak/frame.pak")); },
-         "10X8/Oak/frame.pak: pack archive"},
+         "10X8/Oak/frame.pak: missing\n"},
+        {"a pack that is a text file",
+         [&](const std::string& root) { WriteFile(root + "/10X8/Oak/frame.pak", ziptest::ToBytes("hello")); },
+         "10X8/Oak/frame.pak is not a frame pack: it does not begin with a local file header\n"},
         {"a stray file in the catalogue folder",
          [&](const std::string& root) { WriteFile(root + "/6X4/notes.txt", ziptest::ToBytes("x")); },
          "6X4/notes.txt: not a folder"},
@@ -308,6 +311,64 @@ TEST_F(PackToolTest, CheckFindsWhatIsWrongWithAFrameLibrary) {
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.out.find(c.report), std::string::npos) << run.out;
     }
+}
+
+// What a new user gets wrong first: a folder, a text file or a missing file as a pack, a
+// subfolder of an install folder, an output name of another picture type. Each is said once,
+// in plain words, under one prefix, with the path as a person would write it.
+TEST_F(PackToolTest, BadInputsAreSaidOnceInPlainWords) {
+    fs::create_directories(Path("dir"));
+    WriteFile("text.txt", ziptest::ToBytes("hello"));
+    WriteFile(
+        "good.pak",
+        ziptest::BuildZip(
+            {.entries = {{.name = "oak.png", .data = fixtures::EncodeWithPixbuf(100, 40, "png", true, FrameColour)}}}));
+    for (const char* art : {"8X10", "10X8", "4X6", "6X4"}) fs::create_directories(Path("lib/") + art);
+    const std::string root = sandbox.Root().string();
+    const std::string dir = Path("dir"), text = Path("text.txt"), good = Path("good.pak");
+    const std::string header = " is not a frame pack: it does not begin with a local file header\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;  // all of standard error
+    };
+    const Case cases[] = {
+        {{"list", root + "//dir/./"}, "quillory-pack: " + dir + " is a folder, not a frame pack\n"},
+        {{"list", text}, "quillory-pack: " + text + header},
+        {{"list", Path("missing.pak")},
+         "quillory-pack: " + Path("missing.pak") + " cannot be read: No such file or directory\n"},
+        {{"extract", "oak.png", dir}, "quillory-pack: " + dir + " is a folder, not a frame pack\n"},
+        {{"image", "oak.png", text, Path("out.png")}, "quillory-pack: " + text + header},
+        {{"extract", "elm.png", text, good},
+         "quillory-pack: " + text + header + "quillory-pack: none of the packs that opened holds elm.png\n"},
+        {{"image", "oak.png", good, root + "/./out.jpg"},
+         "quillory-pack: image writes a PNG picture, and " + Path("out.jpg") + " names another type; name it .png\n"},
+        {{"image", "oak.png", good, Path("none/out.png")},
+         "quillory-pack: Could not write \"" + Path("none/out.png") + "\": No such file or directory.\n"},
+        {{"check", dir},
+         "quillory-pack: " + dir +
+             " is not an install folder (it holds none of the art folders 8X10, 10X8, 4X6 and 6X4)\n"},
+        {{"check", Path("lib/6X4/")},
+         "quillory-pack: " + Path("lib/6X4") +
+             " is not an install folder (it holds none of the art folders 8X10, 10X8, 4X6 and 6X4); it lies inside the "
+             "install folder " +
+             Path("lib") + ": check " + Path("lib") + "\n"},
+        {{"check", text}, "quillory-pack: " + text + " is not a folder\n"},
+        {{"create", Path("none/x.pak"), text},
+         "quillory-pack: cannot write " + Path("none/x.pak") + ": there is no folder " + Path("none") + "\n"},
+        {{"create", dir, text}, "quillory-pack: Could not write \"" + dir + "\": it is a folder.\n"},
+        {{"index", dir, "Oak"}, "quillory-pack: " + dir + " is not an install folder: it has no art folder 6X4\n"},
+        {{"index", root + "//lib/", "Nope"},
+         "quillory-pack: there is no frame group \"Nope\" in " + Path("lib") + " (no " +
+             Path("lib/6X4/Nope/frame.pak") + ")\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        const ToolRun run = Tool(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_FALSE(fs::exists(Path("out.jpg")) || fs::exists(Path("out.png")));
+    EXPECT_EQ(fs::file_size(text), 5u);
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
         const char* name;
         std::vector<std::string> arguments;
         int status;
-        const char* message;
+        std::string message;
     };
     const std::vector<Case> cases = {
         // clang-format off
@@ -278,6 +278,12 @@ TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
         {"unknown profile", {"--profile", "poster", intact, output}, 2, "--profile"},
         {"quality too high", {"--quality", "101", intact, output}, 2, "--quality"},
         {"unknown option", {"--scale", "2", intact, output}, 2, "--scale"},
+        {"a PNG name for a JPEG", {"--install-folder", install, intact, TestFolder() + "/out.png"}, 1,
+         "names a PNG picture, but this profile writes a JPEG: name it .jpg"},
+        {"a JPEG name for the wallpaper's BMP", {"--install-folder", install, "--profile", "wallpaper", intact, output}, 1,
+         "names a JPEG picture, but the wallpaper profile writes a BMP: name it .bmp"},
+        {"a path with doubled separators", {"--install-folder", install, TestFolder() + "//.//none.qlp", output}, 1,
+         "There is no project \"" + TestFolder() + "/none.qlp\""},
         // clang-format on
     };
     for (const Case& test : cases) {
@@ -285,6 +291,13 @@ TEST_F(RenderToolTest, FailuresExitWithAReasonAndWriteNothing) {
         EXPECT_EQ(run.status, test.status) << test.name << ": " << run.err;
         EXPECT_NE(run.err.find(test.message), std::string::npos) << test.name << ": " << run.err;
         EXPECT_FALSE(platform::FileExists(output)) << test.name;
+    }
+    EXPECT_FALSE(platform::FileExists(TestFolder() + "/out.png"));
+    // Any case of a fitting extension, or none, is written as asked.
+    for (const char* name : {"/out.JPEG", "/picture"}) {
+        ToolRun run = Render(intact, TestFolder() + name);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_TRUE(imaging::Image::DecodeFile(TestFolder() + name).Ok()) << name;
     }
     // Nothing but the output is ever written: no settings, no frame index, no MyFrames.
     ASSERT_EQ(Render(intact, output).status, 0);
