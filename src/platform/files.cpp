@@ -442,4 +442,19 @@ std::string ExecutablePath() {
     return buffer;
 }
 
+std::string ShownPath(const std::string& path) {
+    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (!shown.empty() && shown.back() != '/') shown += '/';
+        shown += part;
+    }
+    if (shown.empty()) return path.empty() ? path : ".";
+    return shown;
+}
+
 }  // namespace platform

@@ -90,6 +90,10 @@ bool CanOpenForReading(const std::string& path);  // a regular file that opens
 Result<void> DeleteFile(const std::string& path);
 std::optional<std::uint64_t> FileSize(const std::string& path);
 
+// `path` as it is best shown in a message: repeated and trailing separators and "." parts
+// gone ("a//b/./c/" is "a/b/c"); ".." is kept (through a link it can lead elsewhere).
+std::string ShownPath(const std::string& path);
+
 // The running program's own file, absolute.
 std::string ExecutablePath();
 

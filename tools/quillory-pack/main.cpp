@@ -49,23 +49,6 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// `path` as it is best shown in a message: repeated and trailing separators and "." parts
-// gone ("a//b/./c/" is "a/b/c").
-std::string Shown(const std::string& path) {
-    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string part = path.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (!shown.empty() && shown.back() != '/') shown += '/';
-        shown += part;
-    }
-    if (shown.empty()) return path.empty() ? path : ".";
-    return shown;
-}
-
 // Why the pack at `path` did not open, after its name and in plain words first: what the
 // path is when it is no pack at all, the reader's reason (without the path it names again)
 // after that.
@@ -83,7 +66,7 @@ std::string PackOpenReason(const std::string& path) {
     return "is not a frame pack: " + reason;
 }
 
-std::string PackOpenFailure(const std::string& path) { return Shown(path) + " " + PackOpenReason(path); }
+std::string PackOpenFailure(const std::string& path) { return platform::ShownPath(path) + " " + PackOpenReason(path); }
 
 // Opens the packs in the order given, so the last one is the newest in the chain. A refused
 // pack is reported and left out, as the program leaves it out; how many opened.
@@ -121,7 +104,7 @@ int List(const Arguments& arguments) {
     std::uint32_t total = archive::OpenArchiveChain().newest->entryCount;
     if (total > static_cast<std::uint32_t>(names.count)) {
         std::fprintf(stderr, "quillory-pack: %s holds %u entries; the program lists only these first %d\n",
-                     Shown(arguments[0]).c_str(), total, names.count);
+                     platform::ShownPath(arguments[0]).c_str(), total, names.count);
     }
     archive::CloseAllPackArchives();
     return 0;
@@ -151,7 +134,7 @@ std::optional<std::string> OutputNameRefusal(const std::string& out) {
     for (char& c : extension) c = platform::AsciiLower(c);
     for (const char* other : OtherTypes) {
         if (extension == other) {
-            return "image writes a PNG picture, and " + Shown(out) + " names another type; name it .png";
+            return "image writes a PNG picture, and " + platform::ShownPath(out) + " names another type; name it .png";
         }
     }
     return std::nullopt;
@@ -162,7 +145,8 @@ int DecodeImage(const Arguments& arguments) {
     if (std::optional<std::string> refusal = OutputNameRefusal(out)) return Fail(*refusal);
     for (auto pack = arguments.begin() + 1; pack != arguments.end() - 1; ++pack) {
         if (platform::IsSameFile(out, *pack))
-            return Fail(Shown(out) + " is the pack " + Shown(*pack) + "; choose another output file");
+            return Fail(platform::ShownPath(out) + " is the pack " + platform::ShownPath(*pack) +
+                        "; choose another output file");
     }
     // Read as the program's extraction reads it, but an entry whose data ends early is the
     // archive's fault, said as such, rather than a picture that does not decode.
@@ -183,7 +167,7 @@ int DecodeImage(const Arguments& arguments) {
     auto saved = imaging::SaveImage(image, out, imaging::FindEncoder("image/png"), std::nullopt);
     // The encoder's reason names the file already.
     if (!saved) return Fail(saved.ErrorMessage());
-    std::printf("%s: %d x %d\n", Shown(out).c_str(), image.Width(), image.Height());
+    std::printf("%s: %d x %d\n", platform::ShownPath(out).c_str(), image.Width(), image.Height());
     return 0;
 }
 
@@ -253,7 +237,7 @@ int WriteZip(const std::string& pack, const std::string& shownName, const std::v
     std::string reason = written.failure;
     const std::string temporary = "cannot write " + pack + ": ";
     if (reason.compare(0, temporary.size(), temporary) == 0) reason.erase(0, temporary.size());
-    return Fail("cannot write " + Shown(shownName) + ": " + reason);
+    return Fail("cannot write " + platform::ShownPath(shownName) + ": " + reason);
 }
 
 // Reads the new pack back with the program's reader: every entry must come back as its file.
@@ -292,7 +276,8 @@ int Create(const Arguments& arguments) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(pack).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-        return Fail("cannot write " + Shown(pack) + ": there is no folder " + Shown(folder.string()));
+        return Fail("cannot write " + platform::ShownPath(pack) + ": there is no folder " +
+                    platform::ShownPath(folder.string()));
     // Written and read back under a temporary name beside the pack, then renamed over it, so a
     // failure leaves any earlier pack as it was.
     const std::string temporary = platform::ReplacementPath(pack);
@@ -425,14 +410,14 @@ int Check(const Arguments& arguments) {
     Checker checker{arguments[0]};
     std::error_code error;
     if (!std::filesystem::is_directory(checker.root, error)) {
-        return Fail(Shown(arguments[0]) +
+        return Fail(platform::ShownPath(arguments[0]) +
                     (std::filesystem::exists(checker.root, error) ? " is not a folder" : " does not exist"));
     }
     if (std::none_of(std::begin(ArtFolders), std::end(ArtFolders),
                      [&](const char* art) { return std::filesystem::is_directory(checker.root / art); })) {
         const std::string enclosing = EnclosingInstallFolder(checker.root);
-        return Fail(Shown(arguments[0]) + " is not an install folder (it holds none of the art folders 8X10, 10X8, " +
-                    "4X6 and 6X4)" +
+        return Fail(platform::ShownPath(arguments[0]) +
+                    " is not an install folder (it holds none of the art folders 8X10, 10X8, " + "4X6 and 6X4)" +
                     (enclosing.empty() ? std::string()
                                        : "; it lies inside the install folder " + enclosing + ": check " + enclosing));
     }
@@ -486,7 +471,7 @@ int Index(const Arguments& arguments) {
     }
     if (folders.size() != 2) return 2;
     const std::string& group = folders[1];
-    std::string installFolder = Shown(folders[0]);
+    std::string installFolder = platform::ShownPath(folders[0]);
     if (installFolder.empty() || installFolder.back() != '/') installFolder += '/';
     program::Settings().installFolder = installFolder;
     // The group's pack is tried first, so that a wrong folder or group is said in plain words
@@ -497,9 +482,10 @@ int Index(const Arguments& arguments) {
         const std::string pack = catalogue + "/" + group + "/frame.pak";
         std::error_code error;
         if (!std::filesystem::is_directory(catalogue, error))
-            return Fail(Shown(folders[0]) + " is not an install folder: it has no art folder 6X4");
+            return Fail(platform::ShownPath(folders[0]) + " is not an install folder: it has no art folder 6X4");
         if (!std::filesystem::exists(std::filesystem::symlink_status(pack, error)))
-            return Fail("there is no frame group \"" + group + "\" in " + Shown(folders[0]) + " (no " + pack + ")");
+            return Fail("there is no frame group \"" + group + "\" in " + platform::ShownPath(folders[0]) + " (no " +
+                        pack + ")");
         if (!archive::OpenPackArchiveFile(pack)) return Fail(PackOpenFailure(pack));
         archive::CloseAllPackArchives();
     }

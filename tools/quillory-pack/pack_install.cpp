@@ -364,24 +364,8 @@ void RecoverStagingFolders(const fs::path& install) {
     }
 }
 
-// `path` as it is best shown in a message: repeated and trailing separators and "." parts gone.
-std::string Shown(const std::string& path) {
-    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string part = path.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (!shown.empty() && shown.back() != '/') shown += '/';
-        shown += part;
-    }
-    if (shown.empty()) return path.empty() ? path : ".";
-    return shown;
-}
-
 int Refuse(const std::string& pack, const std::string& reason) {
-    std::fprintf(stderr, "quillory-pack: %s is not installed: %s\n", Shown(pack).c_str(), reason.c_str());
+    std::fprintf(stderr, "quillory-pack: %s is not installed: %s\n", platform::ShownPath(pack).c_str(), reason.c_str());
     return 1;
 }
 
@@ -453,8 +437,8 @@ int InstallPack(const std::string& pack, const fs::path& install, bool replace, 
                      failed.message().c_str());
     }
     stage.path.clear();
-    std::printf("%s: installed the frame group %s into %s\n", Shown(pack).c_str(), GroupList(groups).c_str(),
-                install.c_str());
+    std::printf("%s: installed the frame group %s into %s\n", platform::ShownPath(pack).c_str(),
+                GroupList(groups).c_str(), install.c_str());
     return 0;
 }
 

@@ -165,7 +165,7 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
     if (options.photos.empty()) return UsageError("no photos to frame");
     std::error_code error;
     if (!fs::is_directory(options.outputFolder, error)) {
-        return UsageError("the output folder \"" + render_options::ShownPath(options.outputFolder) +
+        return UsageError("the output folder \"" + platform::ShownPath(options.outputFolder) +
                           "\" does not exist or is not a folder");
     }
     return std::nullopt;

@@ -122,8 +122,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& arguments, Opt
     if (files.size() != 2) return UsageError("expected a project file and an output file");
     // Read and written under their plain names, so that every message shows those. An output
     // that ends in a separator keeps it, and is refused as the folder it names.
-    options.project = render_options::ShownPath(files[0]);
-    options.output = files[1].empty() || files[1].back() == '/' ? files[1] : render_options::ShownPath(files[1]);
+    options.project = platform::ShownPath(files[0]);
+    options.output = files[1].empty() || files[1].back() == '/' ? files[1] : platform::ShownPath(files[1]);
     return std::nullopt;
 }
 
@@ -152,8 +152,8 @@ std::optional<std::string> OutputThatIsAnInput(const Options& options, const mod
     }
     for (const auto& [what, path] : inputs) {
         if (platform::IsSameFile(options.output, path)) {
-            return "the output \"" + render_options::ShownPath(options.output) + "\" is the " + what + " \"" +
-                   render_options::ShownPath(path) + "\" that is rendered; choose another output file";
+            return "the output \"" + platform::ShownPath(options.output) + "\" is the " + what + " \"" +
+                   platform::ShownPath(path) + "\" that is rendered; choose another output file";
         }
     }
     return std::nullopt;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/files.h"
+
 namespace render_options {
 
 std::optional<output::OutputProfile> ProfileNamed(std::string_view name) {
@@ -48,26 +50,12 @@ std::optional<std::string> OutputNameRefusal(const std::string& output, output::
     const std::string_view written = bmp ? "BMP" : "JPEG";
     for (const Row& row : Types) {
         if (row.extension != extension || row.type == written) continue;
-        return "the output \"" + ShownPath(output) + "\" names a " + std::string(row.type) + " picture, but " +
+        return "the output \"" + platform::ShownPath(output) + "\" names a " + std::string(row.type) +
+               " picture, but " +
                (bmp ? "the wallpaper profile writes a BMP: name it .bmp"
                     : "this profile writes a JPEG: name it .jpg (or give --profile wallpaper for a BMP)");
     }
     return std::nullopt;
-}
-
-std::string ShownPath(const std::string& path) {
-    std::string shown = !path.empty() && path.front() == '/' ? "/" : "";
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string part = path.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (!shown.empty() && shown.back() != '/') shown += '/';
-        shown += part;
-    }
-    if (shown.empty()) return path.empty() ? path : ".";
-    return shown;
 }
 
 }  // namespace render_options

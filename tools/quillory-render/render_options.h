@@ -19,8 +19,4 @@ std::optional<int> QualityNamed(const std::string& text);
 // a fitting extension, or one that names no picture type.
 std::optional<std::string> OutputNameRefusal(const std::string& output, output::OutputProfile profile);
 
-// `path` as it is best shown in a message: repeated and trailing separators and "." parts
-// gone ("out//a/./b/" is "out/a/b").
-std::string ShownPath(const std::string& path);
-
 }  // namespace render_options

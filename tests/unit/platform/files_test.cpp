@@ -268,3 +268,20 @@ TEST_F(FilesTest, TheExecutablePathIsThisProgram) {
 
 }  // namespace
 }  // namespace platform
+
+TEST(ShownPath, DropsRepeatedAndTrailingSeparatorsAndDotPartsOnly) {
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"a//b/./c/", "a/b/c"},
+        {"///work//6X4//Oak//frame.pak", "/work/6X4/Oak/frame.pak"},
+        {"./pack.zip", "pack.zip"},
+        {"a/../b", "a/../b"},
+        {"/", "/"},
+        {".", "."},
+        {"./", "."},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::ShownPath(c.path), c.shown) << c.path;
+}
