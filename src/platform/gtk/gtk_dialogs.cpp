@@ -144,6 +144,7 @@ std::optional<std::string> ShowOpenFileDialog(const OpenFileRequest& request) {
                                                    GTK_BUTTONS_OK, "%s", ValidUtf8(*chosen).c_str());
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(notice),
                                                  "File not found. Check the file name and try again.");
+        gtk_window_set_title(GTK_WINDOW(notice), "File not found");
         gtk_dialog_run(GTK_DIALOG(notice));
         gtk_widget_destroy(notice);
     }
