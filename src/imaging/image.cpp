@@ -311,9 +311,10 @@ platform::Result<Image> DecodeWithLoader(const char* type, const std::string& wh
 }
 
 // What is wrong with a BMP's headers that gdk-pixbuf's loader would trust: it takes memory for
-// the info header's claimed length (4 GB for a claim of 4 GB) before it reads it. Empty when
-// the headers are plausible: an info header of one of the lengths the format has (12 to 124
-// bytes) and pixel data that starts within the file.
+// the info header's claimed length, and for the colour table's claimed count of colours (4 GB
+// for a claim of 4 GB) before it reads them. Empty when the headers are plausible: an info
+// header of one of the lengths the format has (12 to 124 bytes), a colour table that fits in
+// the file after the headers, and pixel data that starts within the file.
 std::string BmpHeaderDamage(const std::uint8_t* head, std::size_t headSize, std::uint64_t totalSize) {
     if (headSize < 18) return totalSize < 18 ? std::string() : "its header could not be read";
     auto u32 = [head](std::size_t at) {
@@ -324,6 +325,12 @@ std::string BmpHeaderDamage(const std::uint8_t* head, std::size_t headSize, std:
     const std::uint32_t infoLength = u32(14);
     if (infoLength < 12 || infoLength > LongestInfoHeader) {
         return "its header claims to be " + std::to_string(infoLength) + " bytes long";
+    }
+    // The short (12-byte) header has no count: its table is as long as its bit depth allows.
+    constexpr std::size_t ColourCountAt = 14 + 32;
+    if (infoLength >= 40 && headSize >= ColourCountAt + 4) {
+        const std::uint64_t tableEnd = 14 + std::uint64_t{infoLength} + 4 * std::uint64_t{u32(ColourCountAt)};
+        if (tableEnd > totalSize) return "its colour table is said to be longer than the file";
     }
     if (u32(10) > totalSize) return "its pixels are said to start beyond its end";
     return std::string();

@@ -69,6 +69,11 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
     // gdk-pixbuf's loader would take memory for the info header's claimed length first.
     std::vector<std::uint8_t> bmpHugeHeader = bmp;
     for (int i = 0; i < 4; ++i) bmpHugeHeader[14 + i] = 0x8A;
+    // ... and for the colour table's claimed count of colours (here 4,024,565,956).
+    std::vector<std::uint8_t> bmpHugePalette = bmp;
+    bmpHugePalette[28] = 8;  // bits per pixel
+    const std::uint8_t colourCount[] = {0xC4, 0x00, 0xE2, 0xEF};
+    std::copy(std::begin(colourCount), std::end(colourCount), bmpHugePalette.begin() + 46);
     std::vector<std::uint8_t> tiffClaiming = fixtures::CornerPhotoTiff(4, 4, 1);
     for (std::size_t sideAt : {18, 30}) {  // the values of its width and height entries
         tiffClaiming[sideAt] = 20000 & 0xFF;
@@ -101,6 +106,7 @@ TEST(ImageDecodeInput, WhatIsNotAPictureToReadIsRefusedAtOnceWithItsReason) {
         {"huge-text-chunk.png", PngWithHugeChunk("tEXt", 0x7FFFFFF0u), "could not be read"},
         {"huge-data-chunk.png", PngWithHugeChunk("IDAT", 0x7FFFFFF0u), "could not be read"},
         {"huge-header.bmp", bmpHugeHeader, "its header claims to be 2324335242 bytes long"},
+        {"huge-palette.bmp", bmpHugePalette, "its colour table is said to be longer than the file"},
         {"claims-400-megapixels.jpg", JpegClaiming(20000, 20000), "20000 x 20000 pixels, larger than"},
         {"claims-400-megapixels.png", pngClaiming, "20000 x 20000 pixels, larger than"},
         {"claims-400-megapixels.tif", tiffClaiming, "20000 x 20000 pixels, larger than"},
