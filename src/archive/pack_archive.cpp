@@ -344,8 +344,12 @@ bool PackStreamSlotInUse(int number) {
 
 EntryNameTable& EntryNameList() { return entryNames; }
 
+std::string PackArchivePath(const std::string& folder, const std::string& fileName) {
+    return program::Settings().installFolder + "//" + folder + "//" + fileName;
+}
+
 bool OpenPackArchive(const std::string& folder, const std::string& fileName) {
-    return OpenPackArchiveFile(program::Settings().installFolder + "//" + folder + "//" + fileName);
+    return OpenPackArchiveFile(PackArchivePath(folder, fileName));
 }
 
 bool OpenPackArchiveFile(const std::string& path) {

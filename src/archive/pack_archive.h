@@ -100,6 +100,8 @@ EntryNameTable& EntryNameList();
 // loads its directory and pushes it at the head of the chain. False (chain unchanged, reason
 // in LastArchiveError) when the file cannot be opened or is refused.
 bool OpenPackArchive(const std::string& folder, const std::string& fileName);
+// The file OpenPackArchive(folder, fileName) opens.
+std::string PackArchivePath(const std::string& folder, const std::string& fileName);
 // The same for a path of the caller's own (the pack tool).
 bool OpenPackArchiveFile(const std::string& path);
 

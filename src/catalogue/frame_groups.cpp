@@ -17,6 +17,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "imaging/parallel_bands.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 #include "platform/window.h"
 #include "program/install_folder.h"
 #include "program/settings.h"
@@ -465,16 +467,47 @@ imaging::Image LoadFrameImage(const std::string& artFolder, const std::string& g
     return std::move(extracted.image);
 }
 
-FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
-    FrameArt art;
-    if (!IsPlainFolderName(groupName)) return art;
-    // Each art folder's entry is read and decoded once, in the order in which `order` first
-    // needs it; the formats that share the folder then share its pixels.
+namespace {
+
+// The art folders in the order in which `order` first names them.
+std::vector<std::string> ArtFoldersOf(const model::FormatOrder& order) {
     std::vector<std::string> folders;
     for (model::PrintFormat format : order) {
         const std::string folder(model::FormatRow(format).artFolder);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
+    return folders;
+}
+
+// The folders' pictures in the formats' slots; the formats of one folder share its pixels.
+FrameArt ArtFromFolders(const std::vector<std::string>& folders, const std::vector<imaging::Image>& images,
+                        const model::FormatOrder& order) {
+    FrameArt art;
+    for (model::PrintFormat format : order) {
+        const model::PrintFormatInfo& row = model::FormatRow(format);
+        const auto folder = std::find(folders.begin(), folders.end(), row.artFolder) - folders.begin();
+        art[row.slot] = images[static_cast<std::size_t>(folder)].Share();
+    }
+    return art;
+}
+
+// The entry in the group's pack of one art folder. The pack reader's directory belongs to the
+// interface thread: this is called there, and the entry is read on any thread.
+std::optional<archive::LocatedEntry> LocateArtEntry(const std::string& folder, const std::string& groupName,
+                                                    const std::string& entryName) {
+    archive::OpenPackArchive(folder, PackFileOf(groupName));
+    std::optional<archive::LocatedEntry> entry = archive::LocatePackEntry(entryName);
+    archive::CloseAllPackArchives();
+    return entry;
+}
+
+}  // namespace
+
+FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
+    if (!IsPlainFolderName(groupName)) return {};
+    // Each art folder's entry is read and decoded once, in the order in which `order` first
+    // needs it; the formats that share the folder then share its pixels.
+    const std::vector<std::string> folders = ArtFoldersOf(order);
     struct FolderJob {
         std::optional<archive::LocatedEntry> entry;  // found on the calling thread; none when missing
         imaging::Image image;
@@ -483,24 +516,180 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
     imaging::InRowOrder<FolderJob>(
         static_cast<int>(folders.size()), 0,
         [&](int row) {
-            // The pack reader's directory belongs to this thread; reading the entry, inflating
-            // and decoding it go to the workers, one folder each.
-            archive::OpenPackArchive(folders[static_cast<std::size_t>(row)], PackFileOf(groupName));
-            FolderJob job{archive::LocatePackEntry(entryName), {}};
-            archive::CloseAllPackArchives();
-            return job;
+            // Reading the entry, inflating and decoding it go to the workers, one folder each.
+            return FolderJob{LocateArtEntry(folders[static_cast<std::size_t>(row)], groupName, entryName), {}};
         },
         [&](FolderJob& job) {
             if (job.entry) job.image = archive::DecodeEntryImage(job.entry->Read(), entryName);
             job.entry.reset();
         },
         [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
-    for (model::PrintFormat format : order) {
-        const model::PrintFormatInfo& row = model::FormatRow(format);
-        const auto folder = std::find(folders.begin(), folders.end(), row.artFolder) - folders.begin();
-        art[row.slot] = images[static_cast<std::size_t>(folder)].Share();
+    return ArtFromFolders(folders, images, order);
+}
+
+// ----- Art read ahead and kept -----
+
+namespace {
+
+// One frame's art, read ahead or kept, with what its packs were when they were read.
+struct KeptArt {
+    std::string groupName;
+    std::string entryName;
+    model::FormatOrder order{};
+    std::vector<std::string> folders;
+    std::vector<platform::FileStamp> packStamps;  // taken before the entries were located
+    std::vector<imaging::Image> images;           // a folder's picture; empty where it did not load
+
+    std::mutex lock;
+    std::condition_variable settled;
+    int reading = 0;       // folders still being read; under `lock`
+    bool complete = true;  // false when a folder's reader could not be started
+    // Last, so that the threads are joined before anything they use goes.
+    std::vector<std::jthread> readers;
+
+    bool Names(const std::string& group, const std::string& entry) const {
+        return groupName == group && entryName == entry;
     }
+    void WaitUntilRead() {
+        std::unique_lock<std::mutex> guard(lock);
+        settled.wait(guard, [this] { return reading == 0; });
+    }
+    bool Read() {
+        std::lock_guard<std::mutex> guard(lock);
+        return reading == 0;
+    }
+    // Whether the group's pack in every art folder is still the file that was read (the install
+    // folder may have changed meanwhile).
+    bool PacksUnchanged() const {
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (platform::StampOfFile(archive::PackArchivePath(folders[i], PackFileOf(groupName))) != packStamps[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+constexpr std::size_t KeptFrames = 2;  // the frame shown and the one before it
+
+// The art being read ahead; the art of the last frames shown, newest first; and art given up
+// while it was still being read, whose threads are joined once they have ended.
+struct ArtAhead {
+    std::unique_ptr<KeptArt> ahead;
+    std::vector<std::unique_ptr<KeptArt>> kept;
+    std::vector<std::unique_ptr<KeptArt>> givenUp;
+
+    void GiveUp(std::unique_ptr<KeptArt> art) {
+        if (art) givenUp.push_back(std::move(art));
+        std::erase_if(givenUp, [](const std::unique_ptr<KeptArt>& old) { return old->Read(); });
+    }
+    void Keep(std::unique_ptr<KeptArt> art) {
+        std::erase_if(kept,
+                      [&](const std::unique_ptr<KeptArt>& old) { return old->Names(art->groupName, art->entryName); });
+        kept.insert(kept.begin(), std::move(art));
+        if (kept.size() > KeptFrames) kept.pop_back();
+    }
+    // What was read ahead or kept of the frame, once it is all read; nothing when there is none
+    // or its packs have changed since.
+    std::unique_ptr<KeptArt> Take(const std::string& groupName, const std::string& entryName) {
+        std::unique_ptr<KeptArt> found;
+        if (ahead && ahead->Names(groupName, entryName)) {
+            found = std::move(ahead);
+            found->WaitUntilRead();
+        } else {
+            const auto at = std::find_if(kept.begin(), kept.end(), [&](const std::unique_ptr<KeptArt>& art) {
+                return art->Names(groupName, entryName);
+            });
+            if (at == kept.end()) return nullptr;
+            found = std::move(*at);
+            kept.erase(at);
+        }
+        if (!found->complete || !found->PacksUnchanged()) return nullptr;
+        return found;
+    }
+};
+
+ArtAhead& TheArtAhead() {
+    static ArtAhead artAhead;
+    return artAhead;
+}
+
+// A frame's record with its packs' stamps, taken before anything is located or
+// read, so that a pack replaced after this does not match.
+std::unique_ptr<KeptArt> StampedArt(const std::string& groupName, const std::string& entryName,
+                                    const model::FormatOrder& order) {
+    auto art = std::make_unique<KeptArt>();
+    art->groupName = groupName;
+    art->entryName = entryName;
+    art->order = order;
+    art->folders = ArtFoldersOf(order);
+    for (const std::string& folder : art->folders) {
+        art->packStamps.push_back(platform::StampOfFile(archive::PackArchivePath(folder, PackFileOf(groupName))));
+    }
+    art->images.resize(art->folders.size());
     return art;
+}
+
+}  // namespace
+
+FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
+    if (!IsPlainFolderName(groupName)) return {};
+    ArtAhead& artAhead = TheArtAhead();
+    std::unique_ptr<KeptArt> art = artAhead.Take(groupName, entryName);
+    if (!art) {
+        art = StampedArt(groupName, entryName, order);
+        FrameArt loaded = LoadFrameArt(groupName, entryName, order);
+        for (std::size_t i = 0; i < art->folders.size(); ++i) {
+            // Each folder's picture sits in the slot of the first format that names the folder.
+            for (model::PrintFormat format : order) {
+                const model::PrintFormatInfo& row = model::FormatRow(format);
+                if (row.artFolder == art->folders[i]) {
+                    art->images[i] = loaded[row.slot].Share();
+                    break;
+                }
+            }
+        }
+    }
+    FrameArt result = ArtFromFolders(art->folders, art->images, order);
+    artAhead.Keep(std::move(art));
+    return result;
+}
+
+void ReadFrameArtAhead(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
+    ArtAhead& artAhead = TheArtAhead();
+    if (artAhead.ahead && artAhead.ahead->Names(groupName, entryName)) return;
+    artAhead.GiveUp(std::move(artAhead.ahead));
+    if (!IsPlainFolderName(groupName)) return;
+    for (const std::unique_ptr<KeptArt>& art : artAhead.kept) {
+        if (art->Names(groupName, entryName) && art->PacksUnchanged()) return;  // at hand already
+    }
+    std::unique_ptr<KeptArt> art = StampedArt(groupName, entryName, order);
+    KeptArt* const reading = art.get();
+    for (std::size_t i = 0; i < art->folders.size(); ++i) {
+        std::optional<archive::LocatedEntry> entry = LocateArtEntry(art->folders[i], groupName, entryName);
+        if (!entry) continue;
+        std::lock_guard<std::mutex> guard(art->lock);
+        try {
+            art->readers.emplace_back([reading, i, located = std::move(*entry)] {
+                platform::RunThisThreadInBackground();
+                imaging::Image image = archive::DecodeEntryImage(located.Read(), reading->entryName);
+                std::lock_guard<std::mutex> done(reading->lock);
+                reading->images[i] = std::move(image);
+                if (--reading->reading == 0) reading->settled.notify_all();
+            });
+            ++art->reading;  // the reader waits for the lock held here
+        } catch (const std::system_error&) {
+            art->complete = false;  // the frame is loaded when it is stepped to
+            break;
+        }
+    }
+    artAhead.ahead = std::move(art);
+}
+
+void ForgetFrameArtAhead() {
+    ArtAhead& artAhead = TheArtAhead();
+    artAhead.GiveUp(std::move(artAhead.ahead));
+    artAhead.kept.clear();
 }
 
 platform::Result<IndexSummary> RebuildFrameIndex(const std::string& groupName, const IndexBuild& build) {

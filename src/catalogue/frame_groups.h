@@ -99,6 +99,20 @@ using FrameArt = std::array<imaging::Image, model::PrintFormatCount>;
 FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName,
                       const model::FormatOrder& order = model::FrameLoadingOrder);
 
+// Stepping through a group's frames: the art of the frame a step would show next is read
+// ahead on threads of its own, at a lower priority, while the person looks at the current
+// frame, and the art of the last two frames shown is kept, so that a step forward or back
+// usually finds its art at hand. FrameArtForStep gives what LoadFrameArt gives, taking it from
+// what was read ahead (waiting for what is still being read) or kept when that is of the same
+// group and frame and the group's packs are still the very files that were read (the same
+// file, size and times of change), else loading it; the frame's art is then kept.
+// ReadFrameArtAhead starts reading a frame's art unless it is at hand or being read already,
+// giving up art being read for another frame. ForgetFrameArtAhead lets go of all of it (its
+// reading ends on its own). All three on the interface thread.
+FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order);
+void ReadFrameArtAhead(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order);
+void ForgetFrameArtAhead();
+
 // What the frame browser shows under a frame: its entry name without the last four
 // characters (Oak.png: Oak); a name of four characters or fewer shows as nothing.
 std::string FrameCaption(std::string_view entryName);

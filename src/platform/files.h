@@ -86,6 +86,20 @@ bool FileExists(const std::string& path);  // a file or folder of that name
 // under another name, through a link or a hard link, is the same file. False when either
 // is missing.
 bool IsSameFile(const std::string& first, const std::string& second);
+// What tells one version of a file from another: the file it is (device and inode, links
+// followed), its size and its times of last change, to the nanosecond. Two equal stamps of one
+// path: the same file, unchanged as far as the system can tell. A missing file's stamp is the
+// empty one.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;  // status changes too: a rename over it, a rewrite keeping the time
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOfFile(const std::string& path);
 bool CanOpenForReading(const std::string& path);  // a regular file that opens
 Result<void> DeleteFile(const std::string& path);
 std::optional<std::uint64_t> FileSize(const std::string& path);

@@ -242,7 +242,8 @@ void ApplyChosenFrame() {
     if (composition.frameIndex < 0 || composition.frameIndex >= names.count) return;
     model::PlaceCanvas(composition);
     composition.frameName = names.Row(composition.frameIndex);
-    catalogue::FrameArt art = catalogue::LoadFrameArt(composition.groupName, composition.frameName);
+    catalogue::FrameArt art =
+        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameLoadingOrder);
     bool loaded = false;
     for (model::PrintFormat format : model::FrameLoadingOrder) {
         imaging::Image& image = art[model::FormatRow(format).slot];
@@ -251,6 +252,9 @@ void ApplyChosenFrame() {
         loaded = true;
     }
     if (loaded) platform::InvalidateWindow(program::Windows().canvas, platform::Erase::Yes);
+    // The next frame button's frame, read while the person looks at this one.
+    catalogue::ReadFrameArtAhead(composition.groupName, names.Row((composition.frameIndex + 1) % names.count),
+                                 model::FrameSteppingOrder);
     program::ProgramSettings& settings = program::Settings();
     platform::ReadSettingNumber("FrameCount", settings.frameCounter);
     ++settings.frameCounter;

@@ -122,26 +122,27 @@ void LoadFrame(const SkinButton&) {
 }
 
 // The open group's frames in a ring; each format's art is loaded in the stepping order and a
-// format whose art does not load keeps the image it had.
+// format whose art does not load keeps the image it had. The next frame in the same direction
+// is then read ahead.
 void StepFrame(const SkinButton& button) {
     const archive::EntryNameTable& names = archive::EntryNameList();
     const int count = names.count;
     if (count == 0) return;
     const CreationStep step;
     model::Composition& composition = model::TheComposition();
-    int index = composition.frameIndex + button.value;
-    if (index >= count) index = 0;
-    if (index < 0) index = count - 1;
+    const int index = (composition.frameIndex + button.value % count + count) % count;
     composition.frameIndex = index;
     composition.frameName = names.Row(index);
     catalogue::FrameArt art =
-        catalogue::LoadFrameArt(composition.groupName, composition.frameName, model::FrameSteppingOrder);
+        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameSteppingOrder);
     for (model::PrintFormat format : model::FrameSteppingOrder) {
         imaging::Image& image = art[model::FormatRow(format).slot];
         if (image.Empty()) continue;
         model::SetFrameImage(composition, format, std::move(image));
         RepaintCanvas(platform::Erase::Yes);
     }
+    const int ahead = (index + button.value % count + count) % count;
+    catalogue::ReadFrameArtAhead(composition.groupName, names.Row(ahead), model::FrameSteppingOrder);
 }
 
 // ----- Outputs and Back -----
@@ -156,6 +157,7 @@ void GoBack(const SkinButton&) {
     projects::SaveProject();
     // Only a new creation or an opened project comes back here; the steps' pictures go now.
     StartHistoryAfresh();
+    catalogue::ForgetFrameArtAhead();
     model::ReleaseImages(model::TheComposition());
     ui::ShowScreen(ui::ScreenId::Workspace, ui::ScreenId::MainMenu);
 }

@@ -1,11 +1,15 @@
 // Frame switching in the workspace through the headless message loop: the next frame button
 // clicked (752 < x < 788, 419 < y < 456) and timed to the presented canvas, with a 24-megapixel
 // photo and three captions, once with the default art and once with a generated group at
-// 300 pixels per inch (2400 x 3000, 3000 x 2400, 1200 x 1800 and 1800 x 1200 PNG art in the
-// four art folders' frame.pak). Beside each, in the same process, the time to decode the
-// largest of the frame's four art files alone, and the process's peak resident memory; also
-// what loading the frame's art alone costs, and reading its four entries from the packs (on
-// four threads at once, as the art load reads them).
+// 300 pixels per inch (four frames of 2400 x 3000, 3000 x 2400, 1200 x 1800 and 1800 x 1200
+// PNG art in the four art folders' frame.pak). The workspace reads the next frame's art ahead
+// while a person looks at the current one, so each scene is stepped three ways: after a look
+// of 400 ms at each frame, as a person steps through frames; clicking again at once, before
+// the reading ahead can have ended; and with nothing read ahead or kept (each click as the
+// first visit of a frame). Beside each, in the same process, the time to decode the largest
+// of the frame's four art files alone, and the process's peak resident memory; also what
+// loading the frame's art alone costs, and reading its four entries from the packs (on four
+// threads at once, as the art load reads them).
 // Target: the median step at most 1.3 x that one decode.
 //
 // Usage: bench_frame_switching [install folder with the default art; build/quillory of the sources]
@@ -23,6 +27,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "archive/pack_archive.h"
@@ -86,7 +91,7 @@ imaging::Image MakeFrameArt(int width, int height, int border, std::uint32_t see
     return frame;
 }
 
-// Two frames in each art folder's pack of the group, at 300 pixels per inch of its formats.
+// Four frames in each art folder's pack of the group, at 300 pixels per inch of its formats.
 bool WritePackGroup(const fs::path& install) {
     struct FolderArt {
         const char* folder;
@@ -97,7 +102,7 @@ bool WritePackGroup(const fs::path& install) {
     const int png = imaging::FindEncoder("image/png");
     for (const FolderArt& art : folders) {
         std::vector<platform::Bytes> files;
-        for (std::uint32_t seed : {1u, 2u}) {
+        for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
             platform::Result<platform::Bytes> encoded = imaging::EncodeImage(
                 MakeFrameArt(art.width, art.height, art.width / 8, seed), png, std::nullopt, imaging::PngEffort::Quick);
             if (!encoded) return false;
@@ -106,12 +111,14 @@ bool WritePackGroup(const fs::path& install) {
         const fs::path folder = install / art.folder / PackGroup;
         fs::create_directories(folder);
         const std::vector<pack_writer::PackEntry> entries = {
-            {"Elm.png", files[0], pack_writer::EntryCompression::DeflateWhereSmaller},
-            {"Oak.png", files[1], pack_writer::EntryCompression::DeflateWhereSmaller},
+            {"Ash.png", files[0], pack_writer::EntryCompression::DeflateWhereSmaller},
+            {"Elm.png", files[1], pack_writer::EntryCompression::DeflateWhereSmaller},
+            {"Fir.png", files[2], pack_writer::EntryCompression::DeflateWhereSmaller},
+            {"Oak.png", files[3], pack_writer::EntryCompression::DeflateWhereSmaller},
         };
         if (!pack_writer::WritePack((folder / "frame.pak").string(), entries).Ok()) return false;
-        std::printf("  %s: %d x %d, PNG of %.1f and %.1f MB\n", art.folder, art.width, art.height,
-                    files[0].size() / 1e6, files[1].size() / 1e6);
+        std::printf("  %s: %d x %d, PNGs of %.1f to %.1f MB\n", art.folder, art.width, art.height,
+                    files[0].size() / 1e6, files[3].size() / 1e6);
     }
     return true;
 }
@@ -164,9 +171,13 @@ platform::Bytes LargestArtFile(const std::string& group, const std::string& entr
     return largest;
 }
 
-int RunScene(const char* name, const std::string& install, const std::string& group) {
+// How the person steps from frame to frame.
+enum class Stepping { AfterALook, AtOnce, NothingAhead };
+constexpr std::chrono::milliseconds LookAtAFrame{400};
+
+int RunScene(const char* name, const std::string& install, const std::string& group, Stepping stepping) {
     if (!SetUp(install, group)) {
-        std::printf("%-14s the group \"%s\" has fewer than two frames under %s\n", name, group.c_str(),
+        std::printf("%-27s the group \"%s\" has fewer than two frames under %s\n", name, group.c_str(),
                     install.c_str());
         return 1;
     }
@@ -178,10 +189,13 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
     step();
     std::vector<double> steps;
     for (int i = 0; i < Steps; ++i) {
+        if (stepping == Stepping::AfterALook) std::this_thread::sleep_for(LookAtAFrame);
+        if (stepping == Stepping::NothingAhead) catalogue::ForgetFrameArtAhead();
         const auto start = std::chrono::steady_clock::now();
         step();
         steps.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
     }
+    catalogue::ForgetFrameArtAhead();
     const double peak = PeakMegabytes();
 
     const model::Composition& composition = model::TheComposition();
@@ -220,7 +234,7 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
     }
     const double stepTime = Median(steps);
     const double decodeTime = Median(decodes);
-    std::printf("%-14s %9.1f %9.1f %9.1f %9.1f %9.1f %11s %7.2fx %8.0f\n", name, stepTime,
+    std::printf("%-27s %9.1f %9.1f %9.1f %9.1f %9.1f %11s %7.2fx %8.0f\n", name, stepTime,
                 *std::max_element(steps.begin(), steps.end()), Median(loads), Median(reads), decodeTime,
                 (std::to_string(width) + "x" + std::to_string(height)).c_str(), stepTime / decodeTime, peak);
     return 0;
@@ -252,13 +266,26 @@ int main(int argc, char** argv) {
     std::printf("generating the 300 ppi group in %s\n", generated.c_str());
     int failed = InChild([&] { return WritePackGroup(generated) ? 0 : 1; });
     if (failed == 0) {
-        std::printf("%-14s %9s %9s %9s %9s %9s %11s %8s %8s\n", "next frame", "median", "slowest", "load art", "read 4",
+        std::printf("%-27s %9s %9s %9s %9s %9s %11s %8s %8s\n", "next frame", "median", "slowest", "load art", "read 4",
                     "decode 1", "largest", "ratio", "peak MB");
-        failed |= InChild([&] { return RunScene("default art", defaultArt, "Natural Wood"); });
-        failed |= InChild([&] { return RunScene("300 ppi pack", generated.string(), PackGroup); });
+        const struct {
+            const char* name;
+            Stepping stepping;
+        } ways[] = {{"after a look", Stepping::AfterALook},
+                    {"at once", Stepping::AtOnce},
+                    {"nothing ahead", Stepping::NothingAhead}};
+        for (const auto& scene :
+             {std::pair{"default art", defaultArt}, std::pair{"300 ppi pack", generated.string()}}) {
+            const std::string group = scene.second == defaultArt ? "Natural Wood" : PackGroup;
+            for (const auto& way : ways) {
+                const std::string name = std::string(scene.first) + ", " + way.name;
+                failed |= InChild([&] { return RunScene(name.c_str(), scene.second, group, way.stepping); });
+            }
+        }
         std::printf(
             "(milliseconds; ratio: the median next frame to decoding the largest art file alone, target <= 1.3 x; "
-            "peak MB: the scene process's ru_maxrss)\n");
+            "after a look: %lld ms between clicks; peak MB: the scene process's ru_maxrss)\n",
+            static_cast<long long>(LookAtAFrame.count()));
     }
     std::error_code ignored;
     fs::remove_all(generated, ignored);

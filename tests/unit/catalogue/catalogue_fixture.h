@@ -123,6 +123,7 @@ protected:
     }
 
     void TearDown() override {
+        catalogue::ForgetFrameArtAhead();
         archive::CloseAllPackArchives();
         HeadlessTest::TearDown();
     }

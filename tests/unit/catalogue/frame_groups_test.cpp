@@ -278,6 +278,77 @@ TEST_F(FrameGroupsTest, FrameArtForAllFormatsIsEachFoldersArtSharedByItsTwoForma
     for (const imaging::Image& image : catalogue::LoadFrameArt("Woods", "Ash.png")) EXPECT_TRUE(image.Empty());
 }
 
+TEST_F(FrameGroupsTest, ArtReadAheadOrKeptIsTheArtALoadGivesWhileThePacksAreTheFilesThatWereRead) {
+    // Two frames in three art folders, none in "4X6"; each folder's art of its own colour.
+    const auto writeFolder = [&](const std::string& folder, std::uint32_t shade, int grow) {
+        const bool portrait = folder == "8X10";
+        const int width = (portrait ? 300 : 400) + grow;
+        const int height = (portrait ? 400 : 300) + grow;
+        cataloguetest::WritePack(
+            install / folder / "Woods" / "frame.pak",
+            {{"Oak.png", 0x200000u + shade, width, height}, {"Elm.png", 0x002000u + shade, width, height}});
+    };
+    const std::vector<std::string> folders = {"8X10", "10X8", "6X4"};
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        writeFolder(folders[i], 0x40u * static_cast<std::uint32_t>(i + 1), 0);
+    const model::FormatOrder& order = model::FrameSteppingOrder;
+    const auto expectLoadedArt = [&](const catalogue::FrameArt& art, const std::string& entry) {
+        const catalogue::FrameArt loaded = catalogue::LoadFrameArt("Woods", entry, order);
+        for (std::size_t slot = 0; slot < art.size(); ++slot) {
+            SCOPED_TRACE(entry + " in slot " + std::to_string(slot));
+            EXPECT_EQ(art[slot].Empty(), loaded[slot].Empty());
+            if (!loaded[slot].Empty()) EXPECT_TRUE(fixtures::SameBytes(art[slot], loaded[slot]));
+        }
+        EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
+    };
+    const auto pixelsOf = [](const catalogue::FrameArt& art) {
+        std::vector<const std::uint8_t*> pixels;
+        for (const imaging::Image& image : art) pixels.push_back(image.Empty() ? nullptr : image.ReadPixels().data);
+        return pixels;
+    };
+
+    // Read ahead, then stepped to; read ahead for one frame and stepped to the other.
+    catalogue::ReadFrameArtAhead("Woods", "Elm.png", order);
+    const catalogue::FrameArt elm = catalogue::FrameArtForStep("Woods", "Elm.png", order);
+    expectLoadedArt(elm, "Elm.png");
+    catalogue::ReadFrameArtAhead("Woods", "Elm.png", order);  // at hand: nothing is read
+    catalogue::ReadFrameArtAhead("Woods", "Oak.png", order);
+    catalogue::ReadFrameArtAhead("Woods", "Elm.png", order);  // Oak's reading given up
+    const catalogue::FrameArt oak = catalogue::FrameArtForStep("Woods", "Oak.png", order);
+    expectLoadedArt(oak, "Oak.png");
+    EXPECT_NE(oak[model::FormatRow(model::PrintFormat::Format8x10).slot].PixelAt(5, 5),
+              elm[model::FormatRow(model::PrintFormat::Format8x10).slot].PixelAt(5, 5));
+
+    // The last two frames are kept: a step back takes the very pixels shown before.
+    EXPECT_EQ(pixelsOf(catalogue::FrameArtForStep("Woods", "Elm.png", order)), pixelsOf(elm));
+    EXPECT_EQ(pixelsOf(catalogue::FrameArtForStep("Woods", "Oak.png", order)), pixelsOf(oak));
+
+    // A pack replaced by another file after the art was read ahead, and a pack written over in
+    // place while the art is kept: the new art either way.
+    catalogue::ReadFrameArtAhead("Woods", "Elm.png", order);
+    writeFolder("6X4", 0x11, 0);
+    fs::rename(install / "6X4" / "Woods" / "frame.pak", install / "6X4" / "Woods" / "new.pak");
+    writeFolder("6X4", 0x12, 0);
+    fs::rename(install / "6X4" / "Woods" / "new.pak", install / "6X4" / "Woods" / "frame.pak");
+    const catalogue::FrameArt newElm = catalogue::FrameArtForStep("Woods", "Elm.png", order);
+    expectLoadedArt(newElm, "Elm.png");
+    EXPECT_EQ(newElm[model::FormatRow(model::PrintFormat::Format6x4).slot].PixelAt(5, 5), 0xFF002011u);
+    writeFolder("8X10", 0x13, 20);  // the same file, written anew
+    const catalogue::FrameArt newOak = catalogue::FrameArtForStep("Woods", "Oak.png", order);
+    expectLoadedArt(newOak, "Oak.png");
+    EXPECT_EQ(newOak[model::FormatRow(model::PrintFormat::Format8x10).slot].Width(), 319);
+
+    // Another install folder, with copies of the packs.
+    catalogue::ReadFrameArtAhead("Woods", "Elm.png", order);
+    const fs::path other = install.parent_path() / "other";
+    fs::create_directories(other);
+    fs::copy(install, other, fs::copy_options::recursive);
+    program::Settings().installFolder = other.string() + "/";
+    fs::remove_all(install);
+    expectLoadedArt(catalogue::FrameArtForStep("Woods", "Elm.png", order), "Elm.png");
+    catalogue::ForgetFrameArtAhead();
+}
+
 TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
     std::vector<Frame> frames;
     for (int i = 0; i < 9; ++i) {
