@@ -167,11 +167,15 @@ struct JpegResult {
     int storedWidth = 0;                 // as the header says, before orientation and shrinking
     int storedHeight = 0;
     std::string failure;  // why, when neither surface nor tooLarge
+    bool pieces = false;  // decoded in pieces of restart intervals on all cores
 };
 // A JPEG whose first `headSize` bytes are `head` and whose rest, if any, is read from `file`
 // (null: head is all of it), shrunk on load as DecodeFileShrunk describes when
 // minimumLongSide is above 0, upright.
 JpegResult DecodeJpeg(const std::uint8_t* head, std::size_t headSize, platform::ContentFile* file, int minimumLongSide);
+// The same from memory, always row by row on the calling thread: for the tests, which hold
+// the decode in pieces to its pixels.
+JpegResult DecodeJpegRowByRow(const std::uint8_t* bytes, std::size_t size, int minimumLongSide);
 
 // Premultiplied 0xAARRGGBB to straight and back, rounding to nearest.
 std::uint32_t Unpremultiply(std::uint32_t pixel);
