@@ -107,6 +107,12 @@ Image ImageFromSurface(cairo_surface_t* surface);
 // the memory cannot be had.
 cairo_surface_t* CreateSurface(int width, int height);
 
+// The kernel gives fresh memory a page at a time, zeroing each on its first touch; a decoder
+// that writes its rows in order would take every one of those faults on its own thread, one
+// after the other. This touches the `size` bytes at `memory` first, on all cores, a huge page
+// (or its small pages) each, writing zeros.
+void TouchPages(std::uint8_t* memory, std::size_t size);
+
 // As CreateSurface, but the pixels are left as the memory had them, for a decoder that writes
 // every one: a fresh large surface is not cleared first, and may lie on huge pages.
 cairo_surface_t* CreateUnclearedSurface(int width, int height);

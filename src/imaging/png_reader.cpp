@@ -170,20 +170,6 @@ using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
-// The kernel gives fresh memory a page at a time, zeroing each on its first touch; a decoder
-// that writes its rows in order would take every one of those faults on its own thread, one
-// after the other. Touched here first, on all cores, a huge page (or its small pages) each.
-void TouchPages(std::uint8_t* memory, std::size_t size) {
-    constexpr std::size_t SmallPage = 4096;
-    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
-    ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
-        const std::size_t stop = std::min(size, static_cast<std::size_t>(end) * HugePage);
-        for (std::size_t at = static_cast<std::size_t>(first) * HugePage; at < stop; at += SmallPage) {
-            *static_cast<volatile std::uint8_t*>(memory + at) = 0;
-        }
-    });
-}
-
 // Memory for a picture's pixels. Large pictures get memory the kernel may back with huge
 // pages: a fresh 30 MB buffer otherwise costs thousands of page faults, a sixth of a decode.
 PixelMemory AllocatePixels(std::size_t size) {
@@ -198,6 +184,22 @@ PixelMemory AllocatePixels(std::size_t size) {
 }
 
 const cairo_user_data_key_t PixelMemoryKey{};
+
+}  // namespace
+
+void TouchPages(std::uint8_t* memory, std::size_t size) {
+    constexpr std::size_t SmallPage = 4096;
+    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
+    ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
+        const std::size_t stop = std::min(size, static_cast<std::size_t>(end) * HugePage);
+        for (std::size_t at = static_cast<std::size_t>(first) * HugePage; at < stop; at += SmallPage) {
+            // Zero is what fresh memory reads as, and what a cleared surface holds.
+            *static_cast<volatile std::uint8_t*>(memory + at) = 0;
+        }
+    });
+}
+
+namespace {
 
 // An ARGB32 surface over `pixels`, which it frees when it is destroyed; null on failure
 // (the memory is then freed here).
