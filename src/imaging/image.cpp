@@ -536,15 +536,7 @@ platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_
 
 Image Image::Blank(int width, int height) { return ImageFromSurface(CreateSurface(width, height)); }
 
-Image Image::BlankPrefaulted(int width, int height) {
-    cairo_surface_t* surface = CreateSurface(width, height);
-    if (surface != nullptr) {
-        TouchPages(
-            cairo_image_surface_get_data(surface),
-            static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(height));
-    }
-    return ImageFromSurface(surface);
-}
+Image Image::BlankPrefaulted(int width, int height) { return ImageFromSurface(CreateSurfaceClearedNow(width, height)); }
 
 bool Image::Empty() const { return impl_ == nullptr; }
 

@@ -107,11 +107,9 @@ Image ImageFromSurface(cairo_surface_t* surface);
 // the memory cannot be had.
 cairo_surface_t* CreateSurface(int width, int height);
 
-// The kernel gives fresh memory a page at a time, zeroing each on its first touch; a decoder
-// that writes its rows in order would take every one of those faults on its own thread, one
-// after the other. This touches the `size` bytes at `memory` first, on all cores, a huge page
-// (or its small pages) each, writing zeros.
-void TouchPages(std::uint8_t* memory, std::size_t size);
+// As CreateSurface, its memory taken and cleared now on all cores, on huge pages where the
+// kernel has them (which also makes it quick to give back).
+cairo_surface_t* CreateSurfaceClearedNow(int width, int height);
 
 // As CreateSurface, but the pixels are left as the memory had them, for a decoder that writes
 // every one: a fresh large surface is not cleared first, and may lie on huge pages.
