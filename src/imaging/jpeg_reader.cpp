@@ -545,7 +545,10 @@ JpegResult Run(jpeg_decompress_struct& info, ErrorState& errors, Source& source,
 #else
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_ARGB;
 #endif
-    if (pieces == Pieces::Allowed) {
+    // A file decoded in pieces is read whole first; one larger than any camera's goes row by
+    // row, reading as it goes, so that it never costs its size in memory.
+    constexpr std::uint64_t LargestFileInPieces = std::uint64_t{64} << 20;
+    if (pieces == Pieces::Allowed && (source.file == nullptr || source.file->Size() <= LargestFileInPieces)) {
         jpeg_calc_output_dimensions(&info);
         if (PiecesPossible(info, plan.intervals)) {
             plan.storedHeight = static_cast<int>(info.image_height);
@@ -558,8 +561,8 @@ JpegResult Run(jpeg_decompress_struct& info, ErrorState& errors, Source& source,
             piecesPlanned = true;
             return result;
         }
-        source.kept = {};
     }
+    source.kept = {};
     jpeg_start_decompress(&info);
 
     Placement place{.width = static_cast<int>(info.output_width),

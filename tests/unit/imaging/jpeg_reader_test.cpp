@@ -1,7 +1,8 @@
 // JPEG decoding in pieces of restart intervals: a file that can be cut there gives exactly
 // the pixels of one decoder going row by row, at every shrink factor, orientation and kind of
 // colour; a file that cannot (smooth upsampling, intervals that are not whole MCU rows, one
-// interval, progressive scans) and a damaged or cut-off file go row by row and end as before.
+// interval, progressive scans, a file too large to read whole) and a damaged or cut-off file
+// go row by row and end as before.
 // clang-format off
 #include <cstddef>  // jpeglib.h needs size_t and FILE declared before it
 #include <cstdio>
@@ -141,21 +142,35 @@ TEST(JpegReader, RestartIntervalsDecodeInPiecesToThePixelsOfOneDecoder) {
     }
 }
 
-TEST(JpegReader, AFileWhoseHeadersOutgrowTheFirstReadDecodesInPiecesFromTheFile) {
+// From a file, as a decode from a file reads it: a first piece, then the rest on demand. A
+// file whose headers outgrow that piece still decodes in pieces; one larger than 64 MiB (here
+// by what follows its end marker, which no decoder reads) goes row by row, never read whole.
+TEST(JpegReader, FromAFileThePiecesTakeWhatTheHeadersReadAndNoHugeFile) {
     const fixtures::TempFolder folder;
-    const std::vector<std::uint8_t> bytes = MakeJpeg({.padding = 150000});
-    folder.Write("padded.jpg", bytes);
-    // As a decode from a file reads it: a first piece, then the rest from the file on demand.
-    platform::Result<platform::ContentFile> file = platform::OpenContentFile(folder.File("padded.jpg"), bytes.size());
-    ASSERT_TRUE(file.Ok());
-    std::vector<std::uint8_t> head(64 * 1024);
-    ASSERT_EQ(file.Value().Read(head.data(), head.size()).Value(), head.size());
-    const imaging::JpegResult fromFile = imaging::DecodeJpeg(head.data(), head.size(), &file.Value(), 320);
-    const Image decoded = Wrapped(fromFile);
-    EXPECT_TRUE(fromFile.pieces);
-    const Image reference = Wrapped(imaging::DecodeJpegRowByRow(bytes.data(), bytes.size(), 320));
-    ASSERT_FALSE(reference.Empty());
-    EXPECT_TRUE(fixtures::SameBytes(decoded, reference));
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool inPieces;
+    };
+    std::vector<Case> cases = {{"headers past the first read", MakeJpeg({.padding = 150000}), true}};
+    std::vector<std::uint8_t> huge = MakeJpeg({});
+    huge.resize((std::size_t{64} << 20) + 1, 0);
+    cases.push_back({"a file of 64 MiB and a byte", std::move(huge), false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("photo.jpg", c.bytes);
+        platform::Result<platform::ContentFile> file =
+            platform::OpenContentFile(folder.File("photo.jpg"), c.bytes.size());
+        ASSERT_TRUE(file.Ok());
+        std::vector<std::uint8_t> head(64 * 1024);
+        ASSERT_EQ(file.Value().Read(head.data(), head.size()).Value(), head.size());
+        const imaging::JpegResult fromFile = imaging::DecodeJpeg(head.data(), head.size(), &file.Value(), 320);
+        const Image decoded = Wrapped(fromFile);
+        EXPECT_EQ(fromFile.pieces, c.inPieces);
+        const Image reference = Wrapped(imaging::DecodeJpegRowByRow(c.bytes.data(), c.bytes.size(), 320));
+        ASSERT_FALSE(reference.Empty());
+        EXPECT_TRUE(fixtures::SameBytes(decoded, reference));
+    }
 }
 
 // The restart markers of a file our encoder-like writer made, by offset.
