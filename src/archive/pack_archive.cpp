@@ -437,11 +437,36 @@ void PackStream::Close() {
     size_ = 0;
 }
 
+namespace {
+
+// A deflated entry's compressed bytes read in one piece and inflated by libdeflate, about three
+// times zlib's speed, when its stream fills the entry exactly; false for anything else (the
+// stream then reads it as before, and notes what failed). The stream's own position is left
+// alone. No more is read than a stream of that size can take, whatever the directory claims.
+bool InflateInOnePiece(const StreamSlot& stream, std::vector<std::uint8_t>& bytes) {
+    const std::uint64_t mostCompressed = std::uint64_t{stream.uncompressedSize} + stream.uncompressedSize / 256 + 1024;
+    if (!stream.deflated || stream.compressedSize > mostCompressed) return false;
+    std::vector<std::uint8_t> compressed(stream.compressedSize);
+    if (stream.file->ReadAt(stream.dataStart, compressed.data(), compressed.size()) != compressed.size()) return false;
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (inflater == nullptr) return false;
+    const libdeflate_result result = libdeflate_deflate_decompress(inflater, compressed.data(), compressed.size(),
+                                                                   bytes.data(), bytes.size(), nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (result == LIBDEFLATE_SUCCESS) return true;
+    std::fill(bytes.begin(), bytes.end(), 0);  // what a failed inflation wrote is not the entry's
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> ReadWholePackEntry(std::string_view entryName) {
     PackStream stream = OpenPackEntry(entryName);
     if (!stream.IsOpen()) return std::nullopt;
     // The size was bounded when the entry was opened.
     std::vector<std::uint8_t> bytes(stream.Size());
+    // An open stream's number is its slot.
+    if (InflateInOnePiece(slots[static_cast<std::size_t>(stream.Number())], bytes)) return bytes;
     stream.Read(bytes.data(), bytes.size());
     return bytes;
 }

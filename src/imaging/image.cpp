@@ -536,6 +536,8 @@ platform::Result<Image> Image::DecodeMemory(const std::uint8_t* data, std::size_
 
 Image Image::Blank(int width, int height) { return ImageFromSurface(CreateSurface(width, height)); }
 
+Image Image::BlankPrefaulted(int width, int height) { return ImageFromSurface(CreateSurfaceClearedNow(width, height)); }
+
 bool Image::Empty() const { return impl_ == nullptr; }
 
 int Image::Width() const { return impl_ ? cairo_image_surface_get_width(impl_->surface) : 0; }

@@ -71,6 +71,9 @@ public:
     static platform::Result<Image> DecodeMemory(const std::uint8_t* data, std::size_t size);
     // A transparent width x height bitmap; empty when either side is not positive or too large.
     static Image Blank(int width, int height);
+    // The same with its memory taken from the kernel now, on all cores, instead of page by page
+    // as it is first drawn on: for a caller with time to spare before a large drawing.
+    static Image BlankPrefaulted(int width, int height);
 
     bool Empty() const;
     int Width() const;  // 0 when empty

@@ -107,6 +107,10 @@ Image ImageFromSurface(cairo_surface_t* surface);
 // the memory cannot be had.
 cairo_surface_t* CreateSurface(int width, int height);
 
+// As CreateSurface, its memory taken and cleared now on all cores, on huge pages where the
+// kernel has them (which also makes it quick to give back).
+cairo_surface_t* CreateSurfaceClearedNow(int width, int height);
+
 // As CreateSurface, but the pixels are left as the memory had them, for a decoder that writes
 // every one: a fresh large surface is not cleared first, and may lie on huge pages.
 cairo_surface_t* CreateUnclearedSurface(int width, int height);
@@ -167,11 +171,15 @@ struct JpegResult {
     int storedWidth = 0;                 // as the header says, before orientation and shrinking
     int storedHeight = 0;
     std::string failure;  // why, when neither surface nor tooLarge
+    bool pieces = false;  // decoded in pieces of restart intervals on all cores
 };
 // A JPEG whose first `headSize` bytes are `head` and whose rest, if any, is read from `file`
 // (null: head is all of it), shrunk on load as DecodeFileShrunk describes when
 // minimumLongSide is above 0, upright.
 JpegResult DecodeJpeg(const std::uint8_t* head, std::size_t headSize, platform::ContentFile* file, int minimumLongSide);
+// The same from memory, always row by row on the calling thread: for the tests, which hold
+// the decode in pieces to its pixels.
+JpegResult DecodeJpegRowByRow(const std::uint8_t* bytes, std::size_t size, int minimumLongSide);
 
 // Premultiplied 0xAARRGGBB to straight and back, rounding to nearest.
 std::uint32_t Unpremultiply(std::uint32_t pixel);

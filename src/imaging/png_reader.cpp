@@ -168,14 +168,32 @@ struct FreeDeleter {
 };
 using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
 
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+
+// The kernel gives fresh memory a page at a time, zeroing each on its first touch; a decoder
+// that writes its rows in order would take every one of those faults on its own thread, one
+// after the other. Touched here first, on all cores, a huge page (or its small pages) each.
+void TouchPages(std::uint8_t* memory, std::size_t size) {
+    constexpr std::size_t SmallPage = 4096;
+    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
+    ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
+        const std::size_t stop = std::min(size, static_cast<std::size_t>(end) * HugePage);
+        for (std::size_t at = static_cast<std::size_t>(first) * HugePage; at < stop; at += SmallPage) {
+            *static_cast<volatile std::uint8_t*>(memory + at) = 0;
+        }
+    });
+}
+
 // Memory for a picture's pixels. Large pictures get memory the kernel may back with huge
 // pages: a fresh 30 MB buffer otherwise costs thousands of page faults, a sixth of a decode.
 PixelMemory AllocatePixels(std::size_t size) {
-    constexpr std::size_t HugePage = std::size_t{2} << 20;
     if (size < 2 * HugePage) return PixelMemory(static_cast<std::uint8_t*>(std::malloc(size)));
     const std::size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
     auto* memory = static_cast<std::uint8_t*>(std::aligned_alloc(HugePage, rounded));
-    if (memory != nullptr) madvise(memory, rounded, MADV_HUGEPAGE);
+    if (memory != nullptr) {
+        madvise(memory, rounded, MADV_HUGEPAGE);
+        TouchPages(memory, size);
+    }
     return PixelMemory(memory);
 }
 
@@ -493,6 +511,21 @@ cairo_surface_t* CreateUnclearedSurface(int width, int height) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     PixelMemory pixels = AllocatePixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     if (pixels == nullptr) return nullptr;
+    return SurfaceOwning(std::move(pixels), width, height, stride);
+}
+
+cairo_surface_t* CreateSurfaceClearedNow(int width, int height) {
+    if (!SizeAcceptable(width, height)) return nullptr;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    PixelMemory pixels = AllocatePixels(size);
+    if (pixels == nullptr) return nullptr;
+    std::uint8_t* memory = pixels.get();
+    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
+    ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
+        const std::size_t from = static_cast<std::size_t>(first) * HugePage;
+        std::memset(memory + from, 0, std::min(size, static_cast<std::size_t>(end) * HugePage) - from);
+    });
     return SurfaceOwning(std::move(pixels), width, height, stride);
 }
 

@@ -384,14 +384,23 @@ void DrawPictureLayers(imaging::Image& target, const model::Composition& composi
 }
 
 void PrepareRender(const model::Composition& composition, OutputProfile profile) {
-    // Drawn onto one pixel: the fonts are loaded and the texts shaped as for the output,
-    // and the pixel is thrown away.
-    imaging::Image scratch = imaging::Image::Blank(1, 1);
-    imaging::Graphics graphics(scratch);
-    if (!graphics.Valid()) return;
-    model::DrawingScale captions = OutputDrawingScale(ProfileFor(composition.printFormat, profile));
-    captions.layers = model::DrawingLayers::Captions;
-    model::DrawComposition(graphics, Unchanged(composition), composition.photoImage, nullptr, captions);
+    const ProfileValues values = ProfileFor(composition.printFormat, profile);
+    {
+        // Drawn onto one pixel: the fonts are loaded and the texts shaped as for the output,
+        // and the pixel is thrown away.
+        imaging::Image scratch = imaging::Image::Blank(1, 1);
+        imaging::Graphics graphics(scratch);
+        if (!graphics.Valid()) return;
+        model::DrawingScale captions = OutputDrawingScale(values);
+        captions.layers = model::DrawingLayers::Captions;
+        model::DrawComposition(graphics, Unchanged(composition), composition.photoImage, nullptr, captions);
+    }
+    // The output bitmap that the render reuses at its size, with its memory taken now.
+    imaging::Image& output = Memory().output;
+    if (output.Width() != values.width || output.Height() != values.height) {
+        output = imaging::Image();
+        output = imaging::Image::BlankPrefaulted(values.width, values.height);
+    }
 }
 
 platform::Result<platform::Bytes> RenderToBytes(const model::Composition& composition, OutputProfile profile) {

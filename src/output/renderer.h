@@ -72,8 +72,9 @@ void DrawPictureLayers(imaging::Image& target, const model::Composition& composi
 
 // Does ahead, on this thread, the part of a render of `composition` with `profile` that needs
 // neither photo nor frame: loads the captions' fonts at the output's sizes and shapes their
-// texts. A render that follows on this thread then finds them loaded (the fonts of a thread
-// are its own) and makes the same picture. For a caller that waits for decodes anyway, as
+// texts, and makes the output bitmap with its memory taken from the kernel. A render that
+// follows on this thread then finds them ready (the fonts of a thread are its own) and makes
+// the same picture. For a caller that waits for decodes anyway, as
 // quillory-render does while its photo decodes.
 void PrepareRender(const model::Composition& composition, OutputProfile profile);
 

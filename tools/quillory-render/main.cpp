@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <future>
 #include <new>
 #include <optional>
@@ -170,16 +171,22 @@ int Render(const Options& options) {
     if (std::optional<std::string> refusal = render_options::OutputNameRefusal(options.output, options.profile))
         return Fail(*refusal);
 
-    // The photo decodes on a thread of its own (when one can be had) while the frame art loads.
+    // The photo decodes and the frame art loads on threads of their own (when they can be had)
+    // while this thread, the one that draws the captions, loads their fonts. All three only
+    // read the composition; the frame's thread alone uses the pack reader.
     std::future<platform::Result<imaging::Image>> photo;
     if (!composition.photoFile.empty()) {
         photo = std::async(std::launch::async | std::launch::deferred, projects::DecodeProjectPhoto,
                            composition.photoFile, composition.flipHorizontal, composition.flipVertical,
                            output::PhotoLongSideOnOutput(composition, options.profile));
     }
+    std::future<platform::Result<imaging::Image>> frameArt;
+    if (!composition.groupName.empty() && !composition.frameName.empty()) {
+        frameArt = std::async(std::launch::async | std::launch::deferred, LoadFormatFrame, std::cref(composition));
+    }
+    output::PrepareRender(composition, options.profile);
     std::optional<platform::Result<imaging::Image>> frame;
-    if (!composition.groupName.empty() && !composition.frameName.empty()) frame = LoadFormatFrame(composition);
-    output::PrepareRender(composition, options.profile);  // while the photo decodes
+    if (frameArt.valid()) frame = frameArt.get();
     if (photo.valid()) {
         platform::Result<imaging::Image> decoded = photo.get();
         if (!decoded) return Fail("the project's photo cannot be read: " + decoded.ErrorMessage());

@@ -338,12 +338,14 @@ TEST_F(PackArchiveTest, DamagedDeflateDataEndsTheReadAtOnce) {
         Bytes out(data.size(), 0xAB);
         std::size_t delivered = stream.Read(out.data(), out.size());
         stream.Close();
-        // Read whole on another thread, the entry gives what the stream gave, zeros after it.
+        // Read whole, on this thread or on another, the entry gives what the stream gave, zeros
+        // after it.
         std::optional<LocatedEntry> located = LocatePackEntry("e.txt");
         ASSERT_TRUE(located.has_value());
         Bytes whole(data.size(), 0);
         std::copy_n(out.begin(), delivered, whole.begin());
         EXPECT_EQ(std::async(std::launch::async, [&] { return located->Read(); }).get(), whole);
+        EXPECT_EQ(ReadWholePackEntry("e.txt"), whole);
         EXPECT_LE(delivered, c.mostDelivered);
         if (c.exactPrefix) {
             EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(delivered), data.begin()));

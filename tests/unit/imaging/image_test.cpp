@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -180,6 +182,27 @@ TEST(ImageBlank, IsTransparentAndEmptyWhenItCannotBeMade) {
     EXPECT_EQ(Image().PixelAt(0, 0), 0u);
     EXPECT_EQ(blank.PixelAt(7, 0), 0u);
     EXPECT_EQ(blank.PixelAt(-1, 0), 0u);
+}
+
+// Made with its memory taken at once, a blank bitmap is the same transparent picture, even in
+// memory that held something else just before, small or large; and refused where Blank is.
+TEST(ImageBlank, PrefaultedIsTheSameTransparentPicture) {
+    for (auto [width, height] : {std::pair{7, 5}, std::pair{90, 70}, std::pair{1500, 1100}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            void* dirty = std::malloc(bytes);
+            ASSERT_NE(dirty, nullptr);
+            std::memset(dirty, 0xAB, bytes);
+            std::free(dirty);
+        }
+        const Image prefaulted = Image::BlankPrefaulted(width, height);
+        ASSERT_FALSE(prefaulted.Empty());
+        EXPECT_TRUE(fixtures::SameBytes(prefaulted, Image::Blank(width, height)));
+    }
+    for (auto [width, height] : {std::pair{0, 5}, std::pair{40000, 1}, std::pair{20000, 20000}}) {
+        EXPECT_TRUE(Image::BlankPrefaulted(width, height).Empty());
+    }
 }
 
 TEST(ImageThumbnail, HasExactlyTheAskedSize) {
