@@ -297,7 +297,9 @@ TEST_F(FrameGroupsTest, ArtReadAheadOrKeptIsTheArtALoadGivesWhileThePacksAreTheF
         for (std::size_t slot = 0; slot < art.size(); ++slot) {
             SCOPED_TRACE(entry + " in slot " + std::to_string(slot));
             EXPECT_EQ(art[slot].Empty(), loaded[slot].Empty());
-            if (!loaded[slot].Empty()) EXPECT_TRUE(fixtures::SameBytes(art[slot], loaded[slot]));
+            if (!loaded[slot].Empty()) {
+                EXPECT_TRUE(fixtures::SameBytes(art[slot], loaded[slot]));
+            }
         }
         EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
     };
