@@ -58,12 +58,17 @@ struct FrameGroupTable {
 FrameGroupTable& FrameGroupList();
 
 // The open group's thumbnails, row for row with archive::EntryNameList() (whose count they
-// share). An empty image: that frame has no thumbnail and is not shown.
+// share). An empty image: that frame has no thumbnail and is not shown. An opening from an
+// existing index has the first FramesOnFirstPage rows in place when it returns; the rows past
+// them are decoded on a thread of their own meanwhile, and FrameThumbnails waits for them all,
+// FrameThumbnail only for the row asked for.
 struct FrameThumbnailTable {
     static constexpr int Rows = archive::EntryNameTable::Rows;
     std::array<imaging::Image, Rows> rows;
 };
 FrameThumbnailTable& FrameThumbnails();
+const imaging::Image& FrameThumbnail(int row);  // 0 <= row < FrameThumbnailTable::Rows
+constexpr int FramesOnFirstPage = 6;            // the frame browser's first page
 
 // Fills the FrameGroupList from `folder` of the install folder: every entry whose name does
 // not begin with "." (folders and files alike), with its tag picture stretched to 192 x 128.

@@ -1,11 +1,15 @@
 #include "screens/frame_browser.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "archive/pack_archive.h"
 #include "catalogue/frame_groups.h"
+#include "catalogue/thumbnail_readahead.h"
 #include "imaging/font.h"
 #include "imaging/graphics.h"
 #include "imaging/image.h"
@@ -32,6 +36,8 @@ using ui::CellsPerPage;
 using ui::SkinButton;
 
 constexpr float HighlightOpacity = 0.65f;
+// An opening has the thumbnails of the first page ready; those of later pages may follow.
+static_assert(catalogue::FramesOnFirstPage == CellsPerPage);
 
 // How many rows the current level's table holds.
 int RowCount() {
@@ -96,22 +102,46 @@ void DrawGroups(imaging::Graphics& graphics) {
     }
 }
 
+// While a page of groups is shown, the first page of each group's frames is read ahead from
+// its index, so that the click on one of them waits for no decoding.
+void ReadShownGroupsAhead() {
+    const catalogue::FrameGroupTable& groups = catalogue::FrameGroupList();
+    const int first = program::TheBrowserState().firstShown;
+    std::vector<std::string> shown;
+    for (int row = std::max(first, 0); row < std::min(first + CellsPerPage, groups.count); ++row) {
+        shown.push_back(groups.rows[static_cast<std::size_t>(row)].name);
+    }
+    catalogue::ReadThumbnailsAhead(shown, CellsPerPage);
+}
+
+// The captions' font, made again only when the default text font has changed: making it
+// takes longer than drawing a page's captions.
+const imaging::Font& CaptionFont() {
+    static imaging::LogFontA madeFrom;
+    static imaging::Font font;
+    const imaging::LogFontA& wanted = program::DefaultTextFont();
+    if (!font.Valid() || std::memcmp(&wanted, &madeFrom, sizeof wanted) != 0) {
+        font = imaging::Font::FromLogFont(wanted);
+        madeFrom = wanted;
+    }
+    return font;
+}
+
 // The captions' drawing: smoothed, their text smoothed in grey, in the default text font.
-imaging::Font SetUpCaptions(imaging::Graphics& graphics) {
+const imaging::Font& SetUpCaptions(imaging::Graphics& graphics) {
     graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
     graphics.SetTextHint(imaging::TextHint::AntiAlias);
-    return imaging::Font::FromLogFont(program::DefaultTextFont());
+    return CaptionFont();
 }
 
 void DrawFrames(imaging::Graphics& graphics) {
     const archive::EntryNameTable& names = archive::EntryNameList();
-    const catalogue::FrameThumbnailTable& thumbnails = catalogue::FrameThumbnails();
     const int first = program::TheBrowserState().firstShown;
-    const imaging::Font font = SetUpCaptions(graphics);
+    const imaging::Font& font = SetUpCaptions(graphics);
     for (int k = 0; k < CellsPerPage; ++k) {
         const int row = first + k;
         if (row < 0 || row >= names.count) continue;
-        const imaging::Image& thumbnail = thumbnails.rows[static_cast<std::size_t>(row)];
+        const imaging::Image& thumbnail = catalogue::FrameThumbnail(row);
         if (thumbnail.Empty()) continue;
         graphics.DrawImageAt(thumbnail, BrowserCells[k].image);
         graphics.DrawString(catalogue::FrameCaption(names.Row(row)), font, BrowserCells[k].caption,
@@ -126,6 +156,7 @@ void Paint(platform::WindowId window) {
     if (!ui::DrawScreen(graphics, Layout)) return;
     if (program::TheBrowserState().browseLevel == program::BrowseLevel::GroupLevel) {
         DrawGroups(graphics);
+        ReadShownGroupsAhead();
     } else {
         DrawFrames(graphics);
     }
@@ -232,7 +263,7 @@ void PrepareFrameCaptions() {
     for (char c = ' '; c <= '~'; ++c) characters += c;
     imaging::Image scratch = imaging::Image::Blank(1000, 40);
     imaging::Graphics graphics(scratch);
-    const imaging::Font font = SetUpCaptions(graphics);
+    const imaging::Font& font = SetUpCaptions(graphics);
     graphics.DrawString(characters, font, {0, 0, 1000, 40}, {}, platform::ColourBlack);
 }
 
