@@ -193,44 +193,54 @@ void DrawNotice(platform::WindowId window, int total) {
 
 // ----- Choosing a cell -----
 
-// Straight onto the window, so the click shows while the group opens or the frame loads.
-void DrawHighlight(platform::WindowId window, const BrowserCell& cell) {
+void DrawHighlight(imaging::Graphics& graphics, const BrowserCell& cell) {
     const ui::SkinImage& loading = ui::FindSkinImage(ui::SkinGroup::FrameBrowser, "loading.png");
-    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) {
-        graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
-                                    {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
-                                    HighlightOpacity);
-    });
+    graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
+                                {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
+                                HighlightOpacity);
 }
 
-void ChooseCell(platform::WindowId window, Point point) {
-    program::BrowserState& state = program::TheBrowserState();
+// The cell whose hit rectangle holds the point and whose row exists; -1 for none.
+int CellAt(Point point) {
     for (int k = 0; k < CellsPerPage; ++k) {
         if (!BrowserCells[k].hitRect.Contains(point)) continue;
-        const int row = state.firstShown + k;
-        if (row >= RowCount()) return;
-        DrawHighlight(window, BrowserCells[k]);
-        if (state.browseLevel == program::BrowseLevel::GroupLevel) {
-            const std::string& group = catalogue::FrameGroupList().rows[static_cast<std::size_t>(row)].name;
-            model::TheComposition().groupName = group;
-            catalogue::OpenFrameGroup(std::string(catalogue::CatalogueFolder), group, IndexNoticeOn(window));
-            state.browseLevel = program::BrowseLevel::FrameLevel;
-            state.firstShown = 0;
-            ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
-        } else {
-            model::TheComposition().frameIndex = row;
-            ApplyChosenFrame();
-            ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
-            CloseFrameBrowserStep();  // one undo step when the browser was entered from the workspace
-        }
-        return;
+        return program::TheBrowserState().firstShown + k < RowCount() ? k : -1;
+    }
+    return -1;
+}
+
+void ChooseCell(platform::WindowId window, int k) {
+    program::BrowserState& state = program::TheBrowserState();
+    const int row = state.firstShown + k;
+    if (state.browseLevel == program::BrowseLevel::GroupLevel) {
+        const std::string& group = catalogue::FrameGroupList().rows[static_cast<std::size_t>(row)].name;
+        model::TheComposition().groupName = group;
+        catalogue::OpenFrameGroup(std::string(catalogue::CatalogueFolder), group, IndexNoticeOn(window));
+        state.browseLevel = program::BrowseLevel::FrameLevel;
+        state.firstShown = 0;
+        ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
+    } else {
+        model::TheComposition().frameIndex = row;
+        ApplyChosenFrame();
+        ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
+        CloseFrameBrowserStep();  // one undo step when the browser was entered from the workspace
     }
 }
 
 void Release(platform::WindowId window, Point point) {
-    const bool onButton = ui::ButtonAt(Layout, point) != nullptr;
-    ui::ReleaseButton(window, Layout, point);
-    if (!onButton) ChooseCell(window, point);
+    const int cell = ui::ButtonAt(Layout, point) == nullptr ? CellAt(point) : -1;
+    if (cell < 0) {
+        ui::ReleaseButton(window, Layout, point);
+        return;
+    }
+    // The buttons drawn again, as every release draws them, and the cell's highlight, straight
+    // onto the window and shown at once in one present, so the click shows while the group
+    // opens or the frame loads.
+    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) {
+        ui::DrawButtonsAgain(graphics, Layout);
+        DrawHighlight(graphics, BrowserCells[cell]);
+    });
+    ChooseCell(window, cell);
 }
 
 }  // namespace
