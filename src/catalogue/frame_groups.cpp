@@ -532,6 +532,8 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
     return summary;
 }
 
+void PrepareBusyCursor() { (void)BusyCursor(); }
+
 void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report) {
     // The list must come from this group's pack alone.
     archive::CloseAllPackArchives();

@@ -88,6 +88,9 @@ struct IndexBuildReport {
 // ("GameArt/wait3d.ani") and `report` hears of it; QUILLORY_INDEX_THREADS=N limits the build
 // to N threads. No archive is left open.
 void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report = {});
+// Loads the busy cursor the openings show, so that the first opening does not wait for it;
+// the splash does it while it shows.
+void PrepareBusyCursor();
 
 // One frame's full-size art from the group's pack in `artFolder`: one column narrower than
 // the stored picture, its alpha kept. Empty when the pack or entry is missing or the entry

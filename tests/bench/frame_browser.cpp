@@ -3,7 +3,8 @@
 // in a fresh process each time (the program opens a group's index once per visit, and the
 // first visit finds nothing loaded), beside decoding the page's six thumbnail files one after
 // the other in the same process. Target: the opening at most 1.2 x those six decodes. The
-// process has drawn a text in the captions' font first, as the splash has in the program.
+// process has drawn a text in the captions' font and loaded the busy cursor first, as the
+// splash has in the program.
 // While the groups page is shown, the browser reads the first pages of its groups ahead on a
 // thread of its own; the click comes after a person's pause of 300 ms on that page, and, for
 // the figure without that help, at once after the page is painted.
@@ -85,13 +86,14 @@ int OpenOnce(const fs::path& install, std::chrono::milliseconds pause) {
     platform::ShowWindow(program::Windows().background);
     ui::LoadSkin();
     catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
-    // The splash has drawn its version label in the captions' font and prepared the captions
-    // before any browser opens.
+    // The splash has drawn its version label in the captions' font, prepared the captions and
+    // loaded the busy cursor before any browser opens.
     imaging::Image label = imaging::Image::Blank(120, 24);
     imaging::Graphics graphics(label);
     graphics.DrawString("Version", imaging::Font::FromLogFont(program::DefaultTextFont()), {0, 0, 120, 24}, {},
                         platform::ColourBlack);
     screens::PrepareFrameCaptions();
+    catalogue::PrepareBusyCursor();
     platform::HideWindow(program::Windows().mainMenu);
     platform::ShowWindow(program::Windows().frameBrowser);
     headless::RunUntilIdle();
