@@ -7,7 +7,9 @@
 // splash has in the program.
 // While the groups page is shown, the browser reads the first pages of its groups ahead on a
 // thread of its own; the click comes after a person's pause of 300 ms on that page, and, for
-// the figure without that help, at once after the page is painted.
+// the figure without that help, at once after the page is painted. The thumbnails of rows
+// past the first page, which follow the page on a thread of their own, are waited for before
+// the six decodes.
 //
 // Usage: bench_frame_browser [install folder with the default art; build/quillory of the sources]
 // The group "Natural Wood" and the skin are copied to a temporary install folder, whose index
@@ -104,6 +106,9 @@ int OpenOnce(const fs::path& install, std::chrono::milliseconds pause) {
     headless::Click(program::Windows().frameBrowser, FirstCell.x, FirstCell.y);
     headless::RunUntilIdle();
     const double opening = Milliseconds(std::chrono::steady_clock::now() - start);
+    // The rows past the first page, still decoding on their own thread, would share the cores
+    // with the decodes below.
+    (void)catalogue::FrameThumbnails();
 
     const archive::EntryNameTable& names = archive::EntryNameList();
     std::vector<std::string> files;
