@@ -124,9 +124,16 @@ private:
         });
     }
 
-    bool Kept(const std::string& path) {
+    // Whether the file's thumbnail is kept from a reading of the file as it is; one kept from
+    // a file that has been replaced since is forgotten.
+    bool KeptAsIs(const std::string& path, const FileIdentity& identity) {
         std::lock_guard lock(mutex_);
-        return std::any_of(kept_.begin(), kept_.end(), [&](const ReadThumbnail& read) { return read.path == path; });
+        auto found =
+            std::find_if(kept_.begin(), kept_.end(), [&](const ReadThumbnail& read) { return read.path == path; });
+        if (found == kept_.end()) return false;
+        if (found->identity == identity) return true;
+        kept_.erase(found);
+        return false;
     }
 
     void Run(const std::vector<std::string>& folders, int rowsEach) {
@@ -134,11 +141,10 @@ private:
             for (const std::string& name : FirstIndexFiles(folder, rowsEach)) {
                 if (stop_) return;
                 const std::string path = folder + "/" + name;
-                if (Kept(path)) continue;
                 // The file's identity is taken before it is read: a file replaced meanwhile
                 // then differs from it at the opening, and its thumbnail is not used.
                 const std::optional<FileIdentity> identity = IdentityOf(path);
-                if (!identity) continue;
+                if (!identity || KeptAsIs(path, *identity)) continue;
                 platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
                 if (!decoded) continue;
                 std::lock_guard lock(mutex_);

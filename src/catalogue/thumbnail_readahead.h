@@ -18,8 +18,9 @@ namespace catalogue {
 
 // Starts reading ahead the first `rowsEach` thumbnails of each group's complete index folder
 // ("<install>/6X4/<group>/TAGS", in the frame list's order of names), replacing what was asked
-// for before. Thumbnails already read for these groups are kept, others are forgotten. Asking
-// again for the same groups while the reading runs or is done changes nothing.
+// for before. Thumbnails already read for these groups are kept while their files are
+// unchanged, others are forgotten. Asked again for the same groups, it reads again only what
+// was handed over since or not reached; while that reading runs, nothing changes.
 void ReadThumbnailsAhead(const std::vector<std::string>& groupNames, int rowsEach);
 
 // Stops the reading after the thumbnail it is decoding and waits for that; what was read stays.

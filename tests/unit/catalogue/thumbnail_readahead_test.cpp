@@ -82,6 +82,14 @@ TEST_F(ThumbnailReadAheadTest, TheFirstPageOfEachCompleteIndexIsReadAheadAndHand
     EXPECT_FALSE(catalogue::TakeThumbnailReadAhead(IndexFile("Woods", 1).string()));
     EXPECT_TRUE(catalogue::TakeThumbnailReadAhead(IndexFile("Woods", 2).string()));
 
+    // A reading again replaces what it kept of a file stored again since.
+    StoreAgain(IndexFile("Woods", 4), 0x0000FF);
+    catalogue::ReadThumbnailsAhead({"Woods", "Metal", "Fresh"}, 6);
+    catalogue::FinishReadingAhead();
+    std::optional<imaging::Image> replaced = catalogue::TakeThumbnailReadAhead(IndexFile("Woods", 4).string());
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(ShownColour(*replaced), 0x0000FFu);
+
     // Groups no longer shown are forgotten.
     catalogue::ReadThumbnailsAhead({"Woods"}, 6);
     catalogue::FinishReadingAhead();
