@@ -94,13 +94,20 @@ public:
         if (!thread_.joinable()) return;
         stop_ = true;
         thread_.join();
-        stoppedEarly_ = !finished_;
+        stoppedEarly_ = stoppedEarly_ || !finished_;
+    }
+
+    // Stop without the wait: the thumbnail being decoded is still kept when it is done.
+    void AskToStop() {
+        if (!thread_.joinable() || finished_) return;
+        stop_ = true;
+        stoppedEarly_ = true;
     }
 
     void Finish() {
         if (!thread_.joinable()) return;
         thread_.join();
-        stoppedEarly_ = !finished_;
+        stoppedEarly_ = stoppedEarly_ || !finished_;
     }
 
     std::optional<imaging::Image> Take(const std::string& path) {
@@ -196,7 +203,7 @@ void ReadThumbnailsAhead(const std::vector<std::string>& groupNames, int rowsEac
     Reader().Start(std::move(folders), rowsEach);
 }
 
-void StopReadingAhead() { Reader().Stop(); }
+void StopReadingAhead() { Reader().AskToStop(); }
 
 void FinishReadingAhead() { Reader().Finish(); }
 

@@ -23,9 +23,10 @@ namespace catalogue {
 // was handed over since or not reached; while that reading runs, nothing changes.
 void ReadThumbnailsAhead(const std::vector<std::string>& groupNames, int rowsEach);
 
-// Stops the reading after the thumbnail it is decoding and waits for that; what was read stays.
+// Stops the reading after the thumbnail it is decoding, without waiting for that: a group's
+// opening takes what is ready and decodes the rest itself. What was read stays.
 void StopReadingAhead();
-// Waits until the reading asked for last has come to its end (for tests).
+// Waits until the reading asked for last has come to its end, or to its stop (for tests).
 void FinishReadingAhead();
 
 // The thumbnail read ahead from the index file at `path`, handed over (taken out of what is
