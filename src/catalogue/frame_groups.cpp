@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -176,21 +177,89 @@ void DecodeIndexFile(LoadJob& job) {
     if (decoded) job.thumbnail = decoded.TakeValue();
 }
 
-// The rows of an opening past its first page, decoded on a thread of their own while the first
+// The thread the rows past an opening's first page are decoded on, one task at a time. It is
+// made while the groups page is shown (PrepareGroupOpening), so that no opening waits for a
+// thread to start; a task handed to it while it runs one waits its turn.
+class LaterRowsThread {
+public:
+    LaterRowsThread() : thread_([this] { Serve(); }) {}
+    LaterRowsThread(const LaterRowsThread&) = delete;
+    LaterRowsThread& operator=(const LaterRowsThread&) = delete;
+    // A task handed over is still run before the thread ends.
+    ~LaterRowsThread() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void Run(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_all();
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return quit_ || !tasks_.empty(); });
+                if (tasks_.empty()) return;
+                task = std::move(tasks_.front());
+                tasks_.erase(tasks_.begin());
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::function<void()>> tasks_;  // under mutex_
+    bool quit_ = false;                         // under mutex_
+    std::thread thread_;
+};
+
+// The process's thread, made on first need. A forked child has not its parent's thread (nor a
+// sure state of its lock): it makes its own and leaves its parent's alone.
+LaterRowsThread& TheLaterRowsThread() {
+    struct Owned {
+        std::unique_ptr<LaterRowsThread> thread;
+        pid_t owner = 0;
+        ~Owned() {
+            if (owner != ::getpid()) (void)thread.release();
+        }
+    };
+    static Owned owned;
+    if (owned.thread == nullptr || owned.owner != ::getpid()) {
+        (void)owned.thread.release();
+        owned.thread = std::make_unique<LaterRowsThread>();
+        owned.owner = ::getpid();
+    }
+    return *owned.thread;
+}
+
+// The rows of an opening past its first page, decoded on the LaterRowsThread while the first
 // page is shown; the table gets each one when it is asked for (or all, when it is).
 struct LaterRows {
     std::vector<LoadJob> jobs;  // in row order; each written by the thread until it is finished
     std::mutex mutex;
     std::condition_variable decodedOne;
     std::size_t finished = 0;   // jobs [0, finished) are decoded; under mutex
+    bool done = false;          // the task has ended and holds nothing of this any more; under mutex
     std::size_t collected = 0;  // jobs [0, collected) are in the table; the opening's thread only
     std::atomic<bool> stop = false;
-    std::thread thread;
     pid_t owner = ::getpid();
 
     ~LaterRows() {
         stop = true;
-        if (thread.joinable()) thread.join();
+        std::unique_lock lock(mutex);
+        decodedOne.wait(lock, [&] { return done; });
     }
 };
 
@@ -203,11 +272,12 @@ std::unique_ptr<LaterRows>& PendingRows() {
 }
 
 void StartLaterRows(std::vector<LoadJob> jobs) {
+    PendingRows().reset();
     if (jobs.empty()) return;
     auto later = std::make_unique<LaterRows>();
     later->jobs = std::move(jobs);
     LaterRows& rows = *later;
-    rows.thread = std::thread([&rows] {
+    TheLaterRowsThread().Run([&rows] {
         imaging::InRowOrder<LoadJob*>(
             static_cast<int>(rows.jobs.size()), ThumbnailLoadThreads,
             [&](int job) { return &rows.jobs[static_cast<std::size_t>(job)]; },
@@ -221,6 +291,10 @@ void StartLaterRows(std::vector<LoadJob> jobs) {
                 }
                 rows.decodedOne.notify_all();
             });
+        std::lock_guard lock(rows.mutex);
+        rows.done = true;
+        // Notified under the lock: once `done` is seen, `rows` may be gone.
+        rows.decodedOne.notify_all();
     });
     PendingRows() = std::move(later);
 }
@@ -533,6 +607,8 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
 }
 
 void PrepareBusyCursor() { (void)BusyCursor(); }
+
+void PrepareGroupOpening() { (void)TheLaterRowsThread(); }
 
 void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report) {
     // The list must come from this group's pack alone.

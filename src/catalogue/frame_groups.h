@@ -91,6 +91,9 @@ void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, 
 // Loads the busy cursor the openings show, so that the first opening does not wait for it;
 // the splash does it while it shows.
 void PrepareBusyCursor();
+// Starts the thread an opening hands the rows past its first page to, so that no opening
+// waits for a thread to start; the groups page does it while it is shown.
+void PrepareGroupOpening();
 
 // One frame's full-size art from the group's pack in `artFolder`: one column narrower than
 // the stored picture, its alpha kept. Empty when the pack or entry is missing or the entry

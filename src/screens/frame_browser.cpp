@@ -112,6 +112,7 @@ void ReadShownGroupsAhead() {
         shown.push_back(groups.rows[static_cast<std::size_t>(row)].name);
     }
     catalogue::ReadThumbnailsAhead(shown, CellsPerPage);
+    catalogue::PrepareGroupOpening();
 }
 
 // The captions' font, made again only when the default text font has changed: making it
