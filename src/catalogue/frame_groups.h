@@ -1,7 +1,9 @@
 // Frame groups and the frame index: the data side of the frame browser. Lists the installed
 // groups of the catalogue folder "6X4" with their tag pictures, opens one group (its frame
 // list, and its thumbnails from the group's index folder "6X4/GROUP/TAGS", building the index
-// there on the first opening), and decodes one frame's full-size art for one art folder.
+// there on the first opening), and decodes one frame's full-size art for one art folder. An
+// opening takes the thumbnails the groups page read ahead while their files are unchanged
+// (catalogue/thumbnail_readahead.h), and leaves the rows past its first page to follow.
 //
 // The index is built once per group: every frame is decoded, made one column narrower as
 // all archive art is, shrunk to 192 x 128 and written as a PNG named after its entry with
