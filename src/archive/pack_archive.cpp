@@ -112,8 +112,8 @@ platform::Result<std::unique_ptr<PackArchive>> LoadArchive(const std::string& pa
     if (handle == nullptr) {
         return platform::Fail("pack archive " + path + " cannot be opened: " + std::strerror(errno));
     }
-    (void)opened.Value().Release();  // the stream closes it now
-    archive->file.buffer = std::make_unique<char[]>(FileBufferSize);
+    (void)opened.Value().Release();                                                 // the stream closes it now
+    archive->file.buffer = std::make_unique_for_overwrite<char[]>(FileBufferSize);  // filled by reading
     std::setvbuf(handle, archive->file.buffer.get(), _IOFBF, FileBufferSize);
     if (fseeko(handle, 0, SEEK_END) != 0) return Refusal(path, "it cannot be sought");
     off_t size = ftello(handle);
@@ -472,7 +472,11 @@ std::optional<std::vector<std::uint8_t>> ReadWholePackEntry(std::string_view ent
 }
 
 void ListArchiveNames() {
-    for (auto& row : entryNames.rows) row.fill(0);
+    // Only the rows a listing wrote can hold a name: the table's 256 KB are not all cleared
+    // (and, in a fresh process, not all brought into memory) for a list of a few frames.
+    static std::size_t rowsWritten = 0;
+    const std::size_t used = std::max(rowsWritten, static_cast<std::size_t>(std::max(entryNames.count, 0)));
+    for (std::size_t i = 0; i < std::min<std::size_t>(used, EntryNameTable::Rows); ++i) entryNames.rows[i].fill(0);
     entryNames.count = 0;
     const PackArchive* archive = chain.newest.get();
     if (archive == nullptr) return;
@@ -488,6 +492,7 @@ void ListArchiveNames() {
                     entryNames.rows[i].data());
     }
     entryNames.count = static_cast<int>(kept);
+    rowsWritten = kept;
 }
 
 std::optional<LocatedEntry> LocatePackEntry(std::string_view entryName) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -23,6 +26,7 @@
 
 #include "archive/asset_image.h"
 #include "archive/pack_archive.h"
+#include "catalogue/thumbnail_readahead.h"
 #include "imaging/encoder.h"
 #include "imaging/parallel_bands.h"
 #include "platform/files.h"
@@ -162,26 +166,193 @@ void MakeThumbnail(FrameJob& job, int pngEncoder) {
 // give its first memory) than its decode, so a few threads share them.
 constexpr int ThumbnailLoadThreads = 3;
 
-void LoadFrameIndex(const std::string& indexFolder) {
-    const archive::EntryNameTable& names = archive::EntryNameList();
-    struct LoadJob {
-        std::string path;  // empty: the frame has no index file
-        imaging::Image thumbnail;
+struct LoadJob {
+    int row = 0;
+    std::string path;
+    imaging::Image thumbnail;
+};
+
+void DecodeIndexFile(LoadJob& job) {
+    if (!platform::FileExists(job.path)) return;
+    platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(job.path);
+    if (decoded) job.thumbnail = decoded.TakeValue();
+}
+
+// The thread the rows past an opening's first page are decoded on, one task at a time. It is
+// made while the groups page is shown (PrepareGroupOpening), so that no opening waits for a
+// thread to start; a task handed to it while it runs one waits its turn.
+class LaterRowsThread {
+public:
+    LaterRowsThread() : thread_([this] { Serve(); }) {}
+    LaterRowsThread(const LaterRowsThread&) = delete;
+    LaterRowsThread& operator=(const LaterRowsThread&) = delete;
+    // A task handed over is still run before the thread ends.
+    ~LaterRowsThread() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void Run(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_all();
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return quit_ || !tasks_.empty(); });
+                if (tasks_.empty()) return;
+                task = std::move(tasks_.front());
+                tasks_.erase(tasks_.begin());
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::function<void()>> tasks_;  // under mutex_
+    bool quit_ = false;                         // under mutex_
+    std::thread thread_;
+};
+
+// The process's thread, made on first need. A forked child has not its parent's thread (nor a
+// sure state of its lock): it makes its own and leaves its parent's alone.
+LaterRowsThread& TheLaterRowsThread() {
+    struct Owned {
+        std::unique_ptr<LaterRowsThread> thread;
+        pid_t owner = 0;
+        ~Owned() {
+            if (owner != ::getpid()) (void)thread.release();
+        }
     };
-    imaging::InRowOrder<LoadJob>(
-        names.count, ThumbnailLoadThreads,
-        [&](int row) {
-            std::optional<std::string> file = IndexFileName(names.Row(row));
-            return LoadJob{file ? indexFolder + "/" + *file : std::string(), {}};
-        },
-        [](LoadJob& job) {
-            if (job.path.empty() || !platform::FileExists(job.path)) return;
-            platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(job.path);
-            if (decoded) job.thumbnail = decoded.TakeValue();
-        },
-        [](int row, LoadJob& job) {
-            FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail);
-        });
+    static Owned owned;
+    if (owned.thread == nullptr || owned.owner != ::getpid()) {
+        (void)owned.thread.release();
+        owned.thread = std::make_unique<LaterRowsThread>();
+        owned.owner = ::getpid();
+    }
+    return *owned.thread;
+}
+
+// The rows of an opening past its first page, decoded on the LaterRowsThread while the first
+// page is shown; the table gets each one when it is asked for (or all, when it is).
+struct LaterRows {
+    std::vector<LoadJob> jobs;  // in row order; each written by the thread until it is finished
+    std::mutex mutex;
+    std::condition_variable decodedOne;
+    std::size_t finished = 0;   // jobs [0, finished) are decoded; under mutex
+    bool done = false;          // the task has ended and holds nothing of this any more; under mutex
+    std::size_t collected = 0;  // jobs [0, collected) are in the table; the opening's thread only
+    std::atomic<bool> stop = false;
+    pid_t owner = ::getpid();
+
+    ~LaterRows() {
+        stop = true;
+        std::unique_lock lock(mutex);
+        decodedOne.wait(lock, [&] { return done; });
+    }
+};
+
+// A forked child has not the thread (nor a sure state of the lock): it leaves its parent's
+// rows alone, and the rows they were for stay empty there.
+std::unique_ptr<LaterRows>& PendingRows() {
+    static std::unique_ptr<LaterRows> pending;
+    if (pending != nullptr && pending->owner != ::getpid()) (void)pending.release();
+    return pending;
+}
+
+void StartLaterRows(std::vector<LoadJob> jobs) {
+    PendingRows().reset();
+    if (jobs.empty()) return;
+    auto later = std::make_unique<LaterRows>();
+    later->jobs = std::move(jobs);
+    LaterRows& rows = *later;
+    TheLaterRowsThread().Run([&rows] {
+        imaging::InRowOrder<LoadJob*>(
+            static_cast<int>(rows.jobs.size()), ThumbnailLoadThreads,
+            [&](int job) { return &rows.jobs[static_cast<std::size_t>(job)]; },
+            [&](LoadJob* job) {
+                if (!rows.stop) DecodeIndexFile(*job);
+            },
+            [&](int, LoadJob*) {
+                {
+                    std::lock_guard lock(rows.mutex);
+                    ++rows.finished;
+                }
+                rows.decodedOne.notify_all();
+            });
+        std::lock_guard lock(rows.mutex);
+        rows.done = true;
+        // Notified under the lock: once `done` is seen, `rows` may be gone.
+        rows.decodedOne.notify_all();
+    });
+    PendingRows() = std::move(later);
+}
+
+void CancelLaterRows() { PendingRows().reset(); }
+
+// Moves the later rows up to `row` into the table once decoded, waiting for them; all of them
+// for a negative row.
+void CollectLaterRows(int row, FrameThumbnailTable& table) {
+    std::unique_ptr<LaterRows>& pending = PendingRows();
+    if (pending == nullptr) return;
+    LaterRows& rows = *pending;
+    const std::size_t needed =
+        row < 0 ? rows.jobs.size()
+                : static_cast<std::size_t>(
+                      std::upper_bound(rows.jobs.begin(), rows.jobs.end(), row,
+                                       [](int wanted, const LoadJob& job) { return wanted < job.row; }) -
+                      rows.jobs.begin());
+    if (needed <= rows.collected) return;
+    {
+        std::unique_lock lock(rows.mutex);
+        rows.decodedOne.wait(lock, [&] { return rows.finished >= needed; });
+    }
+    for (; rows.collected < needed; ++rows.collected) {
+        LoadJob& job = rows.jobs[rows.collected];
+        table.rows[static_cast<std::size_t>(job.row)] = std::move(job.thumbnail);
+    }
+    if (rows.collected == rows.jobs.size()) pending.reset();
+}
+
+FrameThumbnailTable& ThumbnailTable() {
+    static FrameThumbnailTable table;
+    return table;
+}
+
+// The rows of the first page are in the table when this returns, those past it follow.
+void LoadFrameIndex(const std::string& indexFolder) {
+    // The reading ahead would only compete with this opening; what it has read is taken below.
+    StopReadingAhead();
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    FrameThumbnailTable& thumbnails = ThumbnailTable();
+    std::vector<LoadJob> firstPage, later;
+    for (int row = 0; row < names.count; ++row) {
+        std::optional<std::string> file = IndexFileName(names.Row(row));
+        if (!file) continue;  // the frame has no index file
+        std::string path = indexFolder + "/" + *file;
+        if (std::optional<imaging::Image> ready = TakeThumbnailReadAhead(path)) {
+            thumbnails.rows[static_cast<std::size_t>(row)] = std::move(*ready);
+        } else {
+            (row < FramesOnFirstPage ? firstPage : later).push_back({row, std::move(path), {}});
+        }
+    }
+    imaging::InRowOrder<LoadJob*>(
+        static_cast<int>(firstPage.size()), ThumbnailLoadThreads,
+        [&](int job) { return &firstPage[static_cast<std::size_t>(job)]; }, [](LoadJob* job) { DecodeIndexFile(*job); },
+        [&](int, LoadJob* job) { thumbnails.rows[static_cast<std::size_t>(job->row)] = std::move(job->thumbnail); });
+    StartLaterRows(std::move(later));
 }
 
 // QUILLORY_INDEX_THREADS=N builds the index on N threads (1: one frame after the other), for
@@ -196,7 +367,8 @@ int ThreadsFromEnvironment() {
 }
 
 void ReleaseThumbnails() {
-    for (imaging::Image& thumbnail : FrameThumbnails().rows) thumbnail = imaging::Image();
+    CancelLaterRows();
+    for (imaging::Image& thumbnail : ThumbnailTable().rows) thumbnail = imaging::Image();
 }
 
 void StoreThumbnail(const std::string& path, const char* entryName, const platform::Bytes& png, IndexSummary& summary) {
@@ -349,8 +521,13 @@ FrameGroupTable& FrameGroupList() {
 }
 
 FrameThumbnailTable& FrameThumbnails() {
-    static FrameThumbnailTable table;
-    return table;
+    CollectLaterRows(-1, ThumbnailTable());
+    return ThumbnailTable();
+}
+
+const imaging::Image& FrameThumbnail(int row) {
+    CollectLaterRows(row, ThumbnailTable());
+    return ThumbnailTable().rows[static_cast<std::size_t>(row)];
 }
 
 void ListFrameGroups(const std::string& folder) {
@@ -429,6 +606,10 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
         });
     return summary;
 }
+
+void PrepareBusyCursor() { (void)BusyCursor(); }
+
+void PrepareGroupOpening() { (void)TheLaterRowsThread(); }
 
 void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report) {
     // The list must come from this group's pack alone.

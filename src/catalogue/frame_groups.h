@@ -1,7 +1,9 @@
 // Frame groups and the frame index: the data side of the frame browser. Lists the installed
 // groups of the catalogue folder "6X4" with their tag pictures, opens one group (its frame
 // list, and its thumbnails from the group's index folder "6X4/GROUP/TAGS", building the index
-// there on the first opening), and decodes one frame's full-size art for one art folder.
+// there on the first opening), and decodes one frame's full-size art for one art folder. An
+// opening takes the thumbnails the groups page read ahead while their files are unchanged
+// (catalogue/thumbnail_readahead.h), and leaves the rows past its first page to follow.
 //
 // The index is built once per group: every frame is decoded, made one column narrower as
 // all archive art is, shrunk to 192 x 128 and written as a PNG named after its entry with
@@ -58,12 +60,17 @@ struct FrameGroupTable {
 FrameGroupTable& FrameGroupList();
 
 // The open group's thumbnails, row for row with archive::EntryNameList() (whose count they
-// share). An empty image: that frame has no thumbnail and is not shown.
+// share). An empty image: that frame has no thumbnail and is not shown. An opening from an
+// existing index has the first FramesOnFirstPage rows in place when it returns; the rows past
+// them are decoded on a thread of their own meanwhile, and FrameThumbnails waits for them all,
+// FrameThumbnail only for the row asked for.
 struct FrameThumbnailTable {
     static constexpr int Rows = archive::EntryNameTable::Rows;
     std::array<imaging::Image, Rows> rows;
 };
 FrameThumbnailTable& FrameThumbnails();
+const imaging::Image& FrameThumbnail(int row);  // 0 <= row < FrameThumbnailTable::Rows
+constexpr int FramesOnFirstPage = 6;            // the frame browser's first page
 
 // Fills the FrameGroupList from `folder` of the install folder: every entry whose name does
 // not begin with "." (folders and files alike), with its tag picture stretched to 192 x 128.
@@ -83,6 +90,12 @@ struct IndexBuildReport {
 // ("GameArt/wait3d.ani") and `report` hears of it; QUILLORY_INDEX_THREADS=N limits the build
 // to N threads. No archive is left open.
 void OpenFrameGroup(const std::string& artFolder, const std::string& groupName, const IndexBuildReport& report = {});
+// Loads the busy cursor the openings show, so that the first opening does not wait for it;
+// the splash does it while it shows.
+void PrepareBusyCursor();
+// Starts the thread an opening hands the rows past its first page to, so that no opening
+// waits for a thread to start; the groups page does it while it is shown.
+void PrepareGroupOpening();
 
 // One frame's full-size art from the group's pack in `artFolder`: one column narrower than
 // the stored picture, its alpha kept. Empty when the pack or entry is missing or the entry

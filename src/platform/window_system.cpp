@@ -732,14 +732,36 @@ Rect Intersection(Rect a, Rect b) {
     return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-void CompositeChildren(const WindowRecord& parent, PixelBuffer target, Rect clip) {
-    for (WindowId id : parent.children) {
-        WindowRecord* child = Find(id);
+// Whether the window's blit writes every pixel of `clip` (blits copy, they do not blend).
+bool Covers(const WindowRecord& record, Rect clip) {
+    const Rect& at = record.info.rectInTopLevel;
+    return record.info.visible && at.x <= clip.x && at.y <= clip.y &&
+           at.x + record.storeSize.width >= clip.x + clip.width &&
+           at.y + record.storeSize.height >= clip.y + clip.height;
+}
+
+// The window's store and then its shown children's, in z-order, inside `clip`. Whatever lies
+// under the topmost child that covers the whole clip (a screen over the background window)
+// would only be copied to be overwritten, so it is left out: one copy of the picture's
+// pixels instead of one per layer.
+void CompositeWindow(const WindowRecord& record, PixelBuffer target, Rect clip) {
+    std::size_t first = 0;
+    bool covered = false;
+    for (std::size_t i = record.children.size(); i-- > 0;) {
+        const WindowRecord* child = Find(record.children[i]);
+        if (child != nullptr && Covers(*child, clip)) {
+            first = i;
+            covered = true;
+            break;
+        }
+    }
+    if (!covered) Blit(record, target, clip);
+    for (std::size_t i = first; i < record.children.size(); ++i) {
+        const WindowRecord* child = Find(record.children[i]);
         if (!child || !child->info.visible) continue;
         Rect childClip = Intersection(clip, child->info.rectInTopLevel);
         if (childClip.width == 0 || childClip.height == 0) continue;
-        Blit(*child, target, childClip);
-        CompositeChildren(*child, target, childClip);
+        CompositeWindow(*child, target, childClip);
     }
 }
 
@@ -749,8 +771,7 @@ void Composite(WindowId topLevel, PixelBuffer target) {
     WindowRecord* record = Find(topLevel);
     if (!record || !target.data) return;
     Rect clip{0, 0, std::min(target.width, record->storeSize.width), std::min(target.height, record->storeSize.height)};
-    Blit(*record, target, clip);
-    CompositeChildren(*record, target, clip);
+    CompositeWindow(*record, target, clip);
 }
 
 PixelBuffer BackingStore(WindowId window) {

@@ -1,11 +1,15 @@
 #include "screens/frame_browser.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "archive/pack_archive.h"
 #include "catalogue/frame_groups.h"
+#include "catalogue/thumbnail_readahead.h"
 #include "imaging/font.h"
 #include "imaging/graphics.h"
 #include "imaging/image.h"
@@ -32,6 +36,8 @@ using ui::CellsPerPage;
 using ui::SkinButton;
 
 constexpr float HighlightOpacity = 0.65f;
+// An opening has the thumbnails of the first page ready; those of later pages may follow.
+static_assert(catalogue::FramesOnFirstPage == CellsPerPage);
 
 // How many rows the current level's table holds.
 int RowCount() {
@@ -96,22 +102,47 @@ void DrawGroups(imaging::Graphics& graphics) {
     }
 }
 
+// While a page of groups is shown, the first page of each group's frames is read ahead from
+// its index, so that the click on one of them waits for no decoding.
+void ReadShownGroupsAhead() {
+    const catalogue::FrameGroupTable& groups = catalogue::FrameGroupList();
+    const int first = program::TheBrowserState().firstShown;
+    std::vector<std::string> shown;
+    for (int row = std::max(first, 0); row < std::min(first + CellsPerPage, groups.count); ++row) {
+        shown.push_back(groups.rows[static_cast<std::size_t>(row)].name);
+    }
+    catalogue::ReadThumbnailsAhead(shown, CellsPerPage);
+    catalogue::PrepareGroupOpening();
+}
+
+// The captions' font, made again only when the default text font has changed: making it
+// takes longer than drawing a page's captions.
+const imaging::Font& CaptionFont() {
+    static imaging::LogFontA madeFrom;
+    static imaging::Font font;
+    const imaging::LogFontA& wanted = program::DefaultTextFont();
+    if (!font.Valid() || std::memcmp(&wanted, &madeFrom, sizeof wanted) != 0) {
+        font = imaging::Font::FromLogFont(wanted);
+        madeFrom = wanted;
+    }
+    return font;
+}
+
 // The captions' drawing: smoothed, their text smoothed in grey, in the default text font.
-imaging::Font SetUpCaptions(imaging::Graphics& graphics) {
+const imaging::Font& SetUpCaptions(imaging::Graphics& graphics) {
     graphics.SetSmoothing(imaging::Smoothing::AntiAlias);
     graphics.SetTextHint(imaging::TextHint::AntiAlias);
-    return imaging::Font::FromLogFont(program::DefaultTextFont());
+    return CaptionFont();
 }
 
 void DrawFrames(imaging::Graphics& graphics) {
     const archive::EntryNameTable& names = archive::EntryNameList();
-    const catalogue::FrameThumbnailTable& thumbnails = catalogue::FrameThumbnails();
     const int first = program::TheBrowserState().firstShown;
-    const imaging::Font font = SetUpCaptions(graphics);
+    const imaging::Font& font = SetUpCaptions(graphics);
     for (int k = 0; k < CellsPerPage; ++k) {
         const int row = first + k;
         if (row < 0 || row >= names.count) continue;
-        const imaging::Image& thumbnail = thumbnails.rows[static_cast<std::size_t>(row)];
+        const imaging::Image& thumbnail = catalogue::FrameThumbnail(row);
         if (thumbnail.Empty()) continue;
         graphics.DrawImageAt(thumbnail, BrowserCells[k].image);
         graphics.DrawString(catalogue::FrameCaption(names.Row(row)), font, BrowserCells[k].caption,
@@ -126,6 +157,7 @@ void Paint(platform::WindowId window) {
     if (!ui::DrawScreen(graphics, Layout)) return;
     if (program::TheBrowserState().browseLevel == program::BrowseLevel::GroupLevel) {
         DrawGroups(graphics);
+        ReadShownGroupsAhead();
     } else {
         DrawFrames(graphics);
     }
@@ -162,44 +194,54 @@ void DrawNotice(platform::WindowId window, int total) {
 
 // ----- Choosing a cell -----
 
-// Straight onto the window, so the click shows while the group opens or the frame loads.
-void DrawHighlight(platform::WindowId window, const BrowserCell& cell) {
+void DrawHighlight(imaging::Graphics& graphics, const BrowserCell& cell) {
     const ui::SkinImage& loading = ui::FindSkinImage(ui::SkinGroup::FrameBrowser, "loading.png");
-    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) {
-        graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
-                                    {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
-                                    HighlightOpacity);
-    });
+    graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
+                                {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
+                                HighlightOpacity);
 }
 
-void ChooseCell(platform::WindowId window, Point point) {
-    program::BrowserState& state = program::TheBrowserState();
+// The cell whose hit rectangle holds the point and whose row exists; -1 for none.
+int CellAt(Point point) {
     for (int k = 0; k < CellsPerPage; ++k) {
         if (!BrowserCells[k].hitRect.Contains(point)) continue;
-        const int row = state.firstShown + k;
-        if (row >= RowCount()) return;
-        DrawHighlight(window, BrowserCells[k]);
-        if (state.browseLevel == program::BrowseLevel::GroupLevel) {
-            const std::string& group = catalogue::FrameGroupList().rows[static_cast<std::size_t>(row)].name;
-            model::TheComposition().groupName = group;
-            catalogue::OpenFrameGroup(std::string(catalogue::CatalogueFolder), group, IndexNoticeOn(window));
-            state.browseLevel = program::BrowseLevel::FrameLevel;
-            state.firstShown = 0;
-            ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
-        } else {
-            model::TheComposition().frameIndex = row;
-            ApplyChosenFrame();
-            ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
-            CloseFrameBrowserStep();  // one undo step when the browser was entered from the workspace
-        }
-        return;
+        return program::TheBrowserState().firstShown + k < RowCount() ? k : -1;
+    }
+    return -1;
+}
+
+void ChooseCell(platform::WindowId window, int k) {
+    program::BrowserState& state = program::TheBrowserState();
+    const int row = state.firstShown + k;
+    if (state.browseLevel == program::BrowseLevel::GroupLevel) {
+        const std::string& group = catalogue::FrameGroupList().rows[static_cast<std::size_t>(row)].name;
+        model::TheComposition().groupName = group;
+        catalogue::OpenFrameGroup(std::string(catalogue::CatalogueFolder), group, IndexNoticeOn(window));
+        state.browseLevel = program::BrowseLevel::FrameLevel;
+        state.firstShown = 0;
+        ui::InvalidateScreen(ui::ScreenId::FrameBrowser);
+    } else {
+        model::TheComposition().frameIndex = row;
+        ApplyChosenFrame();
+        ui::ShowScreen(ui::ScreenId::FrameBrowser, ui::ScreenId::Workspace);
+        CloseFrameBrowserStep();  // one undo step when the browser was entered from the workspace
     }
 }
 
 void Release(platform::WindowId window, Point point) {
-    const bool onButton = ui::ButtonAt(Layout, point) != nullptr;
-    ui::ReleaseButton(window, Layout, point);
-    if (!onButton) ChooseCell(window, point);
+    const int cell = ui::ButtonAt(Layout, point) == nullptr ? CellAt(point) : -1;
+    if (cell < 0) {
+        ui::ReleaseButton(window, Layout, point);
+        return;
+    }
+    // The buttons drawn again, as every release draws them, and the cell's highlight, straight
+    // onto the window and shown at once in one present, so the click shows while the group
+    // opens or the frame loads.
+    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) {
+        ui::DrawButtonsAgain(graphics, Layout);
+        DrawHighlight(graphics, BrowserCells[cell]);
+    });
+    ChooseCell(window, cell);
 }
 
 }  // namespace
@@ -232,7 +274,7 @@ void PrepareFrameCaptions() {
     for (char c = ' '; c <= '~'; ++c) characters += c;
     imaging::Image scratch = imaging::Image::Blank(1000, 40);
     imaging::Graphics graphics(scratch);
-    const imaging::Font font = SetUpCaptions(graphics);
+    const imaging::Font& font = SetUpCaptions(graphics);
     graphics.DrawString(characters, font, {0, 0, 1000, 40}, {}, platform::ColourBlack);
 }
 

@@ -61,6 +61,7 @@ void LoadWhileSplashShows() {
     ui::LoadSkin();
     catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
     PrepareFrameCaptions();
+    catalogue::PrepareBusyCursor();
 }
 
 }  // namespace

@@ -152,18 +152,20 @@ void PressButton(platform::WindowId window, const ScreenLayout& layout, Point po
     if (layout.pressSound == PressSound::AfterDrawing) PlayClickSound();
 }
 
+void DrawButtonsAgain(imaging::Graphics& graphics, const ScreenLayout& layout) {
+    // The background first, so that it covers no button drawn again after it.
+    for (const SkinButton& button : layout.buttons) {
+        if ((button.traits & KeptOnRelease) == 0 && CurrentLook(button) == ButtonLook::Hidden) {
+            RestoreBackground(graphics, layout, button);
+        }
+    }
+    for (const SkinButton& button : layout.buttons) {
+        if ((button.traits & KeptOnRelease) == 0) DrawButton(graphics, layout, button, CurrentLook(button));
+    }
+}
+
 void RedrawButtons(platform::WindowId window, const ScreenLayout& layout) {
-    DrawOnWindow(window, [&](imaging::Graphics& graphics) {
-        // The background first, so that it covers no button drawn again after it.
-        for (const SkinButton& button : layout.buttons) {
-            if ((button.traits & KeptOnRelease) == 0 && CurrentLook(button) == ButtonLook::Hidden) {
-                RestoreBackground(graphics, layout, button);
-            }
-        }
-        for (const SkinButton& button : layout.buttons) {
-            if ((button.traits & KeptOnRelease) == 0) DrawButton(graphics, layout, button, CurrentLook(button));
-        }
-    });
+    DrawOnWindow(window, [&](imaging::Graphics& graphics) { DrawButtonsAgain(graphics, layout); });
 }
 
 void ReleaseButton(platform::WindowId window, const ScreenLayout& layout, Point point) {

@@ -117,6 +117,9 @@ void PressButton(platform::WindowId window, const ScreenLayout& layout, platform
 // Every button in its current look again, straight on the window (KeptOnRelease ones aside);
 // where a button shows nothing, the background under it is drawn again.
 void RedrawButtons(platform::WindowId window, const ScreenLayout& layout);
+// RedrawButtons' drawing alone, for a release that draws more straight onto the window at once:
+// what both draw then shows in one present.
+void DrawButtonsAgain(imaging::Graphics& graphics, const ScreenLayout& layout);
 
 // The left button came up: RedrawButtons, then the action of the button under the point.
 void ReleaseButton(platform::WindowId window, const ScreenLayout& layout, platform::Point point);

@@ -3,7 +3,13 @@
 // in a fresh process each time (the program opens a group's index once per visit, and the
 // first visit finds nothing loaded), beside decoding the page's six thumbnail files one after
 // the other in the same process. Target: the opening at most 1.2 x those six decodes. The
-// process has drawn a text in the captions' font first, as the splash has in the program.
+// process has drawn a text in the captions' font and loaded the busy cursor first, as the
+// splash has in the program.
+// While the groups page is shown, the browser reads the first pages of its groups ahead on a
+// thread of its own; the click comes after a person's pause of 300 ms on that page, and, for
+// the figure without that help, at once after the page is painted. The thumbnails of rows
+// past the first page, which follow the page on a thread of their own, are waited for before
+// the six decodes.
 //
 // Usage: bench_frame_browser [install folder with the default art; build/quillory of the sources]
 // The group "Natural Wood" and the skin are copied to a temporary install folder, whose index
@@ -19,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "archive/pack_archive.h"
@@ -38,6 +45,7 @@ namespace fs = std::filesystem;
 namespace headless = platform::headless;
 
 constexpr int Openings = 7;
+constexpr int PauseMilliseconds = 300;  // a person's pause on the groups page before the click
 constexpr const char* Group = "Natural Wood";
 constexpr platform::Point FirstCell{140, 190};
 
@@ -66,8 +74,9 @@ int InChild(const std::function<int()>& scene) {
 
 void UseInstall(const fs::path& install) { program::Settings().installFolder = install.string() + "/"; }
 
-// One first opening, then the six decodes; prints "opening-ms decodes-ms frames".
-int OpenOnce(const fs::path& install) {
+// One first opening, `pause` after the groups page was painted, then the six decodes; prints
+// "opening-ms decodes-ms frames".
+int OpenOnce(const fs::path& install, std::chrono::milliseconds pause) {
     headless::Reset();
     headless::UseVirtualClock(true);
     UseInstall(install);
@@ -79,21 +88,27 @@ int OpenOnce(const fs::path& install) {
     platform::ShowWindow(program::Windows().background);
     ui::LoadSkin();
     catalogue::ListFrameGroups(std::string(catalogue::CatalogueFolder));
-    // The splash has drawn its version label in the captions' font and prepared the captions
-    // before any browser opens.
+    // The splash has drawn its version label in the captions' font, prepared the captions and
+    // loaded the busy cursor before any browser opens.
     imaging::Image label = imaging::Image::Blank(120, 24);
     imaging::Graphics graphics(label);
     graphics.DrawString("Version", imaging::Font::FromLogFont(program::DefaultTextFont()), {0, 0, 120, 24}, {},
                         platform::ColourBlack);
     screens::PrepareFrameCaptions();
+    catalogue::PrepareBusyCursor();
     platform::HideWindow(program::Windows().mainMenu);
     platform::ShowWindow(program::Windows().frameBrowser);
     headless::RunUntilIdle();
+    // Real time: the reading ahead runs on while the program waits for input.
+    std::this_thread::sleep_for(pause);
 
     const auto start = std::chrono::steady_clock::now();
     headless::Click(program::Windows().frameBrowser, FirstCell.x, FirstCell.y);
     headless::RunUntilIdle();
     const double opening = Milliseconds(std::chrono::steady_clock::now() - start);
+    // The rows past the first page, still decoding on their own thread, would share the cores
+    // with the decodes below.
+    (void)catalogue::FrameThumbnails();
 
     const archive::EntryNameTable& names = archive::EntryNameList();
     std::vector<std::string> files;
@@ -137,32 +152,38 @@ int main(int argc, char** argv) {
         std::printf("the index of \"%s\" could not be built from %s\n", Group, art.c_str());
     } else {
         // Each opening prints its line through a pipe of the parent's.
-        std::vector<double> openings, decodes;
-        int frames = 0;
-        for (int i = 0; i < Openings && failed == 0; ++i) {
-            int pipeEnds[2];
-            if (pipe(pipeEnds) != 0) return 1;
-            failed |= InChild([&] {
-                dup2(pipeEnds[1], STDOUT_FILENO);
-                return OpenOnce(install);
-            });
-            close(pipeEnds[1]);
-            char line[128] = {};
-            const ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
-            close(pipeEnds[0]);
-            double opening = 0, six = 0;
-            if (got <= 0 || std::sscanf(line, "%lf %lf %d", &opening, &six, &frames) != 3) failed = 1;
-            openings.push_back(opening);
-            decodes.push_back(six);
-        }
-        if (failed == 0) {
+        auto measure = [&](std::chrono::milliseconds pause, const char* when) {
+            std::vector<double> openings, decodes;
+            int frames = 0;
+            for (int i = 0; i < Openings && failed == 0; ++i) {
+                int pipeEnds[2];
+                if (pipe(pipeEnds) != 0) {
+                    failed = 1;
+                    return;
+                }
+                failed |= InChild([&] {
+                    dup2(pipeEnds[1], STDOUT_FILENO);
+                    return OpenOnce(install, pause);
+                });
+                close(pipeEnds[1]);
+                char line[128] = {};
+                const ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
+                close(pipeEnds[0]);
+                double opening = 0, six = 0;
+                if (got <= 0 || std::sscanf(line, "%lf %lf %d", &opening, &six, &frames) != 3) failed = 1;
+                openings.push_back(opening);
+                decodes.push_back(six);
+            }
+            if (failed != 0) return;
             const double opening = Median(openings);
             const double six = Median(decodes);
-            std::printf("first opening of \"%s\" (%d frames, index built), median of %d processes:\n", Group, frames,
-                        Openings);
+            std::printf("first opening of \"%s\" (%d frames, index built), %s, median of %d processes:\n", Group,
+                        frames, when, Openings);
             std::printf("  click to painted page  %8.2f ms\n  six thumbnail decodes  %8.2f ms\n", opening, six);
             std::printf("  ratio                  %8.2f x (target at most 1.2 x)\n", opening / six);
-        }
+        };
+        measure(std::chrono::milliseconds(PauseMilliseconds), "click 300 ms after the groups page");
+        measure(std::chrono::milliseconds(0), "click at once");
     }
     fs::remove_all(install, error);
     return failed;

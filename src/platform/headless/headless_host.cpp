@@ -86,10 +86,17 @@ void Pass(std::uint32_t milliseconds) {
 
 // Composites the window tree into `picture`, reusing its pixel memory: a present is made
 // on every paint, and fresh memory of a whole window each time costs more than the copying.
+// The top-level's store covers the picture but while it lags behind a change of size; only
+// then is the picture cleared first.
 void CompositeInto(WindowId topLevel, Picture& picture) {
     core::WindowInfo info = core::Info(topLevel);
-    picture.size = Size{info.rect.width, info.rect.height};
-    picture.pixels.assign(static_cast<std::size_t>(picture.size.width) * picture.size.height, 0);
+    const Size size{info.rect.width, info.rect.height};
+    const PixelBuffer store = core::BackingStore(topLevel);
+    const std::size_t count = static_cast<std::size_t>(std::max(size.width, 0)) * std::max(size.height, 0);
+    if (picture.size != size || store.width != size.width || store.height != size.height) {
+        picture.pixels.assign(count, 0);
+    }
+    picture.size = size;
     core::Composite(topLevel, PixelBuffer{reinterpret_cast<std::uint8_t*>(picture.pixels.data()), picture.size.width,
                                           picture.size.height, picture.size.width * 4});
 }

@@ -207,6 +207,40 @@ TEST_F(WindowSystemTest, CompositeStacksShownChildrenInCreationOrderClippedToPar
     EXPECT_EQ(headless::ScreenPixel(top, 105, 20), 0xFFFFFFu);       // b over a
 }
 
+// A screen covers the background window whole, as every screen of the program does: what
+// lies under it is not shown, what lies over it is, and hiding it shows what it covered.
+TEST_F(WindowSystemTest, ACoveringChildHidesWhatIsUnderItUntilItIsHidden) {
+    WindowId top = TopLevel({0, 0, 320, 240});
+    WindowId under = Child(top, {10, 10, 50, 50});
+    WindowId cover = Child(top, {0, 0, 320, 240});
+    WindowId inCover = Child(cover, {100, 100, 320, 50});  // reaches past cover's right edge
+    WindowId over = Child(top, {200, 10, 20, 20});
+    headless::RunUntilIdle();
+    Fill(under, 0xFF00FF00);
+    Fill(cover, 0xFF0000FF);
+    Fill(inCover, 0xFFFFFF00);
+    Fill(over, 0xFFFFFFFF);
+    {
+        // Stores are copied, not blended: a clear pixel of the cover shows clear, not what is under it.
+        DeviceContext context = GetWindowContext(cover);
+        PixelBuffer pixels = context.Pixels();
+        reinterpret_cast<std::uint32_t*>(pixels.data + 20 * pixels.stride)[20] = 0;
+    }
+    const std::tuple<int, int, std::uint32_t> covered[] = {
+        {30, 30, 0x0000FFu}, {20, 20, 0u}, {150, 120, 0xFFFF00u}, {319, 120, 0xFFFF00u}, {205, 15, 0xFFFFFFu}};
+    for (const auto& [x, y, rgb] : covered) {
+        EXPECT_EQ(headless::ScreenPixel(top, x, y), rgb) << x << ", " << y;
+        EXPECT_EQ(headless::PresentedPixel(top, x, y), rgb) << x << ", " << y;
+    }
+    HideWindow(cover);
+    headless::RunUntilIdle();
+    const std::tuple<int, int, std::uint32_t> uncovered[] = {
+        {30, 30, 0x00FF00u}, {20, 20, 0x00FF00u}, {150, 120, BackgroundRgb}, {205, 15, 0xFFFFFFu}};
+    for (const auto& [x, y, rgb] : uncovered) {
+        EXPECT_EQ(headless::ScreenPixel(top, x, y), rgb) << x << ", " << y;
+    }
+}
+
 TEST_F(WindowSystemTest, MovingResizesTheStoreAndRepaintsWithErasing) {
     WindowId top = TopLevel();
     WindowId child = Child(top, {10, 10, 50, 50});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/thumbnail_readahead.h"
 #include "platform/services.h"
 #include "ui/browser_cells.h"
 #include "ui/click_sound.h"
@@ -236,6 +237,37 @@ TEST_F(FrameBrowserTest, FramesShowTheirThumbnailAndTheirNameWithoutItsExtension
     const Case cases[] = {
         {"Oak.png", "Oak"}, {"a.pn", ""}, {"abc", ""}, {"Fête.png", "Fête"}, {"Big Oak.jpeg", "Big Oak."}};
     for (const Case& c : cases) EXPECT_EQ(catalogue::FrameCaption(c.entry), c.caption) << c.entry;
+}
+
+// The groups page reads the first pages of its groups ahead; a group opened from them shows
+// exactly the pages of an opening that decoded every thumbnail itself.
+TEST_F(FrameBrowserTest, PagesOpenedFromThumbnailsReadAheadAreThoseOfADecodingOpening) {
+    std::vector<Frame> frames;
+    for (int i = 0; i < 9; ++i) frames.push_back({"F" + std::to_string(10 + i) + ".png", 0x204060u + 0x0F0B07u * i});
+    InstallGroups(2, frames);
+    ShowBrowser();
+    OpenAtFirstCell();  // builds the index
+    auto pages = [&] {
+        std::vector<std::vector<std::uint32_t>> shown{headless::ScreenPicture(program::Windows().background)};
+        Click(NextClick);
+        shown.push_back(headless::ScreenPicture(program::Windows().background));
+        Click(BackClick);
+        return shown;
+    };
+    Click(BackClick);
+    catalogue::ReadThumbnailsAhead({}, ui::CellsPerPage);  // nothing read ahead is kept
+    OpenAtFirstCell();
+    const std::vector<std::vector<std::uint32_t>> decoded = pages();
+    EXPECT_EQ(At(InPicture(0)), TagColourOfRow(0));
+
+    catalogue::FinishReadingAhead();  // the groups page has read ahead again
+    OpenAtFirstCell();
+    const std::vector<std::vector<std::uint32_t>> readAhead = pages();
+    ASSERT_EQ(readAhead.size(), decoded.size());
+    for (std::size_t page = 0; page < decoded.size(); ++page) {
+        EXPECT_TRUE(readAhead[page] == decoded[page]) << "page " << page;
+    }
+    catalogue::StopReadingAhead();
 }
 
 TEST_F(FrameBrowserTest, ChosenFrameReplacesTheArtThatLoadsAndIsCounted) {
