@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -19,26 +18,13 @@ namespace catalogue {
 
 namespace {
 
-// What tells one file at a path from another put there since: a rebuilt index swaps in a
-// folder of new files, and a thumbnail stored again is a new file renamed over the old one.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-    }
-};
-
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+// What tells one file at a path from another put there since (a rebuilt index swaps in a
+// folder of new files, and a thumbnail stored again is a new file renamed over the old one):
+// a regular file's stamp; nothing for anything else.
+std::optional<platform::FileStamp> IdentityOf(const std::string& path) {
+    const platform::FileStamp stamp = platform::StampOfFile(path);
+    if (!stamp.exists || !stamp.regularFile) return std::nullopt;
+    return stamp;
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -62,7 +48,7 @@ std::vector<std::string> FirstIndexFiles(const std::string& folder, int rows) {
 
 struct ReadThumbnail {
     std::string path;
-    FileIdentity identity;  // of the file as it was before it was read
+    platform::FileStamp identity;  // of the file as it was before it was read
     imaging::Image thumbnail;
 };
 
@@ -133,7 +119,7 @@ private:
 
     // Whether the file's thumbnail is kept from a reading of the file as it is; one kept from
     // a file that has been replaced since is forgotten.
-    bool KeptAsIs(const std::string& path, const FileIdentity& identity) {
+    bool KeptAsIs(const std::string& path, const platform::FileStamp& identity) {
         std::lock_guard lock(mutex_);
         auto found =
             std::find_if(kept_.begin(), kept_.end(), [&](const ReadThumbnail& read) { return read.path == path; });
@@ -150,7 +136,7 @@ private:
                 const std::string path = folder + "/" + name;
                 // The file's identity is taken before it is read: a file replaced meanwhile
                 // then differs from it at the opening, and its thumbnail is not used.
-                const std::optional<FileIdentity> identity = IdentityOf(path);
+                const std::optional<platform::FileStamp> identity = IdentityOf(path);
                 if (!identity || KeptAsIs(path, *identity)) continue;
                 platform::Result<imaging::Image> decoded = imaging::Image::DecodeFile(path);
                 if (!decoded) continue;

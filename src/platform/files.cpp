@@ -428,6 +428,7 @@ FileStamp StampOfFile(const std::string& path) {
         return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
     };
     return {true,
+            S_ISREG(status.st_mode),
             static_cast<std::uint64_t>(status.st_dev),
             static_cast<std::uint64_t>(status.st_ino),
             static_cast<std::uint64_t>(status.st_size),

@@ -92,6 +92,7 @@ bool IsSameFile(const std::string& first, const std::string& second);
 // empty one.
 struct FileStamp {
     bool exists = false;
+    bool regularFile = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
