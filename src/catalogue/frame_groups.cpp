@@ -226,24 +226,7 @@ private:
     std::thread thread_;
 };
 
-// The process's thread, made on first need. A forked child has not its parent's thread (nor a
-// sure state of its lock): it makes its own and leaves its parent's alone.
-LaterRowsThread& TheLaterRowsThread() {
-    struct Owned {
-        std::unique_ptr<LaterRowsThread> thread;
-        pid_t owner = 0;
-        ~Owned() {
-            if (owner != ::getpid()) (void)thread.release();
-        }
-    };
-    static Owned owned;
-    if (owned.thread == nullptr || owned.owner != ::getpid()) {
-        (void)owned.thread.release();
-        owned.thread = std::make_unique<LaterRowsThread>();
-        owned.owner = ::getpid();
-    }
-    return *owned.thread;
-}
+LaterRowsThread& TheLaterRowsThread() { return platform::OnePerProcess<LaterRowsThread>(); }
 
 // The rows of an opening past its first page, decoded on the LaterRowsThread while the first
 // page is shown; the table gets each one when it is asked for (or all, when it is).
@@ -790,10 +773,7 @@ struct ArtAhead {
     }
 };
 
-ArtAhead& TheArtAhead() {
-    static ArtAhead artAhead;
-    return artAhead;
-}
+ArtAhead& TheArtAhead() { return platform::OnePerProcess<ArtAhead>(); }
 
 // A frame's record with its packs' stamps, taken before anything is located or
 // read, so that a pack replaced after this does not match.

@@ -1,7 +1,5 @@
 #include "catalogue/thumbnail_readahead.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "catalogue/frame_groups.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 
 namespace catalogue {
 
@@ -158,24 +157,7 @@ private:
     std::vector<ReadThumbnail> kept_;  // under mutex_
 };
 
-// The reader of this process. A forked child has none of its parent's threads (nor a sure
-// state of its locks): it starts a reader of its own and leaves its parent's alone.
-ThumbnailReader& Reader() {
-    struct Owned {
-        std::unique_ptr<ThumbnailReader> reader;
-        pid_t owner = 0;
-        ~Owned() {
-            if (owner != ::getpid()) (void)reader.release();
-        }
-    };
-    static Owned owned;
-    if (owned.reader == nullptr || owned.owner != ::getpid()) {
-        (void)owned.reader.release();
-        owned.reader = std::make_unique<ThumbnailReader>();
-        owned.owner = ::getpid();
-    }
-    return *owned.reader;
-}
+ThumbnailReader& Reader() { return platform::OnePerProcess<ThumbnailReader>(); }
 
 }  // namespace
 

@@ -103,17 +103,18 @@ boolean FillInput(j_decompress_ptr info) {
     return TRUE;
 }
 
+// Passes over `count` bytes of either source, filling its buffer as often as that takes.
 void SkipInput(j_decompress_ptr info, long count) {
-    auto* source = reinterpret_cast<Source*>(info->src);
+    jpeg_source_mgr* manager = info->src;
     if (count <= 0) return;
     auto remaining = static_cast<std::size_t>(count);
-    while (remaining > source->manager.bytes_in_buffer) {
-        remaining -= source->manager.bytes_in_buffer;
-        source->manager.bytes_in_buffer = 0;
-        FillInput(info);
+    while (remaining > manager->bytes_in_buffer) {
+        remaining -= manager->bytes_in_buffer;
+        manager->bytes_in_buffer = 0;
+        manager->fill_input_buffer(info);
     }
-    source->manager.next_input_byte += remaining;
-    source->manager.bytes_in_buffer -= remaining;
+    manager->next_input_byte += remaining;
+    manager->bytes_in_buffer -= remaining;
 }
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -364,19 +365,6 @@ boolean FillPiece(j_decompress_ptr info) {
     return TRUE;
 }
 
-void SkipPiece(j_decompress_ptr info, long count) {
-    auto* piece = reinterpret_cast<PieceSource*>(info->src);
-    if (count <= 0) return;
-    auto remaining = static_cast<std::size_t>(count);
-    while (remaining > piece->manager.bytes_in_buffer) {
-        remaining -= piece->manager.bytes_in_buffer;
-        piece->manager.bytes_in_buffer = 0;
-        FillPiece(info);
-    }
-    piece->manager.next_input_byte += remaining;
-    piece->manager.bytes_in_buffer -= remaining;
-}
-
 // In a piece every warning ends it: the whole file then goes the row-by-row way, which
 // decides what a damaged file shows.
 void OnPieceMessage(j_common_ptr info, int level) {
@@ -429,7 +417,7 @@ bool DecodePiece(const std::uint8_t* bytes, const Intervals& intervals, int firs
     }
     source.manager.init_source = InitPiece;
     source.manager.fill_input_buffer = FillPiece;
-    source.manager.skip_input_data = SkipPiece;
+    source.manager.skip_input_data = SkipInput;
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = InitPiece;
     jpeg_decompress_struct info{};

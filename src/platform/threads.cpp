@@ -15,4 +15,6 @@ void RunThisThreadInBackground() {
     if (errno == 0) ::setpriority(PRIO_PROCESS, thread, now + 10 > 19 ? 19 : now + 10);
 }
 
+int ThisProcessId() { return static_cast<int>(::getpid()); }
+
 }  // namespace platform
