@@ -2,8 +2,10 @@
 // pack's entry) and from a file (a photo): every format the program reads (JPEG, PNG, BMP,
 // TIFF) and everything it must refuse. A decode must never crash or leak, a failure must say
 // why, and the two sources must agree: the same refusal or the same picture, pixel for pixel.
+// A picture that decodes is decoded shrunk too.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,5 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::Result<imaging::Image> fromFile = imaging::Image::DecodeFile(TemporaryFile());
     if (fromFile.Ok() != fromMemory.Ok()) std::abort();
     if (fromFile.Ok() && !SamePixels(fromFile.Value(), fromMemory.Value())) std::abort();
+
+    // Shrunk, as photos are decoded for a render (a JPEG then through its scaled IDCT, and a
+    // JPEG with restart markers in pieces on several threads): a picture no larger than the
+    // full one, or a failure that says why.
+    if (fromMemory.Ok()) {
+        const imaging::Image& full = fromMemory.Value();
+        const int longSide = std::max(full.Width(), full.Height());
+        for (int divisor : {2, 8}) {
+            platform::Result<imaging::Image> shrunk =
+                imaging::Image::DecodeFileShrunk(TemporaryFile(), std::max(1, longSide / divisor));
+            if (!shrunk.Ok() && shrunk.ErrorMessage().empty()) std::abort();
+            if (shrunk.Ok() && (shrunk.Value().Width() > full.Width() || shrunk.Value().Height() > full.Height() ||
+                                shrunk.Value().Width() <= 0 || shrunk.Value().Height() <= 0)) {
+                std::abort();
+            }
+        }
+    }
     return 0;
 }
