@@ -61,24 +61,42 @@ void OnPngRead(png_structp png, png_bytep data, png_size_t length) {
 
 // A row of RGBA bytes as premultiplied native-endian ARGB32; `in` may be `out` itself (each
 // pixel's four bytes are read before they are overwritten).
+std::uint32_t PremultipliedPixel(const std::uint8_t* in) {
+    const unsigned red = in[0];
+    const unsigned green = in[1];
+    const unsigned blue = in[2];
+    const unsigned alpha = in[3];
+    if (alpha == 255) return 0xFF000000u | (red << 16) | (green << 8) | blue;  // MultiplyByAlpha(v, 255) == v
+    if (alpha == 0) return 0;                                                  // MultiplyByAlpha(v, 0) == 0
+    return (alpha << 24) | (unsigned{MultiplyByAlpha(red, alpha)} << 16) |
+           (unsigned{MultiplyByAlpha(green, alpha)} << 8) | MultiplyByAlpha(blue, alpha);
+}
+
 void PremultiplyRow(const std::uint8_t* in, std::uint8_t* row, int width) {
     auto* out = reinterpret_cast<std::uint32_t*>(row);
-    for (int x = 0; x < width; ++x, in += 4) {
-        unsigned red = in[0];
-        unsigned green = in[1];
-        unsigned blue = in[2];
-        unsigned alpha = in[3];
-        std::uint32_t pixel;
-        if (alpha == 255) {
-            pixel = 0xFF000000u | (red << 16) | (green << 8) | blue;  // MultiplyByAlpha(v, 255) == v
-        } else if (alpha == 0) {
-            pixel = 0;  // MultiplyByAlpha(v, 0) == 0
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time where all four are opaque (red and blue change places) or all four
+    // clear, as most of a frame's pixels are; others one by one.
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i greenAndAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= width; x += 4, in += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));  // R, G, B, A bytes
+        const __m128i alpha = _mm_and_si128(pixels, alphaBits);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBits)) == 0xFFFF) {
+            const __m128i redAndBlue = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(pixels, lowByte), 16),
+                                                    _mm_and_si128(_mm_srli_epi32(pixels, 16), lowByte));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_or_si128(_mm_and_si128(pixels, greenAndAlpha), redAndBlue));
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_setzero_si128());
         } else {
-            pixel = (alpha << 24) | (unsigned{MultiplyByAlpha(red, alpha)} << 16) |
-                    (unsigned{MultiplyByAlpha(green, alpha)} << 8) | MultiplyByAlpha(blue, alpha);
+            for (int i = 0; i < 4; ++i) out[x + i] = PremultipliedPixel(in + 4 * i);
         }
-        out[x] = pixel;
     }
+#endif
+    for (; x < width; ++x, in += 4) out[x] = PremultipliedPixel(in);
 }
 
 // Everything libpng may jump out of lives in this function, which holds no object with a
@@ -301,42 +319,44 @@ inline void StorePixel16(std::uint8_t* at, __m128i value) {
 
 inline __m128i Absolute16(__m128i value) { return _mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), value)); }
 
+// The high bytes of the 16-bit lanes are zero, so sums of bytes (_mm_add_epi8) wrap as the
+// filters' sums do and keep them zero.
 void UnsubFourChannels(std::uint8_t* row, std::size_t length) {
-    const __m128i low = _mm_set1_epi16(0xFF);
     __m128i left = _mm_setzero_si128();
     for (std::size_t i = 0; i < length; i += 4) {
-        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), left), low);
+        left = _mm_add_epi8(LoadPixel16(row + i), left);
         StorePixel16(row + i, left);
     }
 }
 
 void UnaverageFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
-    const __m128i low = _mm_set1_epi16(0xFF);
     __m128i left = _mm_setzero_si128();
     for (std::size_t i = 0; i < length; i += 4) {
         const __m128i average = _mm_srli_epi16(_mm_add_epi16(left, LoadPixel16(previous + i)), 1);
-        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), average), low);
+        left = _mm_add_epi8(LoadPixel16(row + i), average);
         StorePixel16(row + i, left);
     }
 }
 
 void UnpaethFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
-    const __m128i low = _mm_set1_epi16(0xFF);
     __m128i left = _mm_setzero_si128();
     __m128i upLeft = _mm_setzero_si128();
     for (std::size_t i = 0; i < length; i += 4) {
+        // What does not depend on the pixel to the left is worked out beside the chain that does.
         const __m128i up = LoadPixel16(previous + i);
         const __m128i p = _mm_sub_epi16(up, upLeft);
-        const __m128i q = _mm_sub_epi16(left, upLeft);
         const __m128i pa = Absolute16(p);
+        const __m128i upOrUpLeft = _mm_xor_si128(up, upLeft);
+        const __m128i q = _mm_sub_epi16(left, upLeft);
         const __m128i pb = Absolute16(q);
         const __m128i pc = Absolute16(_mm_add_epi16(p, q));
-        const __m128i smallest = _mm_min_epi16(_mm_min_epi16(pa, pb), pc);
-        const __m128i takeLeft = _mm_cmpeq_epi16(pa, smallest);
-        const __m128i takeUp = _mm_cmpeq_epi16(pb, smallest);
-        const __m128i upOrUpLeft = _mm_or_si128(_mm_and_si128(takeUp, up), _mm_andnot_si128(takeUp, upLeft));
-        const __m128i predicted = _mm_or_si128(_mm_and_si128(takeLeft, left), _mm_andnot_si128(takeLeft, upOrUpLeft));
-        left = _mm_and_si128(_mm_add_epi16(LoadPixel16(row + i), predicted), low);
+        // The left pixel when pa is the smallest; else the one above when pb <= pc; else the
+        // one above and to the left.
+        const __m128i notLeft = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+        const __m128i takeUpLeft = _mm_cmpgt_epi16(pb, pc);
+        const __m128i other = _mm_xor_si128(up, _mm_and_si128(upOrUpLeft, takeUpLeft));
+        const __m128i predicted = _mm_xor_si128(left, _mm_and_si128(_mm_xor_si128(left, other), notLeft));
+        left = _mm_add_epi8(LoadPixel16(row + i), predicted);
         StorePixel16(row + i, left);
         upLeft = up;
     }

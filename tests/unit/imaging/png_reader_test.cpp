@@ -31,6 +31,7 @@ struct PngKind {
     bool inOnePiece;                // the common kind, decoded without libpng
     int filters = PNG_ALL_FILTERS;  // the row filters the encoder may choose from
     png_size_t dataChunkSize = 0;   // the most bytes in one IDAT chunk; 0: libpng's own
+    bool alphaInRuns = false;       // runs of opaque, clear and partly clear pixels, as frame art has
 };
 
 void PrintTo(const PngKind& kind, std::ostream* out) { *out << kind.name; }
@@ -94,6 +95,7 @@ std::vector<std::uint8_t> EncodePngKind(const PngKind& kind) {
                 std::uint32_t c = PatternColour(x, y);
                 unsigned samples[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
                                        static_cast<unsigned>(x * 11 + y * 13) & 0xFF};
+                if (kind.alphaInRuns && (x / 9 + y) % 3 != 2) samples[3] = (x / 9 + y) % 3 == 0 ? 255 : 0;
                 if (kind.transparentColour && kind.colourType == PNG_COLOR_TYPE_RGB && x == 5)
                     samples[0] = samples[1] = samples[2] = 0x12;
                 if (kind.bitDepth < 8) {  // palette index or grey level packed into the byte
@@ -171,29 +173,30 @@ TEST_P(DecodeEachPngKind, GivesGdkPixbufsPixelsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DecodeEachPngKind,
-    testing::Values(PngKind{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true},
-                    PngKind{"Rgba8FilterNone", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_NONE},
-                    PngKind{"Rgba8FilterSub", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_SUB},
-                    PngKind{"Rgba8FilterUp", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_UP},
-                    PngKind{"Rgba8FilterAverage", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_AVG},
-                    PngKind{"Rgba8FilterPaeth", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_PAETH},
-                    PngKind{"Rgba8ManyDataChunks", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_ALL_FILTERS,
-                            100},
-                    PngKind{"Rgb8", PNG_COLOR_TYPE_RGB, 8, false, false, true},
-                    PngKind{"Rgb8FilterAverage", PNG_COLOR_TYPE_RGB, 8, false, false, true, PNG_FILTER_AVG},
-                    PngKind{"Rgb8FilterPaeth", PNG_COLOR_TYPE_RGB, 8, false, false, true, PNG_FILTER_PAETH},
-                    PngKind{"Rgba8Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true, false},
-                    PngKind{"Rgba16Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, true, false},
-                    PngKind{"Rgb8TransparentColour", PNG_COLOR_TYPE_RGB, 8, true, false, false},
-                    PngKind{"Rgb16", PNG_COLOR_TYPE_RGB, 16, false, false, false},
-                    PngKind{"Palette8Interlaced", PNG_COLOR_TYPE_PALETTE, 8, false, true, false},
-                    PngKind{"Palette4WithAlpha", PNG_COLOR_TYPE_PALETTE, 4, true, false, false},
-                    PngKind{"Grey1", PNG_COLOR_TYPE_GRAY, 1, false, false, false},
-                    PngKind{"Grey2TransparentInterlaced", PNG_COLOR_TYPE_GRAY, 2, true, true, false},
-                    PngKind{"Grey8TransparentColour", PNG_COLOR_TYPE_GRAY, 8, true, false, false},
-                    PngKind{"Grey16", PNG_COLOR_TYPE_GRAY, 16, false, false, false},
-                    PngKind{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, false},
-                    PngKind{"GreyAlpha16Interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, true, false}),
+    testing::Values(
+        PngKind{"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true},
+        PngKind{"Rgba8FilterNone", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_NONE},
+        PngKind{"Rgba8FilterSub", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_SUB},
+        PngKind{"Rgba8FilterUp", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_UP},
+        PngKind{"Rgba8FilterAverage", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_AVG},
+        PngKind{"Rgba8FilterPaeth", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_PAETH},
+        PngKind{"Rgba8AlphaInRuns", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_ALL_FILTERS, 0, true},
+        PngKind{"Rgba8ManyDataChunks", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_ALL_FILTERS, 100},
+        PngKind{"Rgb8", PNG_COLOR_TYPE_RGB, 8, false, false, true},
+        PngKind{"Rgb8FilterAverage", PNG_COLOR_TYPE_RGB, 8, false, false, true, PNG_FILTER_AVG},
+        PngKind{"Rgb8FilterPaeth", PNG_COLOR_TYPE_RGB, 8, false, false, true, PNG_FILTER_PAETH},
+        PngKind{"Rgba8Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true, false},
+        PngKind{"Rgba16Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, true, false},
+        PngKind{"Rgb8TransparentColour", PNG_COLOR_TYPE_RGB, 8, true, false, false},
+        PngKind{"Rgb16", PNG_COLOR_TYPE_RGB, 16, false, false, false},
+        PngKind{"Palette8Interlaced", PNG_COLOR_TYPE_PALETTE, 8, false, true, false},
+        PngKind{"Palette4WithAlpha", PNG_COLOR_TYPE_PALETTE, 4, true, false, false},
+        PngKind{"Grey1", PNG_COLOR_TYPE_GRAY, 1, false, false, false},
+        PngKind{"Grey2TransparentInterlaced", PNG_COLOR_TYPE_GRAY, 2, true, true, false},
+        PngKind{"Grey8TransparentColour", PNG_COLOR_TYPE_GRAY, 8, true, false, false},
+        PngKind{"Grey16", PNG_COLOR_TYPE_GRAY, 16, false, false, false},
+        PngKind{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, false},
+        PngKind{"GreyAlpha16Interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, true, false}),
     [](const testing::TestParamInfo<PngKind>& info) { return std::string(info.param.name); });
 
 // ----- Damaged and unusual files -----
