@@ -667,11 +667,12 @@ std::optional<archive::LocatedEntry> LocateArtEntry(const std::string& folder, c
 
 }  // namespace
 
-FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
-    if (!IsPlainFolderName(groupName)) return {};
-    // Each art folder's entry is read and decoded once, in the order in which `order` first
-    // needs it; the formats that share the folder then share its pixels.
-    const std::vector<std::string> folders = ArtFoldersOf(order);
+namespace {
+
+// Each art folder's entry of the frame, read and decoded once, the folders on several threads;
+// an empty picture where a folder has none.
+std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& folders, const std::string& groupName,
+                                            const std::string& entryName) {
     struct FolderJob {
         std::optional<archive::LocatedEntry> entry;  // found on the calling thread; none when missing
         imaging::Image image;
@@ -688,7 +689,17 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
             job.entry.reset();
         },
         [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
-    return ArtFromFolders(folders, images, order);
+    return images;
+}
+
+}  // namespace
+
+FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
+    if (!IsPlainFolderName(groupName)) return {};
+    // Each art folder's entry is read and decoded once, in the order in which `order` first
+    // needs it; the formats that share the folder then share its pixels.
+    const std::vector<std::string> folders = ArtFoldersOf(order);
+    return ArtFromFolders(folders, DecodeFolderArt(folders, groupName, entryName), order);
 }
 
 // ----- Art read ahead and kept -----
@@ -699,7 +710,6 @@ namespace {
 struct KeptArt {
     std::string groupName;
     std::string entryName;
-    model::FormatOrder order{};
     std::vector<std::string> folders;
     std::vector<platform::FileStamp> packStamps;  // taken before the entries were located
     std::vector<imaging::Image> images;           // a folder's picture; empty where it did not load
@@ -782,7 +792,6 @@ std::unique_ptr<KeptArt> StampedArt(const std::string& groupName, const std::str
     auto art = std::make_unique<KeptArt>();
     art->groupName = groupName;
     art->entryName = entryName;
-    art->order = order;
     art->folders = ArtFoldersOf(order);
     for (const std::string& folder : art->folders) {
         art->packStamps.push_back(platform::StampOfFile(archive::PackArchivePath(folder, PackFileOf(groupName))));
@@ -799,17 +808,7 @@ FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryN
     std::unique_ptr<KeptArt> art = artAhead.Take(groupName, entryName);
     if (!art) {
         art = StampedArt(groupName, entryName, order);
-        FrameArt loaded = LoadFrameArt(groupName, entryName, order);
-        for (std::size_t i = 0; i < art->folders.size(); ++i) {
-            // Each folder's picture sits in the slot of the first format that names the folder.
-            for (model::PrintFormat format : order) {
-                const model::PrintFormatInfo& row = model::FormatRow(format);
-                if (row.artFolder == art->folders[i]) {
-                    art->images[i] = loaded[row.slot].Share();
-                    break;
-                }
-            }
-        }
+        art->images = DecodeFolderArt(art->folders, groupName, entryName);
     }
     FrameArt result = ArtFromFolders(art->folders, art->images, order);
     artAhead.Keep(std::move(art));
