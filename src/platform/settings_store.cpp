@@ -86,7 +86,9 @@ std::string ReadableLines(const std::string& text) {
         start = end + 1;
         const std::size_t first = line.find_first_not_of(" \t");
         bool keep = false;
-        if (first == std::string::npos || line[first] == '#') {
+        if (line.find('\0') != std::string::npos) {
+            keep = false;  // no setting holds a NUL byte: its value would be cut there and change when written
+        } else if (first == std::string::npos || line[first] == '#') {
             keep = true;
         } else if (line[first] == '[') {
             keep = Parses(line + "\n");
@@ -143,11 +145,15 @@ LoadedSettings Load(LoadReporting reporting = LoadReporting::Once) {
         return loaded;
     }
     const std::string text(bytes.Value().begin(), bytes.Value().end());
+    // A NUL byte damages the file even where the key file parser takes it: the line is left out.
+    const bool holdsNul = text.find('\0') != std::string::npos;
     GError* raw = nullptr;
-    if (g_key_file_load_from_data(loaded.file.get(), text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, &raw))
+    if (!holdsNul &&
+        g_key_file_load_from_data(loaded.file.get(), text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, &raw))
         return loaded;
     ErrorPtr error(raw);
-    ReportOnce(path, "is damaged (" + std::string(error->message) + "); the settings that can be read are used");
+    const std::string problem = error ? std::string(error->message) : std::string("a line holds a NUL byte");
+    ReportOnce(path, "is damaged (" + problem + "); the settings that can be read are used");
     loaded.damaged = bytes.TakeValue();
     loaded.file.reset(g_key_file_new());
     const std::string readable = ReadableLines(text);

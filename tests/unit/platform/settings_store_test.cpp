@@ -132,8 +132,11 @@ TEST_F(SettingsStoreTest, AFileWithNothingReadableReadsAsEmptyWithOneMessageAndI
 }
 
 TEST_F(SettingsStoreTest, AFileWithOneBadLineKeepsEveryValueThatCanBeRead) {
-    for (const char* bad : {"this line is no setting", "[unclosed group", "=no name", "\x01\x02"}) {
-        SCOPED_TRACE(testing::PrintToString(std::string(bad)));
+    // A NUL byte in a value: read, it would be cut there, and written back lose what the cut left.
+    const std::string nul("HORZ_OFF=-1\r\0\0002", 15);
+    for (const std::string& bad : {std::string("this line is no setting"), std::string("[unclosed group"),
+                                   std::string("=no name"), std::string("\x01\x02"), nul}) {
+        SCOPED_TRACE(testing::PrintToString(bad));
         std::filesystem::remove_all(TestFolder() + "/config");
         const std::string damaged = std::string("# kept\n[Quillory]\nCompValue=60\n") + bad +
                                     "\nPhotoPath=/home/ann/Photos\n[Elsewhere]\nGrowStep=9\n";
@@ -145,6 +148,7 @@ TEST_F(SettingsStoreTest, AFileWithOneBadLineKeepsEveryValueThatCanBeRead) {
         EXPECT_EQ(number, 60);
         EXPECT_TRUE(ReadSettingText("PhotoPath", text));
         EXPECT_EQ(text, "/home/ann/Photos");
+        EXPECT_FALSE(ReadSettingText("HORZ_OFF", text));
         ASSERT_TRUE(WriteSettingNumber("RotStep", 5));
         std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
