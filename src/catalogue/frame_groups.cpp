@@ -85,25 +85,52 @@ private:
 
 // Memory shared out among decodes on several threads: each takes what it will hold before it
 // holds it, waiting while the others hold too much, and gives it back when done. A claim
-// larger than the whole is cut to the whole, so it waits until it runs alone.
+// larger than the whole is cut to the whole, so it waits until it runs alone. A finished
+// decode's scratch memory is kept for the next one while it fits beside the claims, counted
+// as held, and let go as soon as a claim needs the room.
 class DecodeMemoryBudget {
 public:
     explicit DecodeMemoryBudget(std::uint64_t total) : total_(std::max<std::uint64_t>(total, 1)) {}
 
     std::uint64_t Total() const { return total_; }
 
-    // Returns what was taken, for Give.
+    // Returns what was taken, for Finished.
     std::uint64_t Take(std::uint64_t amount) {
         amount = std::min(amount, total_);
+        std::vector<std::unique_ptr<imaging::DecodeScratch>> dropped;  // freed once unlocked
         std::unique_lock lock(mutex_);
-        given_.wait(lock, [&] { return inUse_ + amount <= total_; });
+        given_.wait(lock, [&] {
+            while (inUse_ + amount > total_ && !kept_.empty()) {
+                inUse_ -= kept_.back()->Capacity();
+                dropped.push_back(std::move(kept_.back()));
+                kept_.pop_back();
+            }
+            return inUse_ + amount <= total_;
+        });
         inUse_ += amount;
         return amount;
     }
-    void Give(std::uint64_t amount) {
+
+    // Scratch memory for a decode whose claim has been taken: a kept one (its room now the
+    // claim's) or a new one.
+    std::unique_ptr<imaging::DecodeScratch> TakeScratch() {
+        std::lock_guard lock(mutex_);
+        if (kept_.empty()) return std::make_unique<imaging::DecodeScratch>();
+        std::unique_ptr<imaging::DecodeScratch> scratch = std::move(kept_.back());
+        kept_.pop_back();
+        inUse_ -= scratch->Capacity();
+        return scratch;
+    }
+
+    // Gives back a decode's claim, keeping its scratch when it fits.
+    void Finished(std::uint64_t taken, std::unique_ptr<imaging::DecodeScratch> scratch) {
         {
             std::lock_guard lock(mutex_);
-            inUse_ -= amount;
+            inUse_ -= taken;
+            if (scratch != nullptr && inUse_ + scratch->Capacity() <= total_) {
+                inUse_ += scratch->Capacity();
+                kept_.push_back(std::move(scratch));
+            }
         }
         given_.notify_all();
     }
@@ -111,51 +138,86 @@ public:
 private:
     const std::uint64_t total_;
     std::uint64_t inUse_ = 0;
+    std::vector<std::unique_ptr<imaging::DecodeScratch>> kept_;
     std::mutex mutex_;
     std::condition_variable given_;
 };
 
 struct FrameJob {
-    bool found = false;        // the entry is in the open archives
-    platform::Bytes art;       // its bytes, read on the calling thread
-    std::uint64_t held = 0;    // taken from the budget for the bytes and their decoding
-    imaging::Image thumbnail;  // 192 x 128; empty when the art gave none
-    platform::Bytes png;       // the thumbnail encoded; empty when encoding failed
-    std::string failure;       // why the art did not decode
+    bool found = false;                               // the entry is in the open archives
+    std::optional<archive::LocatedEntry> entry;       // found on the calling thread, read by the worker
+    platform::Bytes art;                              // its bytes
+    std::uint64_t held = 0;                           // taken from the budget for the bytes and their decoding
+    std::unique_ptr<imaging::DecodeScratch> scratch;  // the decode's memory, kept for the next
+    imaging::Image thumbnail;                         // 192 x 128; empty when the art gave none
+    platform::Bytes png;                              // the thumbnail encoded; empty when encoding failed
+    std::string failure;                              // why the art did not decode
+    std::string entryName;                            // the frame's, when its thumbnail is stored
+    std::string indexFile;                            // where; empty: nowhere
+    std::optional<platform::Result<void>> stored;     // how storing it went, once tried
 };
 
-// The entry's bytes, read as the asset loader reads them: all of its uncompressed size, a
-// short read leaving zeros (which then fail to decode, as they would from a file). Its share
-// of the budget is taken before the bytes are read, and what their decoding will need (from
-// the picture's header) before the job goes to a worker.
-FrameJob ReadFrameArt(const char* entryName, DecodeMemoryBudget& budget) {
+// The first bytes of an entry, enough for any picture's header but the rarest.
+constexpr std::size_t ArtHeadBytes = 64 * 1024;
+
+// The entry found, and its share of the budget taken: what its bytes and their decoding will
+// need, from the picture's header. The bytes themselves are read by the worker (ReadArt),
+// unless the entry could only be opened as a stream: then they are read here.
+FrameJob FindFrameArt(const char* entryName, DecodeMemoryBudget& budget) {
     FrameJob job;
     archive::PackStream stream = archive::OpenPackEntry(entryName);
     if (!stream.IsOpen()) return job;
     job.found = true;
-    job.held = budget.Take(stream.Size());
-    job.art.resize(stream.Size());
-    stream.Read(job.art.data(), job.art.size());
+    const std::uint64_t size = stream.Size();
+    platform::Bytes head(static_cast<std::size_t>(std::min<std::uint64_t>(size, ArtHeadBytes)));
+    head.resize(stream.Read(head.data(), head.size()));
+    // What the head says beside its own bytes: a header past it counts as the largest picture.
     // Held to the whole budget: a frame that needs more waits to run alone, not for ever.
     const std::uint64_t needed =
-        std::min(imaging::DecodeMemoryEstimate(job.art.data(), job.art.size()), budget.Total());
-    if (needed > job.held) job.held += budget.Take(needed - job.held);
+        std::min(size + (imaging::DecodeMemoryEstimate(head.data(), head.size()) - head.size()), budget.Total());
+    job.held = budget.Take(needed);
+    job.entry = archive::LocatePackEntry(entryName);
+    if (!job.entry) {
+        // As the asset loader reads it: all of its uncompressed size, a short read leaving
+        // zeros (which then fail to decode, as they would from a file).
+        job.art.assign(head.begin(), head.end());
+        job.art.resize(static_cast<std::size_t>(size));
+        stream.Read(job.art.data() + head.size(), job.art.size() - head.size());
+    }
     return job;
 }
 
+// The entry's bytes, on the worker: a damaged entry, too, at its full size with what could
+// not be had left zero.
+void ReadArt(FrameJob& job) {
+    if (job.entry) job.art = std::exchange(job.entry, std::nullopt)->Read();
+}
+
 // Decodes as the asset loader does and shrinks the one-column-narrower area the asset loader
-// would copy (the same pixels, without the copy), then encodes.
-void MakeThumbnail(FrameJob& job, int pngEncoder) {
+// would copy (the same pixels, without the copy or the whole picture), then encodes.
+void MakeThumbnail(FrameJob& job, int pngEncoder, DecodeMemoryBudget& budget) {
     if (!job.found) return;
-    platform::Result<imaging::Image> decoded = imaging::Image::DecodeMemory(job.art.data(), job.art.size());
+    const imaging::PictureHeader header = imaging::ReadPictureHeader(job.art.data(), job.art.size());
+    platform::Result<imaging::Image> thumbnail = imaging::Image();
+    if (header.UprightWidth() > 0 && header.UprightHeight() > 0) {
+        job.scratch = budget.TakeScratch();
+        thumbnail =
+            imaging::DecodeThumbnailOfArea(job.art.data(), job.art.size(), 0, 0, header.UprightWidth() - 1,
+                                           header.UprightHeight(), ThumbnailWidth, ThumbnailHeight, *job.scratch);
+    } else if (platform::Result<imaging::Image> decoded =
+                   imaging::Image::DecodeMemory(job.art.data(), job.art.size())) {
+        const imaging::Image& picture = decoded.Value();
+        thumbnail =
+            picture.ThumbnailOfArea(0, 0, picture.Width() - 1, picture.Height(), ThumbnailWidth, ThumbnailHeight);
+    } else {
+        thumbnail = std::move(decoded);
+    }
     job.art = {};
-    if (!decoded) {
-        job.failure = decoded.ErrorMessage();
+    if (!thumbnail) {
+        job.failure = thumbnail.ErrorMessage();
         return;
     }
-    const imaging::Image& picture = decoded.Value();
-    job.thumbnail =
-        picture.ThumbnailOfArea(0, 0, picture.Width() - 1, picture.Height(), ThumbnailWidth, ThumbnailHeight);
+    job.thumbnail = thumbnail.TakeValue();
     if (job.thumbnail.Empty()) return;
     platform::Result<platform::Bytes> png =
         imaging::EncodeImage(job.thumbnail, pngEncoder, std::nullopt, imaging::PngEffort::Quick);
@@ -354,10 +416,12 @@ void ReleaseThumbnails() {
     for (imaging::Image& thumbnail : ThumbnailTable().rows) thumbnail = imaging::Image();
 }
 
-void StoreThumbnail(const std::string& path, const char* entryName, const platform::Bytes& png, IndexSummary& summary) {
-    platform::Result<void> stored =
-        png.empty() ? platform::Fail("The thumbnail of " + std::string(entryName) + " could not be encoded.")
-                    : platform::WriteFileReplacing(path, png);
+platform::Result<void> StoreThumbnail(const std::string& path, std::string_view entryName, const platform::Bytes& png) {
+    if (png.empty()) return platform::Fail("The thumbnail of " + std::string(entryName) + " could not be encoded.");
+    return platform::WriteFileReplacing(path, png);
+}
+
+void CountStored(const platform::Result<void>& stored, IndexSummary& summary) {
     if (stored) {
         ++summary.filesWritten;
     } else if (summary.storeFailure.empty()) {
@@ -568,11 +632,24 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
     summary.frames = names.count;
     DecodeMemoryBudget budget(build.decodeMemory);
     imaging::InRowOrder<FrameJob>(
-        names.count, build.threads, [&](int row) { return ReadFrameArt(names.Row(row), budget); },
+        names.count, build.threads,
+        [&](int row) {
+            FrameJob job = FindFrameArt(names.Row(row), budget);
+            if (std::optional<std::string> file = IndexFileName(names.Row(row))) {
+                job.entryName = names.Row(row);
+                job.indexFile = indexFolder + "/" + *file;
+            }
+            return job;
+        },
         [&](FrameJob& job) {
-            MakeThumbnail(job, pngEncoder);
+            ReadArt(job);
+            MakeThumbnail(job, pngEncoder, budget);
             // The art and its decoded pixels are gone; the thumbnail and its file are small.
-            budget.Give(std::exchange(job.held, 0));
+            budget.Finished(std::exchange(job.held, 0), std::move(job.scratch));
+            // Stored here, so that the files are written and made durable side by side.
+            if (!job.thumbnail.Empty() && !job.indexFile.empty()) {
+                job.stored = StoreThumbnail(job.indexFile, job.entryName, job.png);
+            }
         },
         [&](int row, FrameJob& job) {
             const char* name = names.Row(row);
@@ -581,9 +658,7 @@ IndexSummary BuildFrameIndex(const std::string& indexFolder, const IndexBuild& b
                                             archive::FailureKind::Fault);
             }
             if (!job.thumbnail.Empty()) ++summary.thumbnails;
-            if (std::optional<std::string> file = IndexFileName(name); file && !job.thumbnail.Empty()) {
-                StoreThumbnail(indexFolder + "/" + *file, name, job.png, summary);
-            }
+            if (job.stored) CountStored(*job.stored, summary);
             FrameThumbnails().rows[static_cast<std::size_t>(row)] = std::move(job.thumbnail);
             if (build.progress) build.progress(row + 1, names.count);
         });

@@ -453,6 +453,125 @@ inline std::uint32_t StorePixel(Channels channels) {
 #endif
 }
 
+namespace {
+
+// Adds one source row (its pixels from the area's left edge), weighted, into an output row's
+// sums along the row; the first of the output row's source rows sets them.
+void AddWeightedRow(Channels* sum, const std::uint8_t* line, int count, float weight, bool first) {
+    if (first) {
+        for (int x = 0; x < count; ++x) sum[x] = weight * LoadPixel(line + 4 * x);
+    } else {
+        for (int x = 0; x < count; ++x) sum[x] += weight * LoadPixel(line + 4 * x);
+    }
+}
+
+// An output row from its sums: each output pixel's weighted sum along the row.
+void StoreResampledRow(const Channels* sum, const Kernel& columns, std::uint8_t* line, int width) {
+    for (int x = 0; x < width; ++x) {
+        const Tap& columnTap = columns.taps[x];
+        Channels total = {0, 0, 0, 0};
+        for (int k = 0; k < columnTap.count; ++k) {
+            total += columns.weights[columnTap.weightIndex + k] * sum[columnTap.first + k];
+        }
+        std::uint32_t pixel = StorePixel(total);
+        // Rounding keeps premultiplied colour within alpha; the clamp makes sure of it.
+        unsigned alpha = pixel >> 24;
+        if (((pixel >> 16) & 0xFF) > alpha || ((pixel >> 8) & 0xFF) > alpha || (pixel & 0xFF) > alpha) {
+            unsigned r = std::min((pixel >> 16) & 0xFF, alpha);
+            unsigned g = std::min((pixel >> 8) & 0xFF, alpha);
+            unsigned b = std::min(pixel & 0xFF, alpha);
+            pixel = (alpha << 24) | (r << 16) | (g << 8) | b;
+        }
+        std::memcpy(line + 4 * x, &pixel, 4);
+    }
+}
+
+// Resample's work for a source that comes a row at a time, top to bottom, and is never held
+// whole: each output row keeps its sums only from its first source row to its last, the
+// same sums Resample makes in the same order, so the pixels are Resample's.
+class RowByRowResample {
+public:
+    // The area and the output size as Resample takes them.
+    RowByRowResample(int sourceX, int sourceY, int sourceWidth, int sourceHeight, int width, int height)
+        : sourceX_(sourceX),
+          sourceY_(sourceY),
+          sourceWidth_(sourceWidth),
+          width_(width),
+          columns_(MakeKernel(sourceWidth, width)),
+          rows_(MakeKernel(sourceHeight, height)) {
+        // The output rows a source row adds to, at most, are the sums kept at once; they
+        // follow each other when both ends of the output rows' source rows only grow.
+        std::vector<int> opened(static_cast<std::size_t>(sourceHeight) + 1, 0);  // rows begun less rows ended
+        for (int y = 0; y < height; ++y) {
+            const Tap& tap = rows_.taps[static_cast<std::size_t>(y)];
+            if (tap.count <= 0 ||
+                (y > 0 && (tap.first < rows_.taps[y - 1].first ||
+                           tap.first + tap.count < rows_.taps[y - 1].first + rows_.taps[y - 1].count))) {
+                return;
+            }
+            ++opened[static_cast<std::size_t>(tap.first)];
+            --opened[static_cast<std::size_t>(tap.first + tap.count)];
+        }
+        int open = 0;
+        int most = 0;
+        for (int r = 0; r < sourceHeight; ++r) most = std::max(most, open += opened[static_cast<std::size_t>(r)]);
+        target_ = CreateSurface(width, height);
+        if (target_ == nullptr) return;
+        sums_.resize(static_cast<std::size_t>(most));
+        for (std::vector<Channels>& sum : sums_) sum.resize(static_cast<std::size_t>(sourceWidth));
+    }
+    ~RowByRowResample() {
+        if (target_ != nullptr) cairo_surface_destroy(target_);
+    }
+    RowByRowResample(const RowByRowResample&) = delete;
+    RowByRowResample& operator=(const RowByRowResample&) = delete;
+
+    // False when the output cannot be made this way (or its memory cannot be had).
+    bool Usable() const { return target_ != nullptr; }
+
+    // Source row `row` (of the whole source, area or not), its pixels from its left edge.
+    void AddSourceRow(int row, const std::uint8_t* pixels) {
+        const int r = row - sourceY_;
+        if (r < 0 || nextOutput_ >= static_cast<int>(rows_.taps.size())) return;
+        const std::uint8_t* line = pixels + static_cast<std::ptrdiff_t>(sourceX_) * 4;
+        for (int y = nextOutput_; y < static_cast<int>(rows_.taps.size()); ++y) {
+            const Tap& tap = rows_.taps[static_cast<std::size_t>(y)];
+            if (tap.first > r) break;
+            const int k = r - tap.first;
+            std::vector<Channels>& sum = sums_[static_cast<std::size_t>(y) % sums_.size()];
+            AddWeightedRow(sum.data(), line, sourceWidth_, rows_.weights[static_cast<std::size_t>(tap.weightIndex + k)],
+                           k == 0);
+            if (k == tap.count - 1) {
+                StoreResampledRow(sum.data(), columns_,
+                                  cairo_image_surface_get_data(target_) +
+                                      static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(target_),
+                                  width_);
+                nextOutput_ = y + 1;
+            }
+        }
+    }
+
+    // The output once every output row is done, else null.
+    cairo_surface_t* Finish() {
+        if (target_ == nullptr || nextOutput_ != static_cast<int>(rows_.taps.size())) return nullptr;
+        cairo_surface_mark_dirty(target_);
+        return std::exchange(target_, nullptr);
+    }
+
+private:
+    const int sourceX_;
+    const int sourceY_;
+    const int sourceWidth_;
+    const int width_;
+    const Kernel columns_;
+    const Kernel rows_;
+    std::vector<std::vector<Channels>> sums_;  // output row y's in sums_[y % size]
+    int nextOutput_ = 0;                       // the first output row not done
+    cairo_surface_t* target_ = nullptr;
+};
+
+}  // namespace
+
 cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
                           int width, int height) {
     if (sourceWidth <= 0 || sourceHeight <= 0) return nullptr;
@@ -474,37 +593,41 @@ cairo_surface_t* Resample(cairo_surface_t* source, int sourceX, int sourceY, int
         for (int y = firstRow; y < endRow; ++y) {
             const Tap& rowTap = rows.taps[y];
             for (int k = 0; k < rowTap.count; ++k) {
-                float weight = rows.weights[rowTap.weightIndex + k];
                 const std::uint8_t* line = in + static_cast<std::ptrdiff_t>(sourceY + rowTap.first + k) * inStride +
                                            static_cast<std::ptrdiff_t>(sourceX) * 4;
-                if (k == 0) {
-                    for (int x = 0; x < sourceWidth; ++x) sum[x] = weight * LoadPixel(line + 4 * x);
-                } else {
-                    for (int x = 0; x < sourceWidth; ++x) sum[x] += weight * LoadPixel(line + 4 * x);
-                }
+                AddWeightedRow(sum.data(), line, sourceWidth, rows.weights[rowTap.weightIndex + k], k == 0);
             }
-            std::uint8_t* line = out + static_cast<std::ptrdiff_t>(y) * outStride;
-            for (int x = 0; x < width; ++x) {
-                const Tap& columnTap = columns.taps[x];
-                Channels total = {0, 0, 0, 0};
-                for (int k = 0; k < columnTap.count; ++k) {
-                    total += columns.weights[columnTap.weightIndex + k] * sum[columnTap.first + k];
-                }
-                std::uint32_t pixel = StorePixel(total);
-                // Rounding keeps premultiplied colour within alpha; the clamp makes sure of it.
-                unsigned alpha = pixel >> 24;
-                if (((pixel >> 16) & 0xFF) > alpha || ((pixel >> 8) & 0xFF) > alpha || (pixel & 0xFF) > alpha) {
-                    unsigned r = std::min((pixel >> 16) & 0xFF, alpha);
-                    unsigned g = std::min((pixel >> 8) & 0xFF, alpha);
-                    unsigned b = std::min(pixel & 0xFF, alpha);
-                    pixel = (alpha << 24) | (r << 16) | (g << 8) | b;
-                }
-                std::memcpy(line + 4 * x, &pixel, 4);
-            }
+            StoreResampledRow(sum.data(), columns, out + static_cast<std::ptrdiff_t>(y) * outStride, width);
         }
     });
     cairo_surface_mark_dirty(target);
     return target;
+}
+
+platform::Result<Image> DecodeThumbnailOfArea(const std::uint8_t* data, std::size_t size, int x, int y, int areaWidth,
+                                              int areaHeight, int width, int height, DecodeScratch& scratch) {
+    std::unique_ptr<RowByRowResample> resample;
+    const bool decoded = DecodePngRows(
+        data, size, scratch,
+        [&](int pictureWidth, int pictureHeight) {
+            // The area clipped as ThumbnailOfArea clips it.
+            const std::int64_t left = std::max<std::int64_t>(x, 0);
+            const std::int64_t top = std::max<std::int64_t>(y, 0);
+            const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + areaWidth, pictureWidth);
+            const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + areaHeight, pictureHeight);
+            if (right <= left || bottom <= top) return false;
+            resample = std::make_unique<RowByRowResample>(static_cast<int>(left), static_cast<int>(top),
+                                                          static_cast<int>(right - left),
+                                                          static_cast<int>(bottom - top), width, height);
+            return resample->Usable();
+        },
+        [&](int row, const std::uint8_t* pixels) { resample->AddSourceRow(row, pixels); });
+    if (decoded) {
+        if (cairo_surface_t* thumbnail = resample->Finish()) return ImageFromSurface(thumbnail);
+    }
+    platform::Result<Image> whole = Image::DecodeMemory(data, size);
+    if (!whole) return whole;
+    return whole.Value().ThumbnailOfArea(x, y, areaWidth, areaHeight, width, height);
 }
 
 Image::Image() = default;

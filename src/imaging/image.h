@@ -45,6 +45,26 @@ PictureHeader ReadPictureHeader(const std::uint8_t* data, std::size_t size);
 // picture that will be refused (not a picture, over the pixel budget) costs its bytes.
 std::uint64_t DecodeMemoryEstimate(const std::uint8_t* data, std::size_t size);
 
+// Memory a decoder keeps from one picture to the next, for one thread at a time: a worker
+// decoding many pictures in turn (a group's thumbnails) reuses it instead of taking fresh
+// memory for each, which the kernel would first clear page by page.
+class DecodeScratch {
+public:
+    DecodeScratch();
+    ~DecodeScratch();
+    DecodeScratch(const DecodeScratch&) = delete;
+    DecodeScratch& operator=(const DecodeScratch&) = delete;
+
+    // At least `size` bytes of undefined contents: the memory of an earlier call while it is
+    // large enough. Null when the memory cannot be had.
+    std::uint8_t* Reserve(std::size_t size);
+    std::size_t Capacity() const { return capacity_; }  // what Reserve took, bytes
+
+private:
+    std::uint8_t* memory_ = nullptr;
+    std::size_t capacity_ = 0;
+};
+
 // The two mirrors the program uses, numbered as the flip types of the original design.
 enum class Flip {
     LeftRight = 4,  // left to right (each row reversed)
@@ -131,5 +151,12 @@ private:
     explicit Image(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// The same pixels as DecodeMemory(data, size) and then ThumbnailOfArea(x, y, areaWidth,
+// areaHeight, width, height) of what it gave, with the same failure, but a PNG of the common
+// kind is never held whole: its rows are shrunk as they are unfiltered, so that beside the
+// thumbnail only its inflated data (kept in `scratch`) and a few rows take memory.
+platform::Result<Image> DecodeThumbnailOfArea(const std::uint8_t* data, std::size_t size, int x, int y, int areaWidth,
+                                              int areaHeight, int width, int height, DecodeScratch& scratch);
 
 }  // namespace imaging

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -145,6 +146,15 @@ cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size);
 // transparent colour, nothing irregular); null where DecodePng would go on to libpng. For
 // the tests, which must see that the common kind takes it.
 cairo_surface_t* DecodePngInOnePiece(const std::uint8_t* data, std::size_t size);
+
+// DecodePngInOnePiece's way without a surface: begin(width, height) once the picture's size is
+// known (false declines), then row(y, pixels) for each row top to bottom, premultiplied ARGB32
+// as the surface would hold them, good only during the call. The inflated data lies in
+// `scratch`. False where DecodePngInOnePiece gives null or begin declines, possibly after some
+// rows: the caller then decodes the picture the usual way.
+bool DecodePngRows(const std::uint8_t* data, std::size_t size, DecodeScratch& scratch,
+                   const std::function<bool(int width, int height)>& begin,
+                   const std::function<void(int y, const std::uint8_t* row)>& row);
 
 // The same, saying why when it declines: the cause libpng gave, or "the file ends before the
 // picture does".

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sys/mman.h>
 #include <utility>
@@ -338,28 +339,60 @@ void UnaverageFourChannels(std::uint8_t* row, const std::uint8_t* previous, std:
     }
 }
 
+// One pixel of a Paeth row from its filtered bytes and the straight pixels to its left, above
+// and above to the left. What does not depend on the pixel to the left is worked out beside
+// the chain that does, and pc = |left + up - 2 upLeft| is |left - (2 upLeft - up)|, so the
+// chain from the left pixel is short.
+inline __m128i UnpaethPixel(__m128i filtered, __m128i left, __m128i up, __m128i upLeft) {
+    const __m128i pa = Absolute16(_mm_sub_epi16(up, upLeft));
+    const __m128i towards = _mm_sub_epi16(_mm_add_epi16(upLeft, upLeft), up);
+    const __m128i upOrUpLeft = _mm_xor_si128(up, upLeft);
+    const __m128i pb = _mm_max_epi16(_mm_sub_epi16(left, upLeft), _mm_sub_epi16(upLeft, left));
+    const __m128i pc = _mm_max_epi16(_mm_sub_epi16(left, towards), _mm_sub_epi16(towards, left));
+    // The left pixel when pa is the smallest; else the one above when pb <= pc; else the
+    // one above and to the left.
+    const __m128i notLeft = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i takeUpLeft = _mm_cmpgt_epi16(pb, pc);
+    const __m128i other = _mm_xor_si128(up, _mm_and_si128(upOrUpLeft, takeUpLeft));
+    const __m128i predicted = _mm_or_si128(_mm_andnot_si128(notLeft, left), _mm_and_si128(notLeft, other));
+    return _mm_add_epi8(filtered, predicted);
+}
+
 void UnpaethFourChannels(std::uint8_t* row, const std::uint8_t* previous, std::size_t length) {
     __m128i left = _mm_setzero_si128();
     __m128i upLeft = _mm_setzero_si128();
     for (std::size_t i = 0; i < length; i += 4) {
-        // What does not depend on the pixel to the left is worked out beside the chain that does.
         const __m128i up = LoadPixel16(previous + i);
-        const __m128i p = _mm_sub_epi16(up, upLeft);
-        const __m128i pa = Absolute16(p);
-        const __m128i upOrUpLeft = _mm_xor_si128(up, upLeft);
-        const __m128i q = _mm_sub_epi16(left, upLeft);
-        const __m128i pb = Absolute16(q);
-        const __m128i pc = Absolute16(_mm_add_epi16(p, q));
-        // The left pixel when pa is the smallest; else the one above when pb <= pc; else the
-        // one above and to the left.
-        const __m128i notLeft = _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc));
-        const __m128i takeUpLeft = _mm_cmpgt_epi16(pb, pc);
-        const __m128i other = _mm_xor_si128(up, _mm_and_si128(upOrUpLeft, takeUpLeft));
-        const __m128i predicted = _mm_xor_si128(left, _mm_and_si128(_mm_xor_si128(left, other), notLeft));
-        left = _mm_add_epi8(LoadPixel16(row + i), predicted);
+        left = UnpaethPixel(LoadPixel16(row + i), left, up, upLeft);
         StorePixel16(row + i, left);
         upLeft = up;
     }
+}
+
+// Two Paeth rows at once, `next` below `row` below `previous`: the lower row a pixel behind
+// the upper, whose pixels it takes from the registers, so that the two chains through the
+// pixels to the left run side by side.
+void UnpaethTwoRowsFourChannels(std::uint8_t* row, std::uint8_t* next, const std::uint8_t* previous,
+                                std::size_t length) {
+    __m128i up = LoadPixel16(previous);
+    __m128i upper = UnpaethPixel(LoadPixel16(row), _mm_setzero_si128(), up, _mm_setzero_si128());
+    StorePixel16(row, upper);
+    __m128i upLeft = up;
+    __m128i lower = _mm_setzero_si128();
+    __m128i aboveLeftOfLower = _mm_setzero_si128();
+    for (std::size_t i = 4; i < length; i += 4) {
+        up = LoadPixel16(previous + i);
+        const __m128i nextUpper = UnpaethPixel(LoadPixel16(row + i), upper, up, upLeft);
+        StorePixel16(row + i, nextUpper);
+        upLeft = up;
+        // The lower row's pixel under `upper`.
+        lower = UnpaethPixel(LoadPixel16(next + i - 4), lower, upper, aboveLeftOfLower);
+        StorePixel16(next + i - 4, lower);
+        aboveLeftOfLower = upper;
+        upper = nextUpper;
+    }
+    lower = UnpaethPixel(LoadPixel16(next + length - 4), lower, upper, aboveLeftOfLower);
+    StorePixel16(next + length - 4, lower);
 }
 #endif
 
@@ -419,24 +452,76 @@ void OpaqueRow(const std::uint8_t* in, std::uint8_t* row, int width) {
     }
 }
 
-cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
-    Layout layout;
-    if (!ReadLayout(data, size, layout)) return nullptr;
-
-    // The zlib header: deflate with the full 32 KiB window, as encoders write it for all but
-    // the smallest pictures. A smaller window limits how far back the data may reach, which
-    // zlib checks and libdeflate does not, so those are left to libpng.
+// The picture data's zlib stream, joined into `joined` when it comes in several chunks; null
+// unless its header says deflate with the full 32 KiB window, as encoders write it for all but
+// the smallest pictures. A smaller window limits how far back the data may reach, which zlib
+// checks and libdeflate does not, so those are left to libpng.
+const std::uint8_t* PictureData(const Layout& layout, std::vector<std::uint8_t>& joined) {
     const std::uint8_t* compressed = layout.pieces.front().first;
-    std::vector<std::uint8_t> joined;
     if (layout.pieces.size() > 1) {
         joined.reserve(layout.compressedSize);
         for (const auto& [piece, length] : layout.pieces) joined.insert(joined.end(), piece, piece + length);
         compressed = joined.data();
     }
-    if (layout.compressedSize < 2 || compressed[0] != 0x78) return nullptr;
+    return layout.compressedSize >= 2 && compressed[0] == 0x78 ? compressed : nullptr;
+}
 
-    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.channels);
-    const std::size_t filteredSize = (rowBytes + 1) * layout.height;
+std::size_t RowBytes(const Layout& layout) {
+    return static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.channels);
+}
+
+// The inflated picture data: each row's filter byte and its bytes.
+std::size_t FilteredSize(const Layout& layout) { return (RowBytes(layout) + 1) * layout.height; }
+
+// Exactly the picture's bytes from exactly the data: a stream that ends early, runs on or is
+// followed by more bytes is libpng's to judge.
+bool InflateExactly(const Layout& layout, const std::uint8_t* compressed, std::uint8_t* filtered) {
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+    if (decompressor == nullptr) return false;
+    std::size_t consumed = 0;
+    return libdeflate_zlib_decompress_ex(decompressor.get(), compressed, layout.compressedSize, filtered,
+                                         FilteredSize(layout), &consumed, nullptr) == LIBDEFLATE_SUCCESS &&
+           consumed == layout.compressedSize;
+}
+
+// Unfilters the inflated rows in place, top to bottom, and hands each row's straight bytes to
+// straightRow(y, bytes) once the row below has been unfiltered from it, so that the call may
+// overwrite them. False at a filter type PNG does not have.
+template <typename StraightRow>
+bool UnfilterRows(const Layout& layout, std::uint8_t* filtered, StraightRow straightRow) {
+    const std::size_t rowBytes = RowBytes(layout);
+    // Row y's bytes without its filter byte; the row above the first is zeros.
+    auto rowAt = [&](std::uint32_t y) { return filtered + static_cast<std::size_t>(y) * (rowBytes + 1) + 1; };
+    const std::vector<std::uint8_t> zeros(rowBytes, 0);
+    if (!Unfilter(rowAt(0)[-1], rowAt(0), zeros.data(), rowBytes, layout.channels)) return false;
+    std::uint32_t straight = 1;  // rows [0, straight) are unfiltered
+    for (std::uint32_t y = 0; y < layout.height; ++y) {
+        if (straight == y + 1 && straight < layout.height) {
+#if defined(__SSE2__)
+            if (layout.channels == 4 && straight + 1 < layout.height && rowAt(straight)[-1] == PNG_FILTER_VALUE_PAETH &&
+                rowAt(straight + 1)[-1] == PNG_FILTER_VALUE_PAETH) {
+                UnpaethTwoRowsFourChannels(rowAt(straight), rowAt(straight + 1), rowAt(y), rowBytes);
+                straight += 2;
+            }
+#endif
+            if (straight == y + 1) {
+                if (!Unfilter(rowAt(straight)[-1], rowAt(straight), rowAt(y), rowBytes, layout.channels)) return false;
+                ++straight;
+            }
+        }
+        straightRow(y, rowAt(y));
+    }
+    return true;
+}
+
+cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
+    Layout layout;
+    if (!ReadLayout(data, size, layout)) return nullptr;
+    std::vector<std::uint8_t> joined;
+    const std::uint8_t* compressed = PictureData(layout, joined);
+    if (compressed == nullptr) return nullptr;
+
+    const std::size_t filteredSize = FilteredSize(layout);
     const int stride = static_cast<int>(layout.width) * 4;
     const std::size_t surfaceSize = static_cast<std::size_t>(stride) * layout.height;
     // RGBA rows are inflated into the surface's own memory (each one byte longer than the
@@ -447,37 +532,22 @@ cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
     const bool inPlace = layout.channels == 4;
     PixelMemory pixels = AllocatePixels(inPlace ? filteredSize : surfaceSize);
     PixelMemory apart = inPlace ? nullptr : AllocatePixels(filteredSize);
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
-    if (pixels == nullptr || (!inPlace && apart == nullptr) || decompressor == nullptr) return nullptr;
+    if (pixels == nullptr || (!inPlace && apart == nullptr)) return nullptr;
     std::uint8_t* filtered = inPlace ? pixels.get() : apart.get();
-    // Exactly the picture's bytes from exactly the data: a stream that ends early, runs on
-    // or is followed by more bytes is libpng's to judge.
-    std::size_t consumed = 0;
-    if (libdeflate_zlib_decompress_ex(decompressor.get(), compressed, layout.compressedSize, filtered, filteredSize,
-                                      &consumed, nullptr) != LIBDEFLATE_SUCCESS ||
-        consumed != layout.compressedSize) {
-        return nullptr;
-    }
-    decompressor.reset();
+    if (!InflateExactly(layout, compressed, filtered)) return nullptr;
     joined = {};
 
-    // Row y's bytes without its filter byte; the row above the first is zeros.
-    auto rowAt = [&](std::uint32_t y) { return filtered + static_cast<std::size_t>(y) * (rowBytes + 1) + 1; };
-    const std::vector<std::uint8_t> zeros(rowBytes, 0);
-    if (!Unfilter(rowAt(0)[-1], rowAt(0), zeros.data(), rowBytes, layout.channels)) return nullptr;
-    for (std::uint32_t y = 0; y < layout.height; ++y) {
-        if (y + 1 < layout.height && !Unfilter(rowAt(y + 1)[-1], rowAt(y + 1), rowAt(y), rowBytes, layout.channels)) {
-            return nullptr;
-        }
+    const bool unfiltered = UnfilterRows(layout, filtered, [&](std::uint32_t y, const std::uint8_t* straight) {
         // In place the pixel row starts y + 1 bytes before its straight bytes and ends before
         // the next row's, and each pixel is read before it is written.
         std::uint8_t* out = pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
         if (inPlace) {
-            PremultiplyRow(rowAt(y), out, static_cast<int>(layout.width));
+            PremultiplyRow(straight, out, static_cast<int>(layout.width));
         } else {
-            OpaqueRow(rowAt(y), out, static_cast<int>(layout.width));
+            OpaqueRow(straight, out, static_cast<int>(layout.width));
         }
-    }
+    });
+    if (!unfiltered) return nullptr;
     return SurfaceOwning(std::move(pixels), static_cast<int>(layout.width), static_cast<int>(layout.height), stride);
 }
 
@@ -567,6 +637,48 @@ cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size, std::stri
 cairo_surface_t* DecodePng(const std::uint8_t* data, std::size_t size) {
     std::string ignored;
     return DecodePng(data, size, ignored);
+}
+
+DecodeScratch::DecodeScratch() = default;
+
+// Straight from the kernel and back to it: memory freed to the allocator would stay with the
+// freeing thread's arena, so that workers taking turns would each keep a picture's worth.
+DecodeScratch::~DecodeScratch() {
+    if (memory_ != nullptr) munmap(memory_, capacity_);
+}
+
+std::uint8_t* DecodeScratch::Reserve(std::size_t size) {
+    if (size <= capacity_) return memory_;
+    if (memory_ != nullptr) munmap(std::exchange(memory_, nullptr), std::exchange(capacity_, 0));
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    memory_ = static_cast<std::uint8_t*>(memory);
+    capacity_ = size;
+    return memory_;
+}
+
+bool DecodePngRows(const std::uint8_t* data, std::size_t size, DecodeScratch& scratch,
+                   const std::function<bool(int width, int height)>& begin,
+                   const std::function<void(int y, const std::uint8_t* row)>& row) {
+    Layout layout;
+    if (!HasPngSignature(data, size) || !ReadLayout(data, size, layout)) return false;
+    std::vector<std::uint8_t> joined;
+    const std::uint8_t* compressed = PictureData(layout, joined);
+    if (compressed == nullptr || !begin(static_cast<int>(layout.width), static_cast<int>(layout.height))) {
+        return false;
+    }
+    std::uint8_t* filtered = scratch.Reserve(FilteredSize(layout));
+    if (filtered == nullptr || !InflateExactly(layout, compressed, filtered)) return false;
+    joined = {};
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(layout.width) * 4);
+    return UnfilterRows(layout, filtered, [&](std::uint32_t y, const std::uint8_t* straight) {
+        if (layout.channels == 4) {
+            PremultiplyRow(straight, pixels.data(), static_cast<int>(layout.width));
+        } else {
+            OpaqueRow(straight, pixels.data(), static_cast<int>(layout.width));
+        }
+        row(static_cast<int>(y), pixels.data());
+    });
 }
 
 cairo_surface_t* DecodePngInOnePiece(const std::uint8_t* data, std::size_t size) {

@@ -171,6 +171,37 @@ TEST_P(DecodeEachPngKind, GivesGdkPixbufsPixelsExactly) {
     }
 }
 
+// A thumbnail decoded row by row, without the whole picture, has exactly the pixels of the
+// whole picture's thumbnail: shrunk, enlarged and at its own size, of areas clipped at each
+// edge, one scratch reused for pictures of several sizes. An area outside gives nothing.
+TEST_P(DecodeEachPngKind, ThumbnailsDecodedRowByRowAreThoseOfTheWholePicture) {
+    const std::vector<std::uint8_t> bytes = EncodePngKind(GetParam());
+    ASSERT_FALSE(bytes.empty());
+    platform::Result<Image> whole = Image::DecodeMemory(bytes.data(), bytes.size());
+    ASSERT_TRUE(whole.Ok()) << whole.ErrorMessage();
+    struct Request {
+        int x, y, areaWidth, areaHeight, width, height;
+    };
+    const Request requests[] = {
+        {0, 0, Width - 1, Height, 19, 12},  // as a group's index asks
+        {0, 0, Width, Height, 40, 25},        {-5, 10, 200, 30, 13, 7}, {20, -3, 50, 90, 50, 64}, {3, 4, 10, 8, 37, 29},
+        {0, 0, Width, Height, Width, Height}, {90, 50, 30, 30, 61, 5},  {Width, 0, 10, 10, 4, 4},
+    };
+    imaging::DecodeScratch scratch;
+    for (const Request& r : requests) {
+        const std::string what = std::string(GetParam().name) + " area " + std::to_string(r.x) + "," +
+                                 std::to_string(r.y) + " " + std::to_string(r.areaWidth) + "x" +
+                                 std::to_string(r.areaHeight) + " to " + std::to_string(r.width) + "x" +
+                                 std::to_string(r.height);
+        platform::Result<Image> thumbnail = imaging::DecodeThumbnailOfArea(
+            bytes.data(), bytes.size(), r.x, r.y, r.areaWidth, r.areaHeight, r.width, r.height, scratch);
+        ASSERT_TRUE(thumbnail.Ok()) << what << ": " << thumbnail.ErrorMessage();
+        const Image expected = whole.Value().ThumbnailOfArea(r.x, r.y, r.areaWidth, r.areaHeight, r.width, r.height);
+        EXPECT_EQ(thumbnail.Value().Empty(), expected.Empty()) << what;
+        EXPECT_TRUE(fixtures::SamePixels(thumbnail.Value(), expected)) << what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DecodeEachPngKind,
     testing::Values(
@@ -312,6 +343,17 @@ TEST(PngDecode, WhatTheOnePiecePathIsNotSureOfIsLeftToLibpngAndGdkPixbuf) {
         platform::Result<Image> decoded = Image::DecodeMemory(bytes.data(), bytes.size());
         ASSERT_EQ(decoded.Ok(), c.decodes) << c.name << ": " << (decoded.Ok() ? "" : decoded.ErrorMessage());
         if (c.decodes) ExpectGdkPixbufsPixels(bytes, decoded.Value(), c.name);
+        // A thumbnail decoded row by row (some rows may be out before the fault shows) ends
+        // the same way.
+        imaging::DecodeScratch scratch;
+        platform::Result<Image> thumbnail =
+            imaging::DecodeThumbnailOfArea(bytes.data(), bytes.size(), 0, 0, Width, Height, 30, 20, scratch);
+        ASSERT_EQ(thumbnail.Ok(), c.decodes) << c.name;
+        if (c.decodes) {
+            EXPECT_TRUE(fixtures::SamePixels(thumbnail.Value(), decoded.Value().Thumbnail(30, 20))) << c.name;
+        } else {
+            EXPECT_EQ(thumbnail.ErrorMessage(), decoded.ErrorMessage()) << c.name;
+        }
     }
 }
 
