@@ -544,6 +544,10 @@ LocatedEntry& LocatedEntry::operator=(LocatedEntry&& other) noexcept {
     return *this;
 }
 
+platform::FileStamp LocatedEntry::ArchiveStamp() const {
+    return file_ >= 0 ? platform::StampOfOpenFile(file_) : platform::FileStamp{};
+}
+
 std::vector<std::uint8_t> LocatedEntry::Read() const {
     if (file_ < 0) return {};
     // The compressed bytes in one positioned read (or as few as the system makes of it).

@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace archive {
 
 constexpr int PackStreamCount = 7;                       // streams 1 to 7; 0 stands for none
@@ -176,6 +178,8 @@ public:
     // All of the entry; a damaged one at full size with the bytes that could not be had left
     // zero. An empty (moved-from) entry reads nothing. Once per entry, from any one thread.
     std::vector<std::uint8_t> Read() const;
+    // The stamp of the archive file it is read from (not exists when moved-from).
+    platform::FileStamp ArchiveStamp() const;
 
 private:
     friend std::optional<LocatedEntry> LocatePackEntry(std::string_view entryName);

@@ -746,6 +746,34 @@ namespace {
 
 // Each art folder's entry of the frame, read and decoded once, the folders on several threads;
 // an empty picture where a folder has none.
+// The origin of an entry's art decoded from an archive file of this stamp: equal for every
+// decode of it, other for another file, entry or version of the file.
+std::uint64_t ArtOrigin(const platform::FileStamp& stamp, std::string_view entryName) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the stamp and the name
+    const auto add = [&hash](const void* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash = (hash ^ static_cast<const std::uint8_t*>(bytes)[i]) * 1099511628211ull;
+        }
+    };
+    for (const std::uint64_t field :
+         {stamp.device, stamp.inode, stamp.size, static_cast<std::uint64_t>(stamp.modifiedNs),
+          static_cast<std::uint64_t>(stamp.changedNs)}) {
+        add(&field, sizeof field);
+    }
+    add(entryName.data(), entryName.size());
+    return hash != 0 ? hash : 1;
+}
+
+// The entry's art with its origin: none when the archive file changed while it was read.
+imaging::Image DecodeArtEntry(const archive::LocatedEntry& entry, const std::string& entryName) {
+    const platform::FileStamp before = entry.ArchiveStamp();
+    const std::vector<std::uint8_t> bytes = entry.Read();
+    const bool unchanged = before.exists && entry.ArchiveStamp() == before;
+    imaging::Image image = archive::DecodeEntryImage(bytes, entryName);
+    if (unchanged) image.SetOrigin(ArtOrigin(before, entryName));
+    return image;
+}
+
 std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& folders, const std::string& groupName,
                                             const std::string& entryName) {
     struct FolderJob {
@@ -760,7 +788,7 @@ std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& fold
             return FolderJob{LocateArtEntry(folders[static_cast<std::size_t>(row)], groupName, entryName), {}};
         },
         [&](FolderJob& job) {
-            if (job.entry) job.image = archive::DecodeEntryImage(job.entry->Read(), entryName);
+            if (job.entry) job.image = DecodeArtEntry(*job.entry, entryName);
             job.entry.reset();
         },
         [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
@@ -907,7 +935,7 @@ void ReadFrameArtAhead(const std::string& groupName, const std::string& entryNam
         try {
             art->readers.emplace_back([reading, i, located = std::move(*entry)] {
                 platform::RunThisThreadInBackground();
-                imaging::Image image = archive::DecodeEntryImage(located.Read(), reading->entryName);
+                imaging::Image image = DecodeArtEntry(located, reading->entryName);
                 std::lock_guard<std::mutex> done(reading->lock);
                 reading->images[i] = std::move(image);
                 if (--reading->reading == 0) reading->settled.notify_all();

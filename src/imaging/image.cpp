@@ -57,6 +57,7 @@ cairo_surface_t* SurfaceForChange(Image& image) {
         impl->surface = copy;
     }
     std::atomic_thread_fence(std::memory_order_acquire);
+    impl->pixels->origin = 0;
     return impl->surface;
 }
 
@@ -810,6 +811,12 @@ platform::PixelBuffer Image::Pixels() {
     return {cairo_image_surface_get_data(impl_->surface), Width(), Height(),
             cairo_image_surface_get_stride(impl_->surface)};
 }
+
+void Image::SetOrigin(std::uint64_t origin) {
+    if (impl_ != nullptr) impl_->pixels->origin = origin;
+}
+
+std::uint64_t Image::Origin() const { return impl_ != nullptr ? impl_->pixels->origin.load() : 0; }
 
 Image::PixelView Image::ReadPixels() const {
     if (Empty()) return {};

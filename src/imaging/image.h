@@ -144,6 +144,13 @@ public:
     };
     PixelView ReadPixels() const;
 
+    // What the pixels were made from, as a number their maker chose (a frame's art: its pack
+    // file and entry): two images of one origin hold equal pixels, known without comparing
+    // them. 0 (none) unless set. Shares keep it; copies do not, and any change of the pixels
+    // drops it. Ignored on an empty image.
+    void SetOrigin(std::uint64_t origin);
+    std::uint64_t Origin() const;
+
     struct Impl;
     Impl* Internal() const { return impl_.get(); }
 

@@ -29,8 +29,9 @@ namespace imaging {
 // gives the image a surface of its own while another image still holds this one, so the pixels
 // of a shared surface never change.
 struct SharedSurface {
-    cairo_surface_t* surface = nullptr;  // one reference, released with the last holder
-    std::atomic<int> drawers{0};         // Graphics and row views drawing on it now
+    cairo_surface_t* surface = nullptr;    // one reference, released with the last holder
+    std::atomic<int> drawers{0};           // Graphics and row views drawing on it now
+    std::atomic<std::uint64_t> origin{0};  // Image::Origin; 0 from the first change on
 
     explicit SharedSurface(cairo_surface_t* owned) : surface(owned) {}
     ~SharedSurface() { cairo_surface_destroy(surface); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,18 @@ void ForEachImage(State& state, Visit visit) {
     for (auto& image : state.canvasFrames) visit(image);
 }
 
+// The same with what each image was made from: the photo file for the photo, the group and
+// frame for the frame art and its canvas copies. Only images of one source can be equal but
+// for a chance.
+template <typename State, typename Visit>
+void ForEachImageWithSource(State& state, Visit visit) {
+    const std::string frame = state.groupName + '/' + state.frameName;
+    visit(state.photoImage, state.photoFile);
+    for (auto& image : state.frameImages) visit(image, frame);
+    visit(state.canvasFrame, frame);
+    for (auto& image : state.canvasFrames) visit(image, frame);
+}
+
 const std::uint8_t* PixelsOf(const imaging::Image& image) { return image.Empty() ? nullptr : image.ReadPixels().data; }
 
 // The very same pixels: both empty, or one buffer of one size.
@@ -25,10 +38,12 @@ bool SamePixelBuffer(const imaging::Image& a, const imaging::Image& b) {
     return PixelsOf(a) == PixelsOf(b) && a.Width() == b.Width() && a.Height() == b.Height();
 }
 
-// Equal pixels, wherever they are held. A photo or frame that differs usually does so in its
-// first rows, so a comparison that fails is cheap.
+// Equal pixels, wherever they are held: known when both have one origin (a frame's art decoded
+// again from the same pack), else compared. A photo or frame that differs usually does so in
+// its first rows, so a comparison that fails is cheap.
 bool EqualPixels(const imaging::Image& a, const imaging::Image& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    if (a.Origin() != 0 && a.Origin() == b.Origin()) return true;  // a frame's art decoded again
     const imaging::Image::PixelView left = a.ReadPixels();
     const imaging::Image::PixelView right = b.ReadPixels();
     if (left.data == nullptr || right.data == nullptr) return false;
@@ -205,18 +220,20 @@ std::int64_t CompositionHistory::HeldPixelBytes(const Composition& composition) 
 
 // A mirror undone by mirroring again, a frame stepped away from and back to, gives a fresh
 // copy of pixels the history already holds; the composition takes the held ones instead.
+// Pixels are compared only with held images of the same source: a frame never seen before
+// is not compared with every frame the history holds.
 void CompositionHistory::ShareReturningPictures(const CompositionSnapshot& before, Composition& composition) const {
-    std::vector<const imaging::Image*> held;
+    std::vector<std::pair<const imaging::Image*, std::string>> held;
     std::set<const std::uint8_t*> heldPixels;
-    const auto hold = [&](const imaging::Image& image) {
-        if (!image.Empty() && heldPixels.insert(PixelsOf(image)).second) held.push_back(&image);
+    const auto hold = [&](const imaging::Image& image, const std::string& source) {
+        if (!image.Empty() && heldPixels.insert(PixelsOf(image)).second) held.emplace_back(&image, source);
     };
-    ForEachImage(before, hold);
-    for (const CompositionSnapshot& step : undo_) ForEachImage(step, hold);
-    ForEachImage(composition, [&](imaging::Image& image) {
+    ForEachImageWithSource(before, hold);
+    for (const CompositionSnapshot& step : undo_) ForEachImageWithSource(step, hold);
+    ForEachImageWithSource(composition, [&](imaging::Image& image, const std::string& source) {
         if (image.Empty() || heldPixels.count(PixelsOf(image)) != 0) return;
-        for (const imaging::Image* candidate : held) {
-            if (EqualPixels(image, *candidate)) {
+        for (const auto& [candidate, candidateSource] : held) {
+            if (candidateSource == source && EqualPixels(image, *candidate)) {
                 image = candidate->Share();
                 return;
             }

@@ -421,9 +421,9 @@ bool IsSameFile(const std::string& first, const std::string& second) {
            a.st_ino == b.st_ino;
 }
 
-FileStamp StampOfFile(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {};
+namespace {
+
+FileStamp StampOfStatus(const struct stat& status) {
     const auto nanoseconds = [](const timespec& time) {
         return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
     };
@@ -434,6 +434,18 @@ FileStamp StampOfFile(const std::string& path) {
             static_cast<std::uint64_t>(status.st_size),
             nanoseconds(status.st_mtim),
             nanoseconds(status.st_ctim)};
+}
+
+}  // namespace
+
+FileStamp StampOfFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? StampOfStatus(status) : FileStamp{};
+}
+
+FileStamp StampOfOpenFile(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 ? StampOfStatus(status) : FileStamp{};
 }
 
 bool CanOpenForReading(const std::string& path) { return OpenContentFile(path, UINT64_MAX).Ok(); }

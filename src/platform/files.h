@@ -101,6 +101,7 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOfFile(const std::string& path);
+FileStamp StampOfOpenFile(int descriptor);        // of the very file read through it
 bool CanOpenForReading(const std::string& path);  // a regular file that opens
 Result<void> DeleteFile(const std::string& path);
 std::optional<std::uint64_t> FileSize(const std::string& path);

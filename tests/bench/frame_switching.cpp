@@ -12,7 +12,8 @@
 // threads at once, as the art load reads them).
 // Target: the median step at most 1.3 x that one decode.
 //
-// Usage: bench_frame_switching [install folder with the default art; build/quillory of the sources]
+// Usage: bench_frame_switching [--scene=TEXT] [install folder with the default art; build/quillory
+// of the sources]
 // Each scene runs in a process of its own, so each peak memory is that scene's alone.
 #include <unistd.h>
 
@@ -258,9 +259,13 @@ int InChild(const std::function<int()>& scene) {
 
 int main(int argc, char** argv) {
     // Options for Google Benchmark's runners (tests/bench/run passes some) are not ours.
+    // --scene=TEXT runs only the scenes whose names hold TEXT (for a profiler).
     std::string defaultArt = std::string(QUILLORY_SOURCE_DIR) + "/build/quillory";
+    std::string only;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]).rfind("--", 0) != 0) defaultArt = argv[i];
+        const std::string argument = argv[i];
+        if (argument.rfind("--scene=", 0) == 0) only = argument.substr(8);
+        if (argument.rfind("--", 0) != 0) defaultArt = argument;
     }
     const fs::path generated = fs::temp_directory_path() / ("quillory-bench-frames-" + std::to_string(getpid()));
     std::printf("generating the 300 ppi group in %s\n", generated.c_str());
@@ -279,6 +284,7 @@ int main(int argc, char** argv) {
             const std::string group = scene.second == defaultArt ? "Natural Wood" : PackGroup;
             for (const auto& way : ways) {
                 const std::string name = std::string(scene.first) + ", " + way.name;
+                if (name.find(only) == std::string::npos) continue;
                 failed |= InChild([&] { return RunScene(name.c_str(), scene.second, group, way.stepping); });
             }
         }

@@ -299,6 +299,9 @@ TEST_F(FrameGroupsTest, ArtReadAheadOrKeptIsTheArtALoadGivesWhileThePacksAreTheF
             EXPECT_EQ(art[slot].Empty(), loaded[slot].Empty());
             if (!loaded[slot].Empty()) {
                 EXPECT_TRUE(fixtures::SameBytes(art[slot], loaded[slot]));
+                // One origin for every decode of the entry from this very pack file.
+                EXPECT_NE(loaded[slot].Origin(), 0u);
+                EXPECT_EQ(art[slot].Origin(), loaded[slot].Origin());
             }
         }
         EXPECT_EQ(archive::OpenArchiveChain().Count(), 0);
@@ -318,8 +321,11 @@ TEST_F(FrameGroupsTest, ArtReadAheadOrKeptIsTheArtALoadGivesWhileThePacksAreTheF
     catalogue::ReadFrameArtAhead("Woods", "Elm.png", order);  // Oak's reading given up
     const catalogue::FrameArt oak = catalogue::FrameArtForStep("Woods", "Oak.png", order);
     expectLoadedArt(oak, "Oak.png");
-    EXPECT_NE(oak[model::FormatRow(model::PrintFormat::Format8x10).slot].PixelAt(5, 5),
-              elm[model::FormatRow(model::PrintFormat::Format8x10).slot].PixelAt(5, 5));
+    const std::size_t portrait = model::FormatRow(model::PrintFormat::Format8x10).slot;
+    const std::size_t landscape = model::FormatRow(model::PrintFormat::Format6x4).slot;
+    EXPECT_NE(oak[portrait].PixelAt(5, 5), elm[portrait].PixelAt(5, 5));
+    EXPECT_NE(oak[portrait].Origin(), elm[portrait].Origin());
+    EXPECT_NE(oak[portrait].Origin(), oak[landscape].Origin());
 
     // The last two frames are kept: a step back takes the very pixels shown before.
     EXPECT_EQ(pixelsOf(catalogue::FrameArtForStep("Woods", "Elm.png", order)), pixelsOf(elm));
@@ -334,11 +340,13 @@ TEST_F(FrameGroupsTest, ArtReadAheadOrKeptIsTheArtALoadGivesWhileThePacksAreTheF
     fs::rename(install / "6X4" / "Woods" / "new.pak", install / "6X4" / "Woods" / "frame.pak");
     const catalogue::FrameArt newElm = catalogue::FrameArtForStep("Woods", "Elm.png", order);
     expectLoadedArt(newElm, "Elm.png");
-    EXPECT_EQ(newElm[model::FormatRow(model::PrintFormat::Format6x4).slot].PixelAt(5, 5), 0xFF002011u);
+    EXPECT_EQ(newElm[landscape].PixelAt(5, 5), 0xFF002011u);
+    EXPECT_NE(newElm[landscape].Origin(), elm[landscape].Origin());
     writeFolder("8X10", 0x13, 20);  // the same file, written anew
     const catalogue::FrameArt newOak = catalogue::FrameArtForStep("Woods", "Oak.png", order);
     expectLoadedArt(newOak, "Oak.png");
-    EXPECT_EQ(newOak[model::FormatRow(model::PrintFormat::Format8x10).slot].Width(), 319);
+    EXPECT_EQ(newOak[portrait].Width(), 319);
+    EXPECT_NE(newOak[portrait].Origin(), oak[portrait].Origin());
 
     // Another install folder, with copies of the packs.
     catalogue::ReadFrameArtAhead("Woods", "Elm.png", order);

@@ -443,6 +443,32 @@ TEST(ImageShare, ChangingEitherImageLeavesTheOtherAsItWas) {
     }
 }
 
+// An origin says the pixels are those their maker made: shares keep it, copies are not
+// known to, and any change of the pixels, on either image, ends it for the one changed.
+TEST(ImageOrigin, SharesKeepItCopiesAndChangesDoNot) {
+    Image image = fixtures::MakeImage(9, 7);
+    EXPECT_EQ(image.Origin(), 0u);
+    image.SetOrigin(77);
+    EXPECT_EQ(image.Share().Origin(), 77u);
+    EXPECT_EQ(image.Clone().Origin(), 0u);
+    EXPECT_EQ(image.CloneArea(0, 0, 5, 5).Origin(), 0u);
+    for (const PixelChange& change : PixelChanges) {
+        for (bool changeTheShare : {false, true}) {
+            SCOPED_TRACE(std::string(change.name) + (changeTheShare ? ", on the share" : ", on the original"));
+            Image original = fixtures::MakeImage(9, 7);
+            original.SetOrigin(77);
+            Image share = original.Share();
+            change.apply(changeTheShare ? share : original);
+            EXPECT_EQ((changeTheShare ? share : original).Origin(), 0u);
+            EXPECT_EQ((changeTheShare ? original : share).Origin(), 77u);
+        }
+        Image alone = fixtures::MakeImage(9, 7);
+        alone.SetOrigin(77);
+        change.apply(alone);
+        EXPECT_EQ(alone.Origin(), 0u) << change.name << ", changed in place";
+    }
+}
+
 TEST(ImageShare, TheLastHolderChangesInPlace) {
     for (const PixelChange& change : PixelChanges) {
         SCOPED_TRACE(change.name);

@@ -262,6 +262,33 @@ TEST_F(CompositionHistoryTest, MirroringBackAndForthHoldsEachPictureOnce) {
     EXPECT_EQ(Differences(now, composition), std::vector<std::string>{});
 }
 
+// Two frames stepped between, each visit decoding its art afresh: each frame's pixels are
+// held once. Equal pixels of another frame are its own, not shared with the first.
+TEST_F(CompositionHistoryTest, AFrameSteppedBackToIsHeldOnceThoughDecodedAgain) {
+    const imaging::Image oak = fixtures::MakeImage(300, 200);
+    const imaging::Image elm = fixtures::MakeImage(300, 200, [](int x, int y) { return 0xFF000000u | (x * y); });
+    const std::int64_t frameBytes = 300 * 200 * 4;
+    const auto visit = [&](const char* name, const imaging::Image& art) {
+        Change([&](Composition& c) {
+            c.groupName = "Woods";
+            c.frameName = name;
+            for (PrintFormat format : FrameLoadingOrder) SetFrameImage(c, format, art.Clone());
+        });
+    };
+    const auto alternate = [&](int visits) {
+        for (int step = 0; step < visits; ++step) {
+            visit(step % 2 == 0 ? "Oak.png" : "Elm.png", step % 2 == 0 ? oak : elm);
+        }
+    };
+    alternate(4);
+    const std::int64_t bothHeld = history.HeldPixelBytes(composition);
+    alternate(10);
+    EXPECT_EQ(history.HeldPixelBytes(composition), bothHeld);
+    visit("Oak copy.png", oak);
+    visit("Elm.png", elm);
+    EXPECT_GE(history.HeldPixelBytes(composition), bothHeld + 8 * frameBytes);
+}
+
 TEST_F(CompositionHistoryTest, PicturesBeyondTheBudgetDropTheOldestSteps) {
     const std::int64_t photoBytes = 100 * 100 * 4;
     CompositionHistory small(3 * photoBytes);
