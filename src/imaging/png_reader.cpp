@@ -5,7 +5,8 @@
 //   piece: every chunk's checksum checked, the joined picture data inflated at once with
 //   libdeflate (about twice zlib's speed), then each row unfiltered and premultiplied into
 //   its place while it is still in the cache. Frames are all of this kind; the index of a
-//   group decodes each of them, so this is where its time goes.
+//   group decodes each of them, so this is where its time goes. For a thumbnail the rows are
+//   handed over one by one instead (DecodePngRows), and no surface of the whole is made.
 // - Everything else with libpng, row by row into the surface: the transformations are the
 //   ones the gdk-pixbuf loader asks libpng for.
 // The first declines anything it is not sure libpng would read the same way (and libpng then

@@ -1,6 +1,7 @@
 // Any bytes as a PNG file, each chunk's checksum made right first so that the changes reach
 // the chunks and the compressed picture data. Whatever the one-piece path takes, gdk-pixbuf
-// must read too, with the same pixels; whatever it declines must still decode or fail cleanly.
+// must read too, with the same pixels; whatever it declines must still decode or fail cleanly. A
+// thumbnail decoded row by row must be the whole picture's thumbnail, or fail as it does.
 #include <zlib.h>
 
 #include <cstdint>
@@ -57,6 +58,16 @@ void CompareWithGdkPixbuf(const std::vector<std::uint8_t>& bytes, cairo_surface_
     }
 }
 
+bool SamePixels(const imaging::Image& a, const imaging::Image& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            if (a.PixelAt(x, y) != b.PixelAt(x, y)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,5 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     platform::Result<imaging::Image> decoded = imaging::Image::DecodeMemory(bytes.data(), bytes.size());
     if (!decoded.Ok() && decoded.ErrorMessage().empty()) std::abort();  // a failure must say why
+    // A thumbnail decoded row by row ends as the whole picture's does, with its pixels.
+    static imaging::DecodeScratch scratch;
+    const int width = decoded.Ok() ? decoded.Value().Width() : 50;
+    const int height = decoded.Ok() ? decoded.Value().Height() : 50;
+    platform::Result<imaging::Image> thumbnail = imaging::DecodeThumbnailOfArea(
+        bytes.data(), bytes.size(), 1, 0, width - 1, height, 1 + width % 37, 1 + height % 23, scratch);
+    if (thumbnail.Ok() != decoded.Ok()) std::abort();
+    if (!decoded.Ok()) {
+        if (thumbnail.ErrorMessage() != decoded.ErrorMessage()) std::abort();
+        return 0;
+    }
+    const imaging::Image expected =
+        decoded.Value().ThumbnailOfArea(1, 0, width - 1, height, 1 + width % 37, 1 + height % 23);
+    if (!SamePixels(thumbnail.Value(), expected)) std::abort();
     return 0;
 }
