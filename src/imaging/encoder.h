@@ -18,8 +18,8 @@ int FindEncoder(const std::string& mimeType);
 std::string EncoderMimeType(int encoder);
 
 // How hard PNG is compressed: Smallest for files kept and shown (deflate level 6), Quick for
-// small pictures made in numbers, such as thumbnails (level 1: a third of the time for about
-// a fifth more bytes). The pixels are the same either way.
+// small pictures made in numbers, such as thumbnails (one fixed row filter and the quickest
+// deflate, in a small part of the time). The pixels are the same either way.
 enum class PngEffort { Smallest, Quick };
 
 // Quality applies to JPEG only; without one JPEG uses 75. BMP is written as 24 bits

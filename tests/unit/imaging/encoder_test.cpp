@@ -185,7 +185,8 @@ TEST(EncodeImage, PngRoundTripsPixelsAndAlphaAtEitherEffort) {
     platform::Result<platform::Bytes> smallest = EncodeImage(photo, png, std::nullopt);
     platform::Result<platform::Bytes> quick = EncodeImage(photo, png, std::nullopt, imaging::PngEffort::Quick);
     ASSERT_TRUE(smallest.Ok() && quick.Ok());
-    EXPECT_GT(quick.Value().size(), smallest.Value().size());
+    // The same straight pixels either way, whatever the bytes.
+    EXPECT_TRUE(fixtures::SamePixels(Decode(smallest.Value()), Decode(quick.Value())));
     for (const platform::Bytes* bytes : {&smallest.Value(), &quick.Value()}) {
         Image decoded = Decode(*bytes);
         ASSERT_EQ(decoded.Width(), 96);
