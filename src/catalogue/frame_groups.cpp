@@ -744,8 +744,6 @@ std::optional<archive::LocatedEntry> LocateArtEntry(const std::string& folder, c
 
 namespace {
 
-// Each art folder's entry of the frame, read and decoded once, the folders on several threads;
-// an empty picture where a folder has none.
 // The origin of an entry's art decoded from an archive file of this stamp: equal for every
 // decode of it, other for another file, entry or version of the file.
 std::uint64_t ArtOrigin(const platform::FileStamp& stamp, std::string_view entryName) {
@@ -774,6 +772,8 @@ imaging::Image DecodeArtEntry(const archive::LocatedEntry& entry, const std::str
     return image;
 }
 
+// Each art folder's entry of the frame, read and decoded once, the folders on several threads;
+// an empty picture where a folder has none.
 std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& folders, const std::string& groupName,
                                             const std::string& entryName) {
     struct FolderJob {

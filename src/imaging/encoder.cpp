@@ -1,7 +1,7 @@
 // Encoders: JPEG on libjpeg in bands on all cores (jpeg_writer.cpp), BMP here, PNG over
-// gdk-pixbuf's saver (a quick PNG for thumbnails here too). The premultiplied image is turned back into straight
-// RGB(A), encoded into memory, and only then written, through the replacing write, so a failed encode or write never
-// leaves a partial file under the real name.
+// gdk-pixbuf's saver (and a quick PNG for thumbnails here). The premultiplied image is turned
+// back into straight RGB(A), encoded into memory, and only then written, through the replacing
+// write, so a failed encode or write never leaves a partial file under the real name.
 #include "imaging/encoder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -113,7 +113,7 @@ platform::Result<platform::Bytes> EncodeBmp(const Image& image) {
 
 // A PNG of straight RGBA written here, for small pictures made in numbers: every row with the
 // Sub filter, deflated at libdeflate's quickest level. The same straight pixels as through
-// gdk-pixbuf's saver, in a quarter of its time.
+// gdk-pixbuf's saver, without its trial of every filter on every row and its slower deflate.
 platform::Result<platform::Bytes> EncodeQuickPng(const Image& image) {
     const int width = image.Width();
     const int height = image.Height();
@@ -157,7 +157,8 @@ platform::Result<platform::Bytes> EncodeQuickPng(const Image& image) {
                                      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
         put(big, 4);
     };
-    // A chunk whose data the call writes at `at + 8`, `length` bytes, then its checksum.
+    // A chunk around `length` bytes of data already placed at `at + 8`: its length and type
+    // before them, its checksum after.
     const auto chunk = [&](const char* type, std::size_t length) {
         put32(static_cast<std::uint32_t>(length));
         put(type, 4);
@@ -176,7 +177,7 @@ platform::Result<platform::Bytes> EncodeQuickPng(const Image& image) {
     std::memcpy(bytes.data() + at + 8, header, sizeof header);
     chunk("IHDR", sizeof header);
     const std::size_t compressed = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(),
-                                                            bytes.data() + at + 8, bytes.size() - at - 8 - 12 - 12);
+                                                            bytes.data() + at + 8, bytes.size() - at - 8 - 4 - 12);
     if (compressed == 0) return platform::Fail("The picture could not be compressed.");
     chunk("IDAT", compressed);
     chunk("IEND", 0);

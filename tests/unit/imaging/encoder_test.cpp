@@ -187,6 +187,15 @@ TEST(EncodeImage, PngRoundTripsPixelsAndAlphaAtEitherEffort) {
     ASSERT_TRUE(smallest.Ok() && quick.Ok());
     // The same straight pixels either way, whatever the bytes.
     EXPECT_TRUE(fixtures::SamePixels(Decode(smallest.Value()), Decode(quick.Value())));
+    // Noise, which deflate cannot make smaller, is stored all the same.
+    std::uint32_t seed = 12345;
+    const Image noise = fixtures::MakeImage(192, 128, [&](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return seed | 0xFF000000u;
+    });
+    platform::Result<platform::Bytes> noisy = EncodeImage(noise, png, std::nullopt, imaging::PngEffort::Quick);
+    ASSERT_TRUE(noisy.Ok()) << noisy.ErrorMessage();
+    EXPECT_TRUE(fixtures::SamePixels(Decode(noisy.Value()), noise));
     for (const platform::Bytes* bytes : {&smallest.Value(), &quick.Value()}) {
         Image decoded = Decode(*bytes);
         ASSERT_EQ(decoded.Width(), 96);
