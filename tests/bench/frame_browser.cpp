@@ -2,7 +2,9 @@
 // headless message loop: the click on the group's cell timed to the painted page of frames,
 // in a fresh process each time (the program opens a group's index once per visit, and the
 // first visit finds nothing loaded), beside decoding the page's six thumbnail files one after
-// the other in the same process. Target: the opening at most 1.2 x those six decodes. The
+// the other: again and again in the same process after the opening, and once, as the first
+// decodes, in a process set up the same way that decodes instead of opening, so that neither
+// side has warm caches the other lacks. Target: the opening at most 1.2 x those six decodes. The
 // process has drawn a text in the captions' font and loaded the busy cursor first, as the
 // splash has in the program.
 // While the groups page is shown, the browser reads the first pages of its groups ahead on a
@@ -74,9 +76,24 @@ int InChild(const std::function<int()>& scene) {
 
 void UseInstall(const fs::path& install) { program::Settings().installFolder = install.string() + "/"; }
 
-// One first opening, `pause` after the groups page was painted, then the six decodes; prints
-// "opening-ms decodes-ms frames".
-int OpenOnce(const fs::path& install, std::chrono::milliseconds pause) {
+// The index files of the group's first page, in the order the page shows them.
+std::vector<std::string> FirstPageFiles() {
+    const archive::EntryNameTable& names = archive::EntryNameList();
+    std::vector<std::string> files;
+    for (int row = 0; row < std::min(6, names.count); ++row) {
+        if (auto file = catalogue::IndexFileName(names.Row(row))) {
+            files.push_back(catalogue::IndexFolderPath(Group) + "/" + *file);
+        }
+    }
+    return files;
+}
+
+// What a process set up as for an opening does `pause` after the groups page was painted: the
+// first opening, then the six decodes again and again ("opening-ms decodes-ms frames"); or,
+// instead of the opening, the six decodes once, the first in the process ("0 decodes-ms 6").
+enum class Then { Open, DecodeOnce };
+
+int OpenOnce(const fs::path& install, std::chrono::milliseconds pause, Then then) {
     headless::Reset();
     headless::UseVirtualClock(true);
     UseInstall(install);
@@ -102,6 +119,19 @@ int OpenOnce(const fs::path& install, std::chrono::milliseconds pause) {
     // Real time: the reading ahead runs on while the program waits for input.
     std::this_thread::sleep_for(pause);
 
+    if (then == Then::DecodeOnce) {
+        archive::OpenPackArchive(std::string(catalogue::CatalogueFolder), std::string(Group) + "//frame.pak");
+        archive::ListArchiveNames();
+        const std::vector<std::string> files = FirstPageFiles();
+        archive::CloseAllPackArchives();
+        const auto begin = std::chrono::steady_clock::now();
+        for (const std::string& file : files) {
+            if (!imaging::Image::DecodeFile(file)) return 1;
+        }
+        std::printf("0 %.2f %zu\n", Milliseconds(std::chrono::steady_clock::now() - begin), files.size());
+        return files.size() == 6 ? 0 : 1;
+    }
+
     const auto start = std::chrono::steady_clock::now();
     headless::Click(program::Windows().frameBrowser, FirstCell.x, FirstCell.y);
     headless::RunUntilIdle();
@@ -110,13 +140,7 @@ int OpenOnce(const fs::path& install, std::chrono::milliseconds pause) {
     // with the decodes below.
     (void)catalogue::FrameThumbnails();
 
-    const archive::EntryNameTable& names = archive::EntryNameList();
-    std::vector<std::string> files;
-    for (int row = 0; row < std::min(6, names.count); ++row) {
-        if (auto file = catalogue::IndexFileName(names.Row(row))) {
-            files.push_back(catalogue::IndexFolderPath(Group) + "/" + *file);
-        }
-    }
+    const std::vector<std::string> files = FirstPageFiles();
     std::vector<double> decodes;
     for (int i = 0; i < 7; ++i) {
         const auto begin = std::chrono::steady_clock::now();
@@ -125,7 +149,7 @@ int OpenOnce(const fs::path& install, std::chrono::milliseconds pause) {
         }
         decodes.push_back(Milliseconds(std::chrono::steady_clock::now() - begin));
     }
-    std::printf("%.2f %.2f %d\n", opening, Median(decodes), names.count);
+    std::printf("%.2f %.2f %d\n", opening, Median(decodes), archive::EntryNameList().count);
     return files.size() == 6 ? 0 : 1;
 }
 
@@ -151,36 +175,48 @@ int main(int argc, char** argv) {
     if (failed != 0) {
         std::printf("the index of \"%s\" could not be built from %s\n", Group, art.c_str());
     } else {
-        // Each opening prints its line through a pipe of the parent's.
+        // Each process prints its line through a pipe of the parent's; false when it did not.
+        auto runOnce = [&](std::chrono::milliseconds pause, Then then, double& opening, double& six, int& frames) {
+            int pipeEnds[2];
+            if (pipe(pipeEnds) != 0) return false;
+            const int status = InChild([&] {
+                dup2(pipeEnds[1], STDOUT_FILENO);
+                return OpenOnce(install, pause, then);
+            });
+            close(pipeEnds[1]);
+            char line[128] = {};
+            const ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
+            close(pipeEnds[0]);
+            return status == 0 && got > 0 && std::sscanf(line, "%lf %lf %d", &opening, &six, &frames) == 3;
+        };
         auto measure = [&](std::chrono::milliseconds pause, const char* when) {
-            std::vector<double> openings, decodes;
+            std::vector<double> openings, decodes, firstDecodes;
             int frames = 0;
             for (int i = 0; i < Openings && failed == 0; ++i) {
-                int pipeEnds[2];
-                if (pipe(pipeEnds) != 0) {
+                double opening = 0, six = 0, firstSix = 0, none = 0;
+                int files = 0;
+                if (!runOnce(pause, Then::Open, opening, six, frames) ||
+                    !runOnce(pause, Then::DecodeOnce, none, firstSix, files)) {
                     failed = 1;
                     return;
                 }
-                failed |= InChild([&] {
-                    dup2(pipeEnds[1], STDOUT_FILENO);
-                    return OpenOnce(install, pause);
-                });
-                close(pipeEnds[1]);
-                char line[128] = {};
-                const ssize_t got = read(pipeEnds[0], line, sizeof line - 1);
-                close(pipeEnds[0]);
-                double opening = 0, six = 0;
-                if (got <= 0 || std::sscanf(line, "%lf %lf %d", &opening, &six, &frames) != 3) failed = 1;
                 openings.push_back(opening);
                 decodes.push_back(six);
+                firstDecodes.push_back(firstSix);
             }
-            if (failed != 0) return;
             const double opening = Median(openings);
             const double six = Median(decodes);
+            const double firstSix = Median(firstDecodes);
             std::printf("first opening of \"%s\" (%d frames, index built), %s, median of %d processes:\n", Group,
                         frames, when, Openings);
-            std::printf("  click to painted page  %8.2f ms\n  six thumbnail decodes  %8.2f ms\n", opening, six);
-            std::printf("  ratio                  %8.2f x (target at most 1.2 x)\n", opening / six);
+            std::printf("  click to painted page  %8.2f ms\n", opening);
+            std::printf("  six thumbnail decodes  %8.2f ms again and again after the opening: ratio %.2f x\n", six,
+                        opening / six);
+            std::printf(
+                "                         %8.2f ms as the first decodes of a process set up alike, instead of "
+                "the opening: ratio %.2f x\n",
+                firstSix, opening / firstSix);
+            std::printf("  (target: the opening at most 1.2 x the six decodes)\n");
         };
         measure(std::chrono::milliseconds(PauseMilliseconds), "click 300 ms after the groups page");
         measure(std::chrono::milliseconds(0), "click at once");
