@@ -747,18 +747,13 @@ namespace {
 // The origin of an entry's art decoded from an archive file of this stamp: equal for every
 // decode of it, other for another file, entry or version of the file.
 std::uint64_t ArtOrigin(const platform::FileStamp& stamp, std::string_view entryName) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the stamp and the name
-    const auto add = [&hash](const void* bytes, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            hash = (hash ^ static_cast<const std::uint8_t*>(bytes)[i]) * 1099511628211ull;
-        }
-    };
+    std::uint64_t hash = platform::StableHashStart;
     for (const std::uint64_t field :
          {stamp.device, stamp.inode, stamp.size, static_cast<std::uint64_t>(stamp.modifiedNs),
           static_cast<std::uint64_t>(stamp.changedNs)}) {
-        add(&field, sizeof field);
+        hash = platform::StableHash(&field, sizeof field, hash);
     }
-    add(entryName.data(), entryName.size());
+    hash = platform::StableHash(entryName.data(), entryName.size(), hash);
     return hash != 0 ? hash : 1;
 }
 

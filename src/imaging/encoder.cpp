@@ -34,6 +34,19 @@ constexpr Encoder Encoders[] = {
 
 constexpr int DefaultJpegQuality = 75;
 
+// A row of premultiplied pixels as straight R, G, B (and A) bytes. Without alpha the straight
+// colour stands as it is, as when alpha is dropped.
+void StraightRow(const std::uint32_t* row, std::uint8_t* target, int width, bool withAlpha) {
+    const int channels = withAlpha ? 4 : 3;
+    for (int x = 0; x < width; ++x, target += channels) {
+        std::uint32_t pixel = Unpremultiply(row[x]);
+        target[0] = static_cast<std::uint8_t>(pixel >> 16);
+        target[1] = static_cast<std::uint8_t>(pixel >> 8);
+        target[2] = static_cast<std::uint8_t>(pixel);
+        if (withAlpha) target[3] = static_cast<std::uint8_t>(pixel >> 24);
+    }
+}
+
 GdkPixbuf* StraightPixbuf(const Image& image, bool withAlpha) {
     cairo_surface_t* surface = SurfaceOf(image);
     int width = image.Width();
@@ -45,19 +58,10 @@ GdkPixbuf* StraightPixbuf(const Image& image, bool withAlpha) {
     int inStride = cairo_image_surface_get_stride(surface);
     guint8* out = gdk_pixbuf_get_pixels(pixbuf);
     int outStride = gdk_pixbuf_get_rowstride(pixbuf);
-    int channels = gdk_pixbuf_get_n_channels(pixbuf);
     ForEachRowBand(height, PixelLoopBands(width), [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * inStride);
-            guint8* target = out + static_cast<std::ptrdiff_t>(y) * outStride;
-            for (int x = 0; x < width; ++x, target += channels) {
-                // Without alpha the straight colour stands as it is, as when alpha is dropped.
-                std::uint32_t pixel = Unpremultiply(row[x]);
-                target[0] = static_cast<guint8>(pixel >> 16);
-                target[1] = static_cast<guint8>(pixel >> 8);
-                target[2] = static_cast<guint8>(pixel);
-                if (withAlpha) target[3] = static_cast<guint8>(pixel >> 24);
-            }
+            StraightRow(reinterpret_cast<const std::uint32_t*>(in + static_cast<std::ptrdiff_t>(y) * inStride),
+                        out + static_cast<std::ptrdiff_t>(y) * outStride, width, withAlpha);
         }
     });
     return pixbuf;
@@ -134,18 +138,9 @@ platform::Result<platform::Bytes> EncodeQuickPng(const Image& image) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.stride);
         std::uint8_t* out = filtered.data() + static_cast<std::size_t>(y) * rowBytes;
-        out[0] = 1;  // Sub: each byte less the one a pixel to its left
-        std::uint8_t left[4] = {0, 0, 0, 0};
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = Unpremultiply(row[x]);
-            const std::uint8_t straight[4] = {static_cast<std::uint8_t>(pixel >> 16),
-                                              static_cast<std::uint8_t>(pixel >> 8), static_cast<std::uint8_t>(pixel),
-                                              static_cast<std::uint8_t>(pixel >> 24)};
-            for (int c = 0; c < 4; ++c) {
-                out[1 + 4 * x + c] = static_cast<std::uint8_t>(straight[c] - left[c]);
-                left[c] = straight[c];
-            }
-        }
+        out[0] = 1;  // Sub: each byte less the one a pixel to its left, from the right end back
+        StraightRow(row, out + 1, width, true);
+        for (std::size_t i = rowBytes - 1; i > 4; --i) out[i] = static_cast<std::uint8_t>(out[i] - out[i - 4]);
     }
     std::size_t at = 0;
     const auto put = [&](const void* data, std::size_t size) {

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "platform/host.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -166,11 +167,7 @@ std::string InstanceKey(const std::string& settingsFile, const std::string& inst
         return resolved.empty() ? path : resolved.string();
     };
     const std::string both = canonical(settingsFile) + '\n' + canonical(installFolder);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char byte : both) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    }
+    const std::uint64_t hash = StableHash(both.data(), both.size());
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;

@@ -7,9 +7,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace platform {
+
+// ----- A stable hash -----
+
+constexpr std::uint64_t StableHashStart = 14695981039346656037ull;
+
+// FNV-1a of the bytes, going on from `hash`: the same value in every build and every process.
+inline std::uint64_t StableHash(const void* bytes, std::size_t size, std::uint64_t hash = StableHashStart) {
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+    return hash;
+}
 
 // ----- Cutting to a byte limit -----
 // Two rules, because two file formats were written with them and their bytes must stay as
