@@ -549,7 +549,16 @@ platform::FileStamp LocatedEntry::ArchiveStamp() const {
 }
 
 std::vector<std::uint8_t> LocatedEntry::Read() const {
-    if (file_ < 0) return {};
+    std::vector<std::uint8_t> bytes;
+    ReadInto(bytes);
+    return bytes;
+}
+
+void LocatedEntry::ReadInto(std::vector<std::uint8_t>& bytes) const {
+    if (file_ < 0) {
+        bytes.clear();
+        return;
+    }
     // The compressed bytes in one positioned read (or as few as the system makes of it).
     auto readAt = [this](std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
         std::size_t got = 0;
@@ -561,15 +570,17 @@ std::vector<std::uint8_t> LocatedEntry::Read() const {
         }
         return got;
     };
-    std::vector<std::uint8_t> bytes(uncompressedSize_);
+    // The memory `bytes` has is reused as it is: whatever is not written below is cleared.
+    bytes.resize(uncompressedSize_);
     if (!deflated_) {
         const std::size_t got = readAt(dataStart_, bytes.data(), bytes.size());
         if (got < bytes.size()) {
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
             NoteArchiveFailure("entry " + name_ + " ends early in its archive: " + std::to_string(got) + " of " +
                                    std::to_string(bytes.size()) + " bytes read",
                                FailureKind::Fault);
         }
-        return bytes;
+        return;
     }
     std::vector<std::uint8_t> compressed(compressedSize_);
     compressed.resize(readAt(dataStart_, compressed.data(), compressed.size()));
@@ -581,13 +592,13 @@ std::vector<std::uint8_t> LocatedEntry::Read() const {
         const libdeflate_result result = libdeflate_deflate_decompress(inflater, compressed.data(), compressed.size(),
                                                                        bytes.data(), bytes.size(), nullptr);
         libdeflate_free_decompressor(inflater);
-        if (result == LIBDEFLATE_SUCCESS) return bytes;
-        std::fill(bytes.begin(), bytes.end(), 0);
+        if (result == LIBDEFLATE_SUCCESS) return;
     }
+    std::fill(bytes.begin(), bytes.end(), 0);
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
         NoteArchiveFailure("entry " + name_ + ": the inflater cannot be started", FailureKind::Fault);
-        return bytes;
+        return;
     }
     z.next_in = compressed.data();
     z.avail_in = static_cast<uInt>(compressed.size());
@@ -604,7 +615,6 @@ std::vector<std::uint8_t> LocatedEntry::Read() const {
     }
     NoteInflateEnd(name_, z, status, delivered, bytes.size());
     inflateEnd(&z);
-    return bytes;
 }
 
 std::uint32_t PackNameHash(std::string_view name) {

@@ -178,6 +178,9 @@ public:
     // All of the entry; a damaged one at full size with the bytes that could not be had left
     // zero. An empty (moved-from) entry reads nothing. Once per entry, from any one thread.
     std::vector<std::uint8_t> Read() const;
+    // As Read, into `bytes`, whose memory is reused where it is large enough (fresh memory
+    // costs more than the read).
+    void ReadInto(std::vector<std::uint8_t>& bytes) const;
     // The stamp of the archive file it is read from (not exists when moved-from).
     platform::FileStamp ArchiveStamp() const;
 

@@ -757,13 +757,60 @@ std::uint64_t ArtOrigin(const platform::FileStamp& stamp, std::string_view entry
     return hash != 0 ? hash : 1;
 }
 
+// The memory art entries were read into, kept for the next frame's: a frame's entries are
+// about the size of the last one's, and reading into fresh memory costs the kernel a cleared
+// page for every 4 KB, several times the read itself.
+class KeptReadMemory {
+public:
+    // Kept memory of at least `size` bytes (the least of those there are), else none.
+    std::vector<std::uint8_t> Take(std::size_t size) {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto best = kept_.end();
+        for (auto at = kept_.begin(); at != kept_.end(); ++at) {
+            if (at->capacity() >= size && (best == kept_.end() || at->capacity() < best->capacity())) best = at;
+        }
+        if (best == kept_.end()) return {};
+        std::vector<std::uint8_t> bytes = std::move(*best);
+        kept_.erase(best);
+        return bytes;
+    }
+    // Keeps the memory for a frame to come; beyond one frame's worth, the longest-kept goes.
+    void Keep(std::vector<std::uint8_t> bytes) {
+        std::vector<std::vector<std::uint8_t>> gone;  // freed once the lock is let go
+        std::lock_guard<std::mutex> guard(lock_);
+        kept_.push_back(std::move(bytes));
+        auto total = [this] {
+            std::size_t bytes = 0;
+            for (const std::vector<std::uint8_t>& kept : kept_) bytes += kept.capacity();
+            return bytes;
+        };
+        while (kept_.size() > KeptEntries || total() > KeptBytes) {
+            gone.push_back(std::move(kept_.front()));
+            kept_.erase(kept_.begin());
+        }
+    }
+
+private:
+    static constexpr std::size_t KeptEntries = 4;                    // a frame's four art folders
+    static constexpr std::size_t KeptBytes = std::size_t{64} << 20;  // four entries of 16 MB
+
+    std::mutex lock_;
+    std::vector<std::vector<std::uint8_t>> kept_;  // the longest-kept first
+};
+
+KeptReadMemory& TheKeptReadMemory() { return platform::OnePerProcess<KeptReadMemory>(); }
+
 // The entry's art with its origin: none when the archive file changed while it was read.
-imaging::Image DecodeArtEntry(const archive::LocatedEntry& entry, const std::string& entryName) {
+// `keptMemory` is had on the thread that starts the readers (one per process is made there).
+imaging::Image DecodeArtEntry(const archive::LocatedEntry& entry, const std::string& entryName,
+                              KeptReadMemory& keptMemory) {
     const platform::FileStamp before = entry.ArchiveStamp();
-    const std::vector<std::uint8_t> bytes = entry.Read();
+    std::vector<std::uint8_t> bytes = keptMemory.Take(entry.Size());
+    entry.ReadInto(bytes);
     const bool unchanged = before.exists && entry.ArchiveStamp() == before;
     imaging::Image image = archive::DecodeEntryImage(bytes, entryName);
     if (unchanged) image.SetOrigin(ArtOrigin(before, entryName));
+    keptMemory.Keep(std::move(bytes));
     return image;
 }
 
@@ -776,6 +823,7 @@ std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& fold
         imaging::Image image;
     };
     std::vector<imaging::Image> images(folders.size());
+    KeptReadMemory& keptMemory = TheKeptReadMemory();
     imaging::InRowOrder<FolderJob>(
         static_cast<int>(folders.size()), 0,
         [&](int row) {
@@ -783,7 +831,7 @@ std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& fold
             return FolderJob{LocateArtEntry(folders[static_cast<std::size_t>(row)], groupName, entryName), {}};
         },
         [&](FolderJob& job) {
-            if (job.entry) job.image = DecodeArtEntry(*job.entry, entryName);
+            if (job.entry) job.image = DecodeArtEntry(*job.entry, entryName, keptMemory);
             job.entry.reset();
         },
         [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
@@ -881,7 +929,11 @@ struct ArtAhead {
     }
 };
 
-ArtAhead& TheArtAhead() { return platform::OnePerProcess<ArtAhead>(); }
+ArtAhead& TheArtAhead() {
+    // Made first, so that it goes last, after the readers ahead have been joined.
+    TheKeptReadMemory();
+    return platform::OnePerProcess<ArtAhead>();
+}
 
 // A frame's record with its packs' stamps, taken before anything is located or
 // read, so that a pack replaced after this does not match.
@@ -928,9 +980,9 @@ void ReadFrameArtAhead(const std::string& groupName, const std::string& entryNam
         if (!entry) continue;
         std::lock_guard<std::mutex> guard(art->lock);
         try {
-            art->readers.emplace_back([reading, i, located = std::move(*entry)] {
+            art->readers.emplace_back([reading, i, located = std::move(*entry), &keptMemory = TheKeptReadMemory()] {
                 platform::RunThisThreadInBackground();
-                imaging::Image image = DecodeArtEntry(located, reading->entryName);
+                imaging::Image image = DecodeArtEntry(located, reading->entryName, keptMemory);
                 std::lock_guard<std::mutex> done(reading->lock);
                 reading->images[i] = std::move(image);
                 if (--reading->reading == 0) reading->settled.notify_all();

@@ -109,6 +109,37 @@ Image ImageFromSurface(cairo_surface_t* surface);
 // the memory cannot be had.
 cairo_surface_t* CreateSurface(int width, int height);
 
+// Memory for a picture's pixels, left as it was: small pictures' from the allocator, large
+// ones' (4 MB and more) kept from a picture of the same size that has gone, else fresh from the
+// kernel on huge pages where it has them, touched on all cores. Given back when it goes, or
+// to the surface that SurfaceOwning makes of it; a large block is then kept (up to a limit,
+// the longest-kept given back first). Data() is null when the memory cannot be had.
+class PixelMemory {
+public:
+    PixelMemory() = default;
+    explicit PixelMemory(std::size_t size);
+    ~PixelMemory();
+    PixelMemory(PixelMemory&& other) noexcept;
+    PixelMemory& operator=(PixelMemory&& other) noexcept;
+    PixelMemory(const PixelMemory&) = delete;
+    PixelMemory& operator=(const PixelMemory&) = delete;
+
+    std::uint8_t* Data() const { return memory_; }
+
+private:
+    friend cairo_surface_t* SurfaceOwning(PixelMemory pixels, int width, int height, int stride);
+
+    std::uint8_t* memory_ = nullptr;
+    std::size_t capacity_ = 0;  // 0: from the allocator, not kept
+};
+
+// An ARGB32 surface over `pixels`, which it gives back when it is destroyed; null on failure
+// (the memory is then given back here).
+cairo_surface_t* SurfaceOwning(PixelMemory pixels, int width, int height, int stride);
+
+// The bytes of large pixel memory kept now for pictures to come.
+std::size_t KeptPixelBytes();
+
 // As CreateSurface, its memory taken and cleared now on all cores, on huge pages where the
 // kernel has them (which also makes it quick to give back).
 cairo_surface_t* CreateSurfaceClearedNow(int width, int height);

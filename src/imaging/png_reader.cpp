@@ -183,57 +183,6 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* memory) const { std::free(memory); }
-};
-using PixelMemory = std::unique_ptr<std::uint8_t[], FreeDeleter>;
-
-constexpr std::size_t HugePage = std::size_t{2} << 20;
-
-// The kernel gives fresh memory a page at a time, zeroing each on its first touch; a decoder
-// that writes its rows in order would take every one of those faults on its own thread, one
-// after the other. Touched here first, on all cores, a huge page (or its small pages) each.
-void TouchPages(std::uint8_t* memory, std::size_t size) {
-    constexpr std::size_t SmallPage = 4096;
-    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
-    ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
-        const std::size_t stop = std::min(size, static_cast<std::size_t>(end) * HugePage);
-        for (std::size_t at = static_cast<std::size_t>(first) * HugePage; at < stop; at += SmallPage) {
-            *static_cast<volatile std::uint8_t*>(memory + at) = 0;
-        }
-    });
-}
-
-// Memory for a picture's pixels. Large pictures get memory the kernel may back with huge
-// pages: a fresh 30 MB buffer otherwise costs thousands of page faults, a sixth of a decode.
-PixelMemory AllocatePixels(std::size_t size) {
-    if (size < 2 * HugePage) return PixelMemory(static_cast<std::uint8_t*>(std::malloc(size)));
-    const std::size_t rounded = (size + HugePage - 1) / HugePage * HugePage;
-    auto* memory = static_cast<std::uint8_t*>(std::aligned_alloc(HugePage, rounded));
-    if (memory != nullptr) {
-        madvise(memory, rounded, MADV_HUGEPAGE);
-        TouchPages(memory, size);
-    }
-    return PixelMemory(memory);
-}
-
-const cairo_user_data_key_t PixelMemoryKey{};
-
-// An ARGB32 surface over `pixels`, which it frees when it is destroyed; null on failure
-// (the memory is then freed here).
-cairo_surface_t* SurfaceOwning(PixelMemory pixels, int width, int height, int stride) {
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_ARGB32, width, height, stride);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface, &PixelMemoryKey, pixels.get(), std::free) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    pixels.release();
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
 // What the chunks say, once every checksum has been checked: the picture's size and kind and
 // where its compressed data lies (one piece, or several to be joined).
 struct Layout {
@@ -531,17 +480,17 @@ cairo_surface_t* DecodeInOnePiece(const std::uint8_t* data, std::size_t size) {
     // once the row below no longer needs the straight row above it. RGB rows, shorter than
     // the surface's, are inflated apart.
     const bool inPlace = layout.channels == 4;
-    PixelMemory pixels = AllocatePixels(inPlace ? filteredSize : surfaceSize);
-    PixelMemory apart = inPlace ? nullptr : AllocatePixels(filteredSize);
-    if (pixels == nullptr || (!inPlace && apart == nullptr)) return nullptr;
-    std::uint8_t* filtered = inPlace ? pixels.get() : apart.get();
+    PixelMemory pixels(inPlace ? filteredSize : surfaceSize);
+    PixelMemory apart = inPlace ? PixelMemory() : PixelMemory(filteredSize);
+    if (pixels.Data() == nullptr || (!inPlace && apart.Data() == nullptr)) return nullptr;
+    std::uint8_t* filtered = inPlace ? pixels.Data() : apart.Data();
     if (!InflateExactly(layout, compressed, filtered)) return nullptr;
     joined = {};
 
     const bool unfiltered = UnfilterRows(layout, filtered, [&](std::uint32_t y, const std::uint8_t* straight) {
         // In place the pixel row starts y + 1 bytes before its straight bytes and ends before
         // the next row's, and each pixel is read before it is written.
-        std::uint8_t* out = pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        std::uint8_t* out = pixels.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
         if (inPlace) {
             PremultiplyRow(straight, out, static_cast<int>(layout.width));
         } else {
@@ -596,29 +545,6 @@ bool ChunksFitTheBytes(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
-
-cairo_surface_t* CreateUnclearedSurface(int width, int height) {
-    if (!SizeAcceptable(width, height)) return nullptr;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    PixelMemory pixels = AllocatePixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-    if (pixels == nullptr) return nullptr;
-    return SurfaceOwning(std::move(pixels), width, height, stride);
-}
-
-cairo_surface_t* CreateSurfaceClearedNow(int width, int height) {
-    if (!SizeAcceptable(width, height)) return nullptr;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-    const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    PixelMemory pixels = AllocatePixels(size);
-    if (pixels == nullptr) return nullptr;
-    std::uint8_t* memory = pixels.get();
-    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
-    ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
-        const std::size_t from = static_cast<std::size_t>(first) * HugePage;
-        std::memset(memory + from, 0, std::min(size, static_cast<std::size_t>(end) * HugePage) - from);
-    });
-    return SurfaceOwning(std::move(pixels), width, height, stride);
-}
 
 bool HasPngSignature(const std::uint8_t* data, std::size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -265,9 +266,40 @@ TEST_F(PackArchiveTest, LocatedEntriesReadOnOtherThreadsAsAWholeRead) {
         reads.push_back(std::async(std::launch::async, [&entry] { return entry.Read(); }));
     }
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(reads[i].get(), expected[i]) << names[i];
+    // Read into memory that held something else, longer or shorter: the same bytes.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (std::size_t held : {std::size_t{0}, expected[i].size() / 2, expected[i].size() + 100}) {
+            Bytes bytes(held, 0xAB);
+            located[i].ReadInto(bytes);
+            EXPECT_EQ(bytes, expected[i]) << names[i] << " into " << held << " bytes";
+        }
+    }
     LocatedEntry moved = std::move(located.front());
     EXPECT_TRUE(located.front().Read().empty());  // a moved-from entry reads nothing
     EXPECT_EQ(moved.Read(), expected.front());
+}
+
+// A pack cut short after its entry was located (written over in place) reads what is left,
+// zeros after it, whatever the memory read into held.
+TEST_F(PackArchiveTest, ALocatedEntryOfAPackCutShortReadsZerosForWhatIsGone) {
+    const std::string text(4000, 'w');
+    ASSERT_TRUE(Open({.entries = {Stored("walnut.txt", text)}}));
+    std::optional<LocatedEntry> located = LocatePackEntry("walnut.txt");
+    ASSERT_TRUE(located.has_value());
+    CloseAllPackArchives();
+    const std::string pack = sandbox.Path("Packs/test.pak");
+    std::ifstream in(pack, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t dataStart = bytes.find(text);
+    ASSERT_NE(dataStart, std::string::npos);
+    std::filesystem::resize_file(pack, dataStart + 1000);
+
+    Bytes expected(text.size(), 0);
+    std::fill_n(expected.begin(), 1000, 'w');
+    EXPECT_EQ(located->Read(), expected);
+    Bytes reused(text.size(), 0xAB);
+    located->ReadInto(reused);
+    EXPECT_EQ(reused, expected);
 }
 
 TEST_F(PackArchiveTest, StoredReadPastTheEndReadsNothingAndDoesNotMove) {
@@ -345,6 +377,9 @@ TEST_F(PackArchiveTest, DamagedDeflateDataEndsTheReadAtOnce) {
         Bytes whole(data.size(), 0);
         std::copy_n(out.begin(), delivered, whole.begin());
         EXPECT_EQ(std::async(std::launch::async, [&] { return located->Read(); }).get(), whole);
+        Bytes reused(data.size() + 10, 0xCD);
+        located->ReadInto(reused);
+        EXPECT_EQ(reused, whole);  // nothing of what the memory held is left
         EXPECT_EQ(ReadWholePackEntry("e.txt"), whole);
         EXPECT_LE(delivered, c.mostDelivered);
         if (c.exactPrefix) {
