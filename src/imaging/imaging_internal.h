@@ -111,9 +111,9 @@ cairo_surface_t* CreateSurface(int width, int height);
 
 // Memory for a picture's pixels, left as it was: small pictures' from the allocator, large
 // ones' (4 MB and more) kept from a picture of the same size that has gone, else fresh from the
-// kernel on huge pages where it has them, touched on all cores. Given back when it goes, or
-// to the surface that SurfaceOwning makes of it; a large block is then kept (up to a limit,
-// the longest-kept given back first). Data() is null when the memory cannot be had.
+// kernel, touched on all cores. Given back when it goes, or to the surface that SurfaceOwning
+// makes of it; a large block is then kept (up to a limit, the longest-kept given back first).
+// Data() is null when the memory cannot be had.
 class PixelMemory {
 public:
     PixelMemory() = default;
@@ -140,12 +140,11 @@ cairo_surface_t* SurfaceOwning(PixelMemory pixels, int width, int height, int st
 // The bytes of large pixel memory kept now for pictures to come.
 std::size_t KeptPixelBytes();
 
-// As CreateSurface, its memory taken and cleared now on all cores, on huge pages where the
-// kernel has them (which also makes it quick to give back).
+// As CreateSurface, its memory taken and cleared now on all cores.
 cairo_surface_t* CreateSurfaceClearedNow(int width, int height);
 
 // As CreateSurface, but the pixels are left as the memory had them, for a decoder that writes
-// every one: a fresh large surface is not cleared first, and may lie on huge pages.
+// every one: a fresh large surface is not cleared first.
 cairo_surface_t* CreateUnclearedSurface(int width, int height);
 
 // The `sourceX, sourceY, sourceWidth, sourceHeight` area of `source` (clipped to it by the

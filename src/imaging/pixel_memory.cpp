@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <sys/mman.h>
 #include <vector>
 
 #include "imaging/imaging_internal.h"
@@ -17,7 +16,9 @@ namespace imaging {
 
 namespace {
 
-constexpr std::size_t HugePage = std::size_t{2} << 20;
+// Large blocks come in steps of this many bytes, so that pictures of about one size share them;
+// memory is cleared and touched on the cores in pieces of this size.
+constexpr std::size_t Step = std::size_t{2} << 20;
 constexpr std::size_t SmallPage = 4096;
 // The most that is kept at once: a frame's four art pictures at 300 pixels per inch (about
 // 80 MB) with room for a photo's.
@@ -91,12 +92,12 @@ KeptBlocks& Kept() {
 
 // The kernel gives fresh memory a page at a time, zeroing each on its first touch; a decoder
 // that writes its rows in order would take every one of those faults on its own thread, one
-// after the other. Touched here first, on all cores, a huge page (or its small pages) each.
+// after the other. Touched here first, on all cores, a piece each.
 void TouchPages(std::uint8_t* memory, std::size_t size) {
-    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
+    const auto chunks = static_cast<int>((size + Step - 1) / Step);
     ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
-        const std::size_t stop = std::min(size, static_cast<std::size_t>(end) * HugePage);
-        for (std::size_t at = static_cast<std::size_t>(first) * HugePage; at < stop; at += SmallPage) {
+        const std::size_t stop = std::min(size, static_cast<std::size_t>(end) * Step);
+        for (std::size_t at = static_cast<std::size_t>(first) * Step; at < stop; at += SmallPage) {
             *static_cast<volatile std::uint8_t*>(memory + at) = 0;
         }
     });
@@ -122,18 +123,18 @@ void GiveBackSurfaceMemory(void* block) {
 }  // namespace
 
 PixelMemory::PixelMemory(std::size_t size) {
-    if (size < 2 * HugePage) {
+    if (size < 2 * Step) {
         memory_ = static_cast<std::uint8_t*>(std::malloc(size));
         return;
     }
-    capacity_ = (size + HugePage - 1) / HugePage * HugePage;
+    capacity_ = (size + Step - 1) / Step * Step;
     memory_ = Kept().Take(capacity_);
     if (memory_ != nullptr) return;
-    // Large pictures get memory the kernel may back with huge pages: a fresh 30 MB buffer
-    // otherwise costs thousands of page faults, a sixth of a decode.
-    memory_ = static_cast<std::uint8_t*>(std::aligned_alloc(HugePage, capacity_));
+    // Small pages: asking for huge pages here made a render several times slower where the
+    // machine is virtual and its free memory had gone back to the host, each 2 MB page then
+    // cleared by one thread while the host faulted it in.
+    memory_ = static_cast<std::uint8_t*>(std::malloc(capacity_));
     if (memory_ == nullptr) return;
-    madvise(memory_, capacity_, MADV_HUGEPAGE);
     TouchPages(memory_, size);
 }
 
@@ -184,10 +185,10 @@ cairo_surface_t* CreateSurfaceClearedNow(int width, int height) {
     PixelMemory pixels(size);
     std::uint8_t* memory = pixels.Data();
     if (memory == nullptr) return nullptr;
-    const auto chunks = static_cast<int>((size + HugePage - 1) / HugePage);
+    const auto chunks = static_cast<int>((size + Step - 1) / Step);
     ForEachRowBand(chunks, {.rowsPerBand = 1}, [&](int first, int end) {
-        const std::size_t from = static_cast<std::size_t>(first) * HugePage;
-        std::memset(memory + from, 0, std::min(size, static_cast<std::size_t>(end) * HugePage) - from);
+        const std::size_t from = static_cast<std::size_t>(first) * Step;
+        std::memset(memory + from, 0, std::min(size, static_cast<std::size_t>(end) * Step) - from);
     });
     return SurfaceOwning(std::move(pixels), width, height, stride);
 }
