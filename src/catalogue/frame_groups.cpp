@@ -802,11 +802,16 @@ KeptReadMemory& TheKeptReadMemory() { return platform::OnePerProcess<KeptReadMem
 
 // The entry's art with its origin: none when the archive file changed while it was read.
 // `keptMemory` is had on the thread that starts the readers (one per process is made there).
+// Nothing is decoded once `wanted` (when given) has become false while the entry was read.
 imaging::Image DecodeArtEntry(const archive::LocatedEntry& entry, const std::string& entryName,
-                              KeptReadMemory& keptMemory) {
+                              KeptReadMemory& keptMemory, const std::atomic<bool>* wanted = nullptr) {
     const platform::FileStamp before = entry.ArchiveStamp();
     std::vector<std::uint8_t> bytes = keptMemory.Take(entry.Size());
     entry.ReadInto(bytes);
+    if (wanted != nullptr && !wanted->load()) {
+        keptMemory.Keep(std::move(bytes));
+        return {};
+    }
     const bool unchanged = before.exists && entry.ArchiveStamp() == before;
     imaging::Image image = archive::DecodeEntryImage(bytes, entryName);
     if (unchanged) image.SetOrigin(ArtOrigin(before, entryName));
@@ -864,6 +869,8 @@ struct KeptArt {
     std::condition_variable settled;
     int reading = 0;       // folders still being read; under `lock`
     bool complete = true;  // false when a folder's reader could not be started
+    // False once the art is given up: readers that have not begun decoding then leave it.
+    std::atomic<bool> wanted{true};
     // Last, so that the threads are joined before anything they use goes.
     std::vector<std::jthread> readers;
 
@@ -899,8 +906,13 @@ struct ArtAhead {
     std::vector<std::unique_ptr<KeptArt>> kept;
     std::vector<std::unique_ptr<KeptArt>> givenUp;
 
+    // Art being read that will not be used: the decodes not yet begun are left, so that they
+    // do not slow the ones the person waits for.
     void GiveUp(std::unique_ptr<KeptArt> art) {
-        if (art) givenUp.push_back(std::move(art));
+        if (art) {
+            art->wanted = false;
+            givenUp.push_back(std::move(art));
+        }
         std::erase_if(givenUp, [](const std::unique_ptr<KeptArt>& old) { return old->Read(); });
     }
     void Keep(std::unique_ptr<KeptArt> art) {
@@ -957,6 +969,7 @@ FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryN
     ArtAhead& artAhead = TheArtAhead();
     std::unique_ptr<KeptArt> art = artAhead.Take(groupName, entryName);
     if (!art) {
+        artAhead.GiveUp(std::move(artAhead.ahead));  // read ahead for another frame
         art = StampedArt(groupName, entryName, order);
         art->images = DecodeFolderArt(art->folders, groupName, entryName);
     }
@@ -982,7 +995,7 @@ void ReadFrameArtAhead(const std::string& groupName, const std::string& entryNam
         try {
             art->readers.emplace_back([reading, i, located = std::move(*entry), &keptMemory = TheKeptReadMemory()] {
                 platform::RunThisThreadInBackground();
-                imaging::Image image = DecodeArtEntry(located, reading->entryName, keptMemory);
+                imaging::Image image = DecodeArtEntry(located, reading->entryName, keptMemory, &reading->wanted);
                 std::lock_guard<std::mutex> done(reading->lock);
                 reading->images[i] = std::move(image);
                 if (--reading->reading == 0) reading->settled.notify_all();

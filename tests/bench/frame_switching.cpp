@@ -8,8 +8,9 @@
 // the reading ahead can have ended; and with nothing read ahead or kept (each click as the
 // first visit of a frame). Beside each, in the same process, the time to decode the largest
 // of the frame's four art files alone, and the process's peak resident memory; also what
-// loading the frame's art alone costs, and reading its four entries from the packs (on four
-// threads at once, as the art load reads them).
+// loading the frame's art alone costs, reading its four entries from the packs (on four
+// threads at once, as the art load reads them), and reading the largest entry from its pack
+// and decoding it, alone (the packs deflate their entries, and the step waits for that too).
 // Target: the median step at most 1.3 x that one decode.
 //
 // Usage: bench_frame_switching [--scene=TEXT] [install folder with the default art; build/quillory
@@ -160,16 +161,20 @@ bool SetUp(const std::string& install, const std::string& group) {
     return true;
 }
 
-// The bytes of the largest of the frame's four art files.
-platform::Bytes LargestArtFile(const std::string& group, const std::string& entry) {
+// The bytes of the largest of the frame's four art files, and the folder whose pack holds it.
+std::pair<platform::Bytes, std::string> LargestArtFile(const std::string& group, const std::string& entry) {
     platform::Bytes largest;
+    std::string largestFolder;
     for (const char* folder : {"8X10", "10X8", "4X6", "6X4"}) {
         archive::OpenPackArchive(folder, group + "//frame.pak");
         std::optional<std::vector<std::uint8_t>> bytes = archive::ReadWholePackEntry(entry);
         archive::CloseAllPackArchives();
-        if (bytes && bytes->size() > largest.size()) largest = std::move(*bytes);
+        if (bytes && bytes->size() > largest.size()) {
+            largest = std::move(*bytes);
+            largestFolder = folder;
+        }
     }
-    return largest;
+    return {std::move(largest), largestFolder};
 }
 
 // How the person steps from frame to frame.
@@ -200,7 +205,7 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
     const double peak = PeakMegabytes();
 
     const model::Composition& composition = model::TheComposition();
-    const platform::Bytes largest = LargestArtFile(composition.groupName, composition.frameName);
+    const auto [largest, largestFolder] = LargestArtFile(composition.groupName, composition.frameName);
     std::vector<double> decodes;
     int width = 0;
     int height = 0;
@@ -211,6 +216,20 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
         if (!decoded) return 1;
         width = decoded.Value().Width();
         height = decoded.Value().Height();
+    }
+    // The same file read from its pack (inflated, where the pack deflates it) and decoded, alone:
+    // what one art file costs the step at the least.
+    std::vector<double> entryLoads;
+    for (int i = 0; i < Decodes; ++i) {
+        archive::OpenPackArchive(largestFolder, composition.groupName + "//frame.pak");
+        std::optional<archive::LocatedEntry> entry = archive::LocatePackEntry(composition.frameName);
+        archive::CloseAllPackArchives();
+        if (!entry) return 1;
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<std::uint8_t> bytes = entry->Read();
+        platform::Result<imaging::Image> decoded = imaging::Image::DecodeMemory(bytes.data(), bytes.size());
+        entryLoads.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        if (!decoded) return 1;
     }
     // Where the step's time goes: loading the eight formats' art, and of that, reading and
     // inflating the four entries, each on a thread of its own as the art load does.
@@ -235,9 +254,11 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
     }
     const double stepTime = Median(steps);
     const double decodeTime = Median(decodes);
-    std::printf("%-27s %9.1f %9.1f %9.1f %9.1f %9.1f %11s %7.2fx %8.0f\n", name, stepTime,
+    const double entryTime = Median(entryLoads);
+    std::printf("%-27s %9.1f %9.1f %9.1f %9.1f %9.1f %11s %7.2fx %9.1f %7.2fx %8.0f\n", name, stepTime,
                 *std::max_element(steps.begin(), steps.end()), Median(loads), Median(reads), decodeTime,
-                (std::to_string(width) + "x" + std::to_string(height)).c_str(), stepTime / decodeTime, peak);
+                (std::to_string(width) + "x" + std::to_string(height)).c_str(), stepTime / decodeTime, entryTime,
+                stepTime / entryTime, peak);
     return 0;
 }
 
@@ -271,8 +292,8 @@ int main(int argc, char** argv) {
     std::printf("generating the 300 ppi group in %s\n", generated.c_str());
     int failed = InChild([&] { return WritePackGroup(generated) ? 0 : 1; });
     if (failed == 0) {
-        std::printf("%-27s %9s %9s %9s %9s %9s %11s %8s %8s\n", "next frame", "median", "slowest", "load art", "read 4",
-                    "decode 1", "largest", "ratio", "peak MB");
+        std::printf("%-27s %9s %9s %9s %9s %9s %11s %8s %9s %8s %8s\n", "next frame", "median", "slowest", "load art",
+                    "read 4", "decode 1", "largest", "ratio", "entry 1", "ratio", "peak MB");
         const struct {
             const char* name;
             Stepping stepping;
@@ -290,6 +311,7 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "(milliseconds; ratio: the median next frame to decoding the largest art file alone, target <= 1.3 x; "
+            "entry 1: that file read from its pack and decoded, alone, and the step's ratio to it; "
             "after a look: %lld ms between clicks; peak MB: the scene process's ru_maxrss)\n",
             static_cast<long long>(LookAtAFrame.count()));
     }
