@@ -68,7 +68,9 @@ public:
     }
 
 private:
-    KeptBlocks* parents_;  // a forked child's parent's blocks, left as they were
+    // A forked child's parent's blocks, left as they were and held here only so that they are
+    // still reachable (leak checkers count them as kept, not lost).
+    [[maybe_unused]] KeptBlocks* parents_;
     std::mutex lock_;
     std::vector<Block> blocks_;
     std::size_t bytes_ = 0;
