@@ -819,13 +819,38 @@ imaging::Image DecodeArtEntry(const archive::LocatedEntry& entry, const std::str
     return image;
 }
 
+// A format's canvas picture made beside the decoding of its art: which format, and from which
+// of the art folders.
+struct CanvasWanted {
+    std::optional<model::PrintFormat> format;
+    std::size_t folder = 0;  // the index of the format's art folder among the folders read
+
+    static CanvasWanted For(std::optional<model::PrintFormat> format, const std::vector<std::string>& folders) {
+        if (!format) return {};
+        const auto at = std::find(folders.begin(), folders.end(), model::FormatRow(*format).artFolder);
+        if (at == folders.end()) return {};
+        return {format, static_cast<std::size_t>(at - folders.begin())};
+    }
+    // The art shrunk to the format's canvas, as the composition would shrink it, when the art
+    // is that of the format's folder; else nothing.
+    imaging::Image MadeFrom(std::size_t artFolder, const imaging::Image& art) const {
+        if (!format || artFolder != folder || art.Empty()) return {};
+        const platform::Rect canvas = model::FormatRow(*format).canvasRect;
+        return art.Thumbnail(canvas.width, canvas.height);
+    }
+};
+
 // Each art folder's entry of the frame, read and decoded once, the folders on several threads;
-// an empty picture where a folder has none.
+// an empty picture where a folder has none. The canvas picture asked for is made on its art's
+// thread while the other folders are still being decoded.
 std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& folders, const std::string& groupName,
-                                            const std::string& entryName) {
+                                            const std::string& entryName, const CanvasWanted& canvas = {},
+                                            imaging::Image* canvasFrame = nullptr) {
     struct FolderJob {
         std::optional<archive::LocatedEntry> entry;  // found on the calling thread; none when missing
+        std::size_t folder = 0;
         imaging::Image image;
+        imaging::Image canvasFrame;
     };
     std::vector<imaging::Image> images(folders.size());
     KeptReadMemory& keptMemory = TheKeptReadMemory();
@@ -833,13 +858,18 @@ std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& fold
         static_cast<int>(folders.size()), 0,
         [&](int row) {
             // Reading the entry, inflating and decoding it go to the workers, one folder each.
-            return FolderJob{LocateArtEntry(folders[static_cast<std::size_t>(row)], groupName, entryName), {}};
+            const auto folder = static_cast<std::size_t>(row);
+            return FolderJob{LocateArtEntry(folders[folder], groupName, entryName), folder, {}, {}};
         },
         [&](FolderJob& job) {
             if (job.entry) job.image = DecodeArtEntry(*job.entry, entryName, keptMemory);
             job.entry.reset();
+            if (canvasFrame != nullptr) job.canvasFrame = canvas.MadeFrom(job.folder, job.image);
         },
-        [&](int row, FolderJob& job) { images[static_cast<std::size_t>(row)] = std::move(job.image); });
+        [&](int row, FolderJob& job) {
+            images[static_cast<std::size_t>(row)] = std::move(job.image);
+            if (!job.canvasFrame.Empty()) *canvasFrame = std::move(job.canvasFrame);
+        });
     return images;
 }
 
@@ -864,6 +894,8 @@ struct KeptArt {
     std::vector<std::string> folders;
     std::vector<platform::FileStamp> packStamps;  // taken before the entries were located
     std::vector<imaging::Image> images;           // a folder's picture; empty where it did not load
+    CanvasWanted canvas;                          // the canvas picture made beside them
+    imaging::Image canvasFrame;                   // empty where it was not made
 
     std::mutex lock;
     std::condition_variable settled;
@@ -964,21 +996,26 @@ std::unique_ptr<KeptArt> StampedArt(const std::string& groupName, const std::str
 
 }  // namespace
 
-FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
+FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order,
+                         CanvasFrame* canvas) {
+    if (canvas != nullptr) canvas->image = imaging::Image();
     if (!IsPlainFolderName(groupName)) return {};
     ArtAhead& artAhead = TheArtAhead();
     std::unique_ptr<KeptArt> art = artAhead.Take(groupName, entryName);
     if (!art) {
         artAhead.GiveUp(std::move(artAhead.ahead));  // read ahead for another frame
         art = StampedArt(groupName, entryName, order);
-        art->images = DecodeFolderArt(art->folders, groupName, entryName);
+        if (canvas != nullptr) art->canvas = CanvasWanted::For(canvas->format, art->folders);
+        art->images = DecodeFolderArt(art->folders, groupName, entryName, art->canvas, &art->canvasFrame);
     }
+    if (canvas != nullptr && art->canvas.format == canvas->format) canvas->image = art->canvasFrame.Share();
     FrameArt result = ArtFromFolders(art->folders, art->images, order);
     artAhead.Keep(std::move(art));
     return result;
 }
 
-void ReadFrameArtAhead(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order) {
+void ReadFrameArtAhead(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order,
+                       std::optional<model::PrintFormat> canvasFormat) {
     ArtAhead& artAhead = TheArtAhead();
     if (artAhead.ahead && artAhead.ahead->Names(groupName, entryName)) return;
     artAhead.GiveUp(std::move(artAhead.ahead));
@@ -987,6 +1024,7 @@ void ReadFrameArtAhead(const std::string& groupName, const std::string& entryNam
         if (art->Names(groupName, entryName) && art->PacksUnchanged()) return;  // at hand already
     }
     std::unique_ptr<KeptArt> art = StampedArt(groupName, entryName, order);
+    art->canvas = CanvasWanted::For(canvasFormat, art->folders);
     KeptArt* const reading = art.get();
     for (std::size_t i = 0; i < art->folders.size(); ++i) {
         std::optional<archive::LocatedEntry> entry = LocateArtEntry(art->folders[i], groupName, entryName);
@@ -996,8 +1034,10 @@ void ReadFrameArtAhead(const std::string& groupName, const std::string& entryNam
             art->readers.emplace_back([reading, i, located = std::move(*entry), &keptMemory = TheKeptReadMemory()] {
                 platform::RunThisThreadInBackground();
                 imaging::Image image = DecodeArtEntry(located, reading->entryName, keptMemory, &reading->wanted);
+                imaging::Image canvasFrame = reading->canvas.MadeFrom(i, image);
                 std::lock_guard<std::mutex> done(reading->lock);
                 reading->images[i] = std::move(image);
+                if (!canvasFrame.Empty()) reading->canvasFrame = std::move(canvasFrame);
                 if (--reading->reading == 0) reading->settled.notify_all();
             });
             ++art->reading;  // the reader waits for the lock held here

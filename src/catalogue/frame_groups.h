@@ -122,8 +122,18 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
 // ReadFrameArtAhead starts reading a frame's art unless it is at hand or being read already,
 // giving up art being read for another frame. ForgetFrameArtAhead lets go of all of it (its
 // reading ends on its own). All three on the interface thread.
-FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order);
-void ReadFrameArtAhead(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order);
+// A step may also ask for the canvas picture of one format: its art shrunk to the format's
+// canvas (model::FormatRow(format).canvasRect), as the composition shrinks it, made on the art's
+// own thread while the other folders are decoded. FrameArtForStep gives it in `canvas` when it
+// was made for that format (as the art was loaded or read ahead), else an empty image.
+struct CanvasFrame {
+    model::PrintFormat format = model::PrintFormat::Format8x10;
+    imaging::Image image;
+};
+FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order,
+                         CanvasFrame* canvas = nullptr);
+void ReadFrameArtAhead(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order,
+                       std::optional<model::PrintFormat> canvasFormat = std::nullopt);
 void ForgetFrameArtAhead();
 
 // What the frame browser shows under a frame: its entry name without the last four

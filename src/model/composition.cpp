@@ -115,9 +115,13 @@ void ApplyFormat(Composition& composition, PrintFormat format) {
     RebuildCanvasFrame(composition);
 }
 
-void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image) {
+void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image, imaging::Image canvasPicture) {
+    const platform::Rect canvas = FormatRow(format).canvasRect;
+    if (image.Empty() || canvasPicture.Width() != canvas.width || canvasPicture.Height() != canvas.height) {
+        canvasPicture = imaging::Image();
+    }
     FrameImage(composition, format) = std::move(image);
-    composition.canvasFrames[FormatRow(format).slot] = imaging::Image();
+    composition.canvasFrames[FormatRow(format).slot] = std::move(canvasPicture);
     if (format == composition.printFormat) RebuildCanvasFrame(composition);
 }
 

@@ -165,8 +165,11 @@ void ApplyFormat(Composition& composition, PrintFormat format);
 void PlaceCanvas(Composition& composition);
 
 // Stores `image` (empty = none) as the format's frame image, releasing the old one; for the
-// current format canvasFrame is remade from it.
-void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image);
+// current format canvasFrame is remade from it. `canvasPicture`, when given, is the image
+// already shrunk to the format's canvas (Thumbnail to its canvasRect), made elsewhere from
+// these very pixels; it then stands in for shrinking it here.
+void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image,
+                   imaging::Image canvasPicture = {});
 
 // Removes the frame from every format and places the canvas for the current format. The
 // frame browser's place belonged to the old frame's group: the caller resets it

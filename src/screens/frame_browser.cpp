@@ -284,19 +284,22 @@ void ApplyChosenFrame() {
     if (composition.frameIndex < 0 || composition.frameIndex >= names.count) return;
     model::PlaceCanvas(composition);
     composition.frameName = names.Row(composition.frameIndex);
+    // The shown format's canvas picture is made while the other art folders are decoded.
+    catalogue::CanvasFrame canvas{.format = composition.printFormat, .image = {}};
     catalogue::FrameArt art =
-        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameLoadingOrder);
+        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameLoadingOrder, &canvas);
     bool loaded = false;
     for (model::PrintFormat format : model::FrameLoadingOrder) {
         imaging::Image& image = art[model::FormatRow(format).slot];
         if (image.Empty()) continue;
-        model::SetFrameImage(composition, format, std::move(image));
+        model::SetFrameImage(composition, format, std::move(image),
+                             format == canvas.format ? std::move(canvas.image) : imaging::Image());
         loaded = true;
     }
     if (loaded) platform::InvalidateWindow(program::Windows().canvas, platform::Erase::Yes);
     // The next frame button's frame, read while the person looks at this one.
     catalogue::ReadFrameArtAhead(composition.groupName, names.Row((composition.frameIndex + 1) % names.count),
-                                 model::FrameSteppingOrder);
+                                 model::FrameSteppingOrder, canvas.format);
     program::ProgramSettings& settings = program::Settings();
     platform::ReadSettingNumber("FrameCount", settings.frameCounter);
     ++settings.frameCounter;

@@ -133,16 +133,19 @@ void StepFrame(const SkinButton& button) {
     const int index = (composition.frameIndex + button.value % count + count) % count;
     composition.frameIndex = index;
     composition.frameName = names.Row(index);
+    // The shown format's canvas picture is made while the other art folders are decoded.
+    catalogue::CanvasFrame canvas{.format = composition.printFormat, .image = {}};
     catalogue::FrameArt art =
-        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameSteppingOrder);
+        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameSteppingOrder, &canvas);
     for (model::PrintFormat format : model::FrameSteppingOrder) {
         imaging::Image& image = art[model::FormatRow(format).slot];
         if (image.Empty()) continue;
-        model::SetFrameImage(composition, format, std::move(image));
+        model::SetFrameImage(composition, format, std::move(image),
+                             format == canvas.format ? std::move(canvas.image) : imaging::Image());
         RepaintCanvas(platform::Erase::Yes);
     }
     const int ahead = (index + button.value % count + count) % count;
-    catalogue::ReadFrameArtAhead(composition.groupName, names.Row(ahead), model::FrameSteppingOrder);
+    catalogue::ReadFrameArtAhead(composition.groupName, names.Row(ahead), model::FrameSteppingOrder, canvas.format);
 }
 
 // ----- Outputs and Back -----

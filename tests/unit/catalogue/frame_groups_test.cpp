@@ -359,6 +359,70 @@ TEST_F(FrameGroupsTest, ArtReadAheadOrKeptIsTheArtALoadGivesWhileThePacksAreTheF
     catalogue::ForgetFrameArtAhead();
 }
 
+// The canvas picture a step asks for is the shown format's art shrunk to that format's canvas,
+// whether the art is loaded, read ahead or kept, and none when it was made for another format;
+// the composition shows the same pixels with it as without it.
+TEST_F(FrameGroupsTest, ACanvasPictureMadeBesideTheArtIsThatFormatsArtShrunkToItsCanvas) {
+    for (const char* folder : {"8X10", "6X4"}) {
+        const bool portrait = std::string(folder) == "8X10";
+        cataloguetest::WritePack(
+            install / folder / "Woods" / "frame.pak",
+            {{"Oak.png", portrait ? 0x604020u : 0x205080u, portrait ? 300 : 420, portrait ? 380 : 290},
+             {"Elm.png", 0x308030u, portrait ? 310 : 400, portrait ? 400 : 300}});
+    }
+    const model::FormatOrder& order = model::FrameSteppingOrder;
+    const auto expectShrunkArt = [](const catalogue::FrameArt& art, const catalogue::CanvasFrame& canvas) {
+        const imaging::Image& shown = art[model::FormatRow(canvas.format).slot];
+        const platform::Rect size = model::FormatRow(canvas.format).canvasRect;
+        ASSERT_FALSE(canvas.image.Empty());
+        EXPECT_TRUE(fixtures::SameBytes(canvas.image, shown.Thumbnail(size.width, size.height)));
+    };
+    using model::PrintFormat;
+    struct Case {
+        const char* what;
+        std::optional<PrintFormat> readAheadFor;  // nothing: not read ahead
+        PrintFormat asked;
+        bool made;
+    } cases[] = {
+        {"loaded", std::nullopt, PrintFormat::Format6x4, true},
+        {"read ahead", PrintFormat::Format8x10, PrintFormat::Format8x10, true},
+        {"read ahead for a format of another folder", PrintFormat::Format6x4, PrintFormat::Format8x10, false},
+        {"read ahead for the other format of the folder", PrintFormat::Format8_5x11, PrintFormat::Format8x10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        catalogue::ForgetFrameArtAhead();
+        if (c.readAheadFor) catalogue::ReadFrameArtAhead("Woods", "Oak.png", order, c.readAheadFor);
+        catalogue::CanvasFrame canvas{.format = c.asked, .image = {}};
+        const catalogue::FrameArt art = catalogue::FrameArtForStep("Woods", "Oak.png", order, &canvas);
+        if (!c.made) {
+            EXPECT_TRUE(canvas.image.Empty());
+            continue;
+        }
+        expectShrunkArt(art, canvas);
+        // Kept: a step back to it gives it again.
+        catalogue::FrameArtForStep("Woods", "Elm.png", order);
+        catalogue::CanvasFrame again{.format = c.asked, .image = {}};
+        expectShrunkArt(catalogue::FrameArtForStep("Woods", "Oak.png", order, &again), again);
+    }
+
+    // The composition's canvas frame is the same with the picture made beside the art, and a
+    // picture of another size is not taken for it.
+    catalogue::ForgetFrameArtAhead();
+    catalogue::CanvasFrame canvas{.format = PrintFormat::Format6x4, .image = {}};
+    catalogue::FrameArt art = catalogue::FrameArtForStep("Woods", "Elm.png", order, &canvas);
+    const imaging::Image& shown = art[model::FormatRow(PrintFormat::Format6x4).slot];
+    model::Composition composition;
+    model::ApplyFormat(composition, PrintFormat::Format6x4);
+    model::SetFrameImage(composition, PrintFormat::Format6x4, shown.Share());
+    const imaging::Image madeHere = composition.canvasFrame.Clone();
+    for (const imaging::Image& picture : {canvas.image.Share(), shown.Thumbnail(50, 40)}) {
+        model::SetFrameImage(composition, PrintFormat::Format6x4, shown.Share(), picture.Share());
+        EXPECT_TRUE(fixtures::SameBytes(composition.canvasFrame, madeHere));
+    }
+    catalogue::ForgetFrameArtAhead();
+}
+
 TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
     std::vector<Frame> frames;
     for (int i = 0; i < 9; ++i) {
