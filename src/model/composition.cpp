@@ -116,11 +116,8 @@ void ApplyFormat(Composition& composition, PrintFormat format) {
 }
 
 void SetFrameImage(Composition& composition, PrintFormat format, imaging::Image image, imaging::Image canvasPicture) {
-    const platform::Rect canvas = FormatRow(format).canvasRect;
-    if (image.Empty() || canvasPicture.Width() != canvas.width || canvasPicture.Height() != canvas.height) {
-        canvasPicture = imaging::Image();
-    }
     FrameImage(composition, format) = std::move(image);
+    // Kept as the format's canvas frame; RebuildCanvasFrame takes no kept picture of another size.
     composition.canvasFrames[FormatRow(format).slot] = std::move(canvasPicture);
     if (format == composition.printFormat) RebuildCanvasFrame(composition);
 }
