@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ Rect HandleMaximizeRequest(WindowId topLevel);
 WindowId WindowAt(WindowId topLevel, Point point);
 
 // Draws the top-level's backing store and those of its shown children, in z-order, into
-// `target`, which has the top-level's client size.
-void Composite(WindowId topLevel, PixelBuffer target);
+// `target`, which has the top-level's client size; only inside `clip` when one is given.
+void Composite(WindowId topLevel, PixelBuffer target, std::optional<Rect> clip = std::nullopt);
 // The window's own backing store (empty for an unknown window); valid until it is moved,
 // sized or destroyed. Reading it presents nothing.
 PixelBuffer BackingStore(WindowId window);
@@ -79,8 +80,9 @@ void WindowChanged(WindowId window);
 void WindowDestroyed(WindowId window);
 // A control was created (core::Info(control).control says what kind).
 void ControlCreated(WindowId control);
-// What was drawn into a window of this top-level must be on screen when this returns.
-void Present(WindowId topLevel);
+// What was drawn into a window of this top-level must be on screen when this returns: all of
+// it, or only what lies in `areas` (in the top-level's client pixels) when some are named.
+void Present(WindowId topLevel, const std::vector<Rect>& areas = {});
 // Whether the display shows this top-level: it has been mapped there, so that Present puts
 // what was drawn on screen. False for a moment after a first showing.
 bool OnScreen(WindowId topLevel);

@@ -194,7 +194,9 @@ struct PixelBuffer {
 // A drawing target on a window's backing store. Made by BeginPaint inside a Paint message
 // or by GetWindowContext at any time ("drawing straight onto the window"). What is drawn
 // is on screen when Present() returns or the context is released; BeginPaint's context also
-// marks the window painted when it is released.
+// marks the window painted when it is released. A context told which areas it draws in
+// (ShowOnly) puts only those on screen, which spares copying the whole window for a small
+// change; whatever it draws outside them waits for the window's next whole present.
 class DeviceContext {
 public:
     DeviceContext() = default;
@@ -208,6 +210,8 @@ public:
     WindowId Window() const { return window_; }
     PixelBuffer Pixels() const;
     void Present();
+    // Adds an area, in the window's client pixels, to those this context shows.
+    void ShowOnly(Rect area);
 
 private:
     friend DeviceContext BeginPaint(WindowId window);
@@ -217,6 +221,7 @@ private:
 
     WindowId window_ = NoWindow;
     bool paintSession_ = false;
+    std::vector<Rect> shown_;  // empty: the whole window
 };
 
 // Starts painting: erases the backing store with the class background first when the

@@ -119,6 +119,14 @@ std::vector<WindowId> RefreshSubtree(WindowId window) {
     return subtree;
 }
 
+Rect Intersection(Rect a, Rect b) {
+    int left = std::max(a.x, b.x);
+    int top = std::max(a.y, b.y);
+    int right = std::min(a.x + a.width, b.x + b.width);
+    int bottom = std::min(a.y + a.height, b.y + b.height);
+    return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 void Invalidate(WindowRecord& record, bool erase) {
     if (record.info.isControl) return;
     record.invalid = true;
@@ -128,6 +136,21 @@ void Invalidate(WindowRecord& record, bool erase) {
 
 void Present(WindowId window) {
     if (WindowRecord* record = Find(window)) host::Present(record->info.topLevel);
+}
+
+// Only the named areas of the window, inside it, in its top-level's pixels; none left (all
+// outside the window) presents nothing.
+void PresentAreas(WindowId window, const std::vector<Rect>& areas) {
+    WindowRecord* record = Find(window);
+    if (!record) return;
+    const Rect& at = record->info.rectInTopLevel;
+    const Rect inside{at.x, at.y, record->storeSize.width, record->storeSize.height};
+    std::vector<Rect> shown;
+    for (const Rect& area : areas) {
+        const Rect part = Intersection(inside, Rect{at.x + area.x, at.y + area.y, area.width, area.height});
+        if (part.width > 0 && part.height > 0) shown.push_back(part);
+    }
+    if (!shown.empty()) host::Present(record->info.topLevel, shown);
 }
 
 // The first window owed a paint, searching the top-levels in creation order and each
@@ -545,13 +568,16 @@ void PumpMessagesFor(std::uint32_t milliseconds) {
 // ----- Drawing -----
 
 DeviceContext::DeviceContext(DeviceContext&& other) noexcept
-    : window_(std::exchange(other.window_, NoWindow)), paintSession_(std::exchange(other.paintSession_, false)) {}
+    : window_(std::exchange(other.window_, NoWindow)),
+      paintSession_(std::exchange(other.paintSession_, false)),
+      shown_(std::exchange(other.shown_, {})) {}
 
 DeviceContext& DeviceContext::operator=(DeviceContext&& other) noexcept {
     if (this != &other) {
         Release();
         window_ = std::exchange(other.window_, NoWindow);
         paintSession_ = std::exchange(other.paintSession_, false);
+        shown_ = std::exchange(other.shown_, {});
     }
     return *this;
 }
@@ -561,8 +587,15 @@ DeviceContext::~DeviceContext() { Release(); }
 PixelBuffer DeviceContext::Pixels() const { return core::BackingStore(window_); }
 
 void DeviceContext::Present() {
-    if (window_ != NoWindow) platform::Present(window_);
+    if (window_ == NoWindow) return;
+    if (shown_.empty()) {
+        platform::Present(window_);
+    } else {
+        PresentAreas(window_, shown_);
+    }
 }
+
+void DeviceContext::ShowOnly(Rect area) { shown_.push_back(area); }
 
 void DeviceContext::Release() {
     if (window_ == NoWindow) return;
@@ -577,7 +610,11 @@ void DeviceContext::Release() {
             record->invalid = false;
         }
     }
-    platform::Present(window);
+    if (shown_.empty()) {
+        platform::Present(window);
+    } else {
+        PresentAreas(window, std::exchange(shown_, {}));
+    }
 }
 
 DeviceContext BeginPaint(WindowId window) {
@@ -724,14 +761,6 @@ void Blit(const WindowRecord& record, PixelBuffer target, Rect clip) {
     }
 }
 
-Rect Intersection(Rect a, Rect b) {
-    int left = std::max(a.x, b.x);
-    int top = std::max(a.y, b.y);
-    int right = std::min(a.x + a.width, b.x + b.width);
-    int bottom = std::min(a.y + a.height, b.y + b.height);
-    return Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-}
-
 // Whether the window's blit writes every pixel of `clip` (blits copy, they do not blend).
 bool Covers(const WindowRecord& record, Rect clip) {
     const Rect& at = record.info.rectInTopLevel;
@@ -767,11 +796,14 @@ void CompositeWindow(const WindowRecord& record, PixelBuffer target, Rect clip) 
 
 }  // namespace
 
-void Composite(WindowId topLevel, PixelBuffer target) {
+void Composite(WindowId topLevel, PixelBuffer target, std::optional<Rect> clip) {
     WindowRecord* record = Find(topLevel);
     if (!record || !target.data) return;
-    Rect clip{0, 0, std::min(target.width, record->storeSize.width), std::min(target.height, record->storeSize.height)};
-    CompositeWindow(*record, target, clip);
+    Rect whole{0, 0, std::min(target.width, record->storeSize.width),
+               std::min(target.height, record->storeSize.height)};
+    const Rect inside = clip ? Intersection(whole, *clip) : whole;
+    if (inside.width <= 0 || inside.height <= 0) return;
+    CompositeWindow(*record, target, inside);
 }
 
 PixelBuffer BackingStore(WindowId window) {

@@ -194,10 +194,16 @@ void DrawNotice(platform::WindowId window, int total) {
 
 // ----- Choosing a cell -----
 
+const ui::SkinImage& HighlightImage() { return ui::FindSkinImage(ui::SkinGroup::FrameBrowser, "loading.png"); }
+
+platform::Rect HighlightArea(const BrowserCell& cell) {
+    const ui::SkinImage& loading = HighlightImage();
+    return {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()};
+}
+
 void DrawHighlight(imaging::Graphics& graphics, const BrowserCell& cell) {
-    const ui::SkinImage& loading = ui::FindSkinImage(ui::SkinGroup::FrameBrowser, "loading.png");
-    graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()},
-                                {cell.highlight.x, cell.highlight.y, loading.Width(), loading.Height()},
+    const ui::SkinImage& loading = HighlightImage();
+    graphics.DrawImageWithAlpha(loading, {0, 0, loading.Width(), loading.Height()}, HighlightArea(cell),
                                 HighlightOpacity);
 }
 
@@ -237,7 +243,9 @@ void Release(platform::WindowId window, Point point) {
     // The buttons drawn again, as every release draws them, and the cell's highlight, straight
     // onto the window and shown at once in one present, so the click shows while the group
     // opens or the frame loads.
-    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) {
+    std::vector<platform::Rect> areas = ui::ButtonsAgainAreas(Layout);
+    areas.push_back(HighlightArea(BrowserCells[cell]));
+    ui::DrawOnWindowIn(window, areas, [&](imaging::Graphics& graphics) {
         ui::DrawButtonsAgain(graphics, Layout);
         DrawHighlight(graphics, BrowserCells[cell]);
     });
@@ -250,7 +258,8 @@ catalogue::IndexBuildReport IndexNoticeOn(platform::WindowId window) {
     catalogue::IndexBuildReport report;
     report.started = [window](int total) { DrawNotice(window, total); };
     report.progress = [window](int done, int total) {
-        ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) { DrawProgress(graphics, done, total); });
+        ui::DrawOnWindowIn(window, {ProgressFrame},
+                           [&](imaging::Graphics& graphics) { DrawProgress(graphics, done, total); });
     };
     return report;
 }

@@ -243,7 +243,8 @@ void HoldToRotate(int direction) {
 }
 
 void DrawButtonNow(platform::WindowId window, const SkinButton& button, ButtonLook look) {
-    ui::DrawOnWindow(window, [&](imaging::Graphics& graphics) { ui::DrawButton(graphics, Layout, button, look); });
+    ui::DrawOnWindowIn(window, ui::ButtonAreas(Layout, button),
+                       [&](imaging::Graphics& graphics) { ui::DrawButton(graphics, Layout, button, look); });
 }
 
 // ----- Messages -----

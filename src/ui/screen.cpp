@@ -1,5 +1,7 @@
 #include "ui/screen.h"
 
+#include <algorithm>
+
 #include "model/composition.h"
 #include "model/print_format.h"
 #include "program/windows.h"
@@ -96,8 +98,14 @@ void RestoreBackground(imaging::Graphics& graphics, const ScreenLayout& layout, 
 }  // namespace
 
 void DrawOnWindow(platform::WindowId window, const std::function<void(imaging::Graphics&)>& draw) {
+    DrawOnWindowIn(window, {}, draw);
+}
+
+void DrawOnWindowIn(platform::WindowId window, const std::vector<platform::Rect>& areas,
+                    const std::function<void(imaging::Graphics&)>& draw) {
     platform::DeviceContext context = platform::GetWindowContext(window);
     if (!context.Valid()) return;
+    for (const platform::Rect& area : areas) context.ShowOnly(area);
     // The graphics end before the context is released, which shows what they drew.
     imaging::Graphics graphics(context);
     draw(graphics);
@@ -148,7 +156,8 @@ void PressButton(platform::WindowId window, const ScreenLayout& layout, Point po
     const SkinButton* button = PressedButtonAt(layout, point);
     if (button == nullptr || (button->traits & QuietPress) != 0) return;
     if (layout.pressSound == PressSound::BeforeDrawing) PlayClickSound();
-    DrawOnWindow(window, [&](imaging::Graphics& graphics) { DrawPressed(graphics, layout, *button); });
+    DrawOnWindowIn(window, {PressedImageRect(layout, *button)},
+                   [&](imaging::Graphics& graphics) { DrawPressed(graphics, layout, *button); });
     if (layout.pressSound == PressSound::AfterDrawing) PlayClickSound();
 }
 
@@ -164,8 +173,33 @@ void DrawButtonsAgain(imaging::Graphics& graphics, const ScreenLayout& layout) {
     }
 }
 
+std::vector<platform::Rect> ButtonAreas(const ScreenLayout& layout, const SkinButton& button) {
+    std::vector<platform::Rect> areas;
+    auto add = [&](platform::Rect area) {
+        if (area.width > 0 && area.height > 0 && std::find(areas.begin(), areas.end(), area) == areas.end()) {
+            areas.push_back(area);
+        }
+    };
+    for (std::string_view name : {button.normalImage, button.pressedImage}) {
+        const SkinImage& image = FindSkinImage(layout.skin, name);
+        add({button.position.x, button.position.y, image.Width(), image.Height()});
+    }
+    add(PressedImageRect(layout, button));
+    return areas;
+}
+
+std::vector<platform::Rect> ButtonsAgainAreas(const ScreenLayout& layout) {
+    std::vector<platform::Rect> areas;
+    for (const SkinButton& button : layout.buttons) {
+        if ((button.traits & KeptOnRelease) != 0) continue;
+        for (const platform::Rect& area : ButtonAreas(layout, button)) areas.push_back(area);
+    }
+    return areas;
+}
+
 void RedrawButtons(platform::WindowId window, const ScreenLayout& layout) {
-    DrawOnWindow(window, [&](imaging::Graphics& graphics) { DrawButtonsAgain(graphics, layout); });
+    DrawOnWindowIn(window, ButtonsAgainAreas(layout),
+                   [&](imaging::Graphics& graphics) { DrawButtonsAgain(graphics, layout); });
 }
 
 void ReleaseButton(platform::WindowId window, const ScreenLayout& layout, Point point) {

@@ -49,6 +49,10 @@ void InvalidateScreen(ScreenId screen);
 // call returns (the pressed image before a blocking click, a notice before a long wait). A
 // window without a picture (hidden, or not made) draws nothing.
 void DrawOnWindow(platform::WindowId window, const std::function<void(imaging::Graphics&)>& draw);
+// DrawOnWindow for a drawing that stays inside `areas` (the window's pixels): only they are put
+// on screen, not the whole window.
+void DrawOnWindowIn(platform::WindowId window, const std::vector<platform::Rect>& areas,
+                    const std::function<void(imaging::Graphics&)>& draw);
 
 // ----- Buttons -----
 
@@ -102,6 +106,8 @@ ButtonLook CurrentLook(const SkinButton& button);
 
 // Draws the button in the look: its normal image, its pressed image or nothing.
 void DrawButton(imaging::Graphics& graphics, const ScreenLayout& layout, const SkinButton& button, ButtonLook look);
+// Where the button's images are drawn, in any look or pressed: the areas a drawing of it reaches.
+std::vector<platform::Rect> ButtonAreas(const ScreenLayout& layout, const SkinButton& button);
 
 // Background, then every button in its current look. False, with nothing drawn, while the
 // background image is missing.
@@ -120,6 +126,8 @@ void RedrawButtons(platform::WindowId window, const ScreenLayout& layout);
 // RedrawButtons' drawing alone, for a release that draws more straight onto the window at once:
 // what both draw then shows in one present.
 void DrawButtonsAgain(imaging::Graphics& graphics, const ScreenLayout& layout);
+// The areas DrawButtonsAgain reaches.
+std::vector<platform::Rect> ButtonsAgainAreas(const ScreenLayout& layout);
 
 // The left button came up: RedrawButtons, then the action of the button under the point.
 void ReleaseButton(platform::WindowId window, const ScreenLayout& layout, platform::Point point);

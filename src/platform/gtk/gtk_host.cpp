@@ -81,8 +81,9 @@ Point ClientPoint(const TopLevelHost& host, double x, double y) {
     return Point{int(std::floor((x - view.offsetX) / view.scale)), int(std::floor((y - view.offsetY) / view.scale))};
 }
 
-// Brings the picture up to date with the backing stores; its size follows the client's.
-void CompositePicture(TopLevelHost& host) {
+// Brings the picture up to date with the backing stores, inside `clip` only when one is
+// given and the picture already has the client's size, which it follows.
+void CompositePicture(TopLevelHost& host, std::optional<Rect> clip) {
     if (!core::Exists(host.id)) return;
     Rect rect = core::Info(host.id).rect;
     int width = std::max(rect.width, 1);
@@ -91,24 +92,37 @@ void CompositePicture(TopLevelHost& host) {
         cairo_image_surface_get_height(host.picture) != height) {
         if (host.picture != nullptr) cairo_surface_destroy(host.picture);
         host.picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        clip.reset();
     }
     cairo_surface_flush(host.picture);
     PixelBuffer target{cairo_image_surface_get_data(host.picture), width, height,
                        cairo_image_surface_get_stride(host.picture)};
-    core::Composite(host.id, target);
+    core::Composite(host.id, target, clip);
     cairo_surface_mark_dirty(host.picture);
+}
+
+// The client pixels that a draw's clip reaches, rounded outwards.
+Rect ClipInClient(cairo_t* cr, const ViewTransform& view) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    const int x0 = static_cast<int>(std::floor((left - view.offsetX) / view.scale));
+    const int y0 = static_cast<int>(std::floor((top - view.offsetY) / view.scale));
+    const int x1 = static_cast<int>(std::ceil((right - view.offsetX) / view.scale));
+    const int y1 = static_cast<int>(std::ceil((bottom - view.offsetY) / view.scale));
+    return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 gboolean OnDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
     TopLevelHost* host = FindHost(IdOf(data));
     if (host == nullptr) return FALSE;
     host->drawn = true;
-    CompositePicture(*host);
+    ViewTransform view = ViewOf(*host);
+    // Only what this draw shows is composited: a present of a few buttons draws only them.
+    CompositePicture(*host, ClipInClient(cr, view));
     if (host->style == WindowStyle::FullScreen) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
     }
-    ViewTransform view = ViewOf(*host);
     cairo_translate(cr, view.offsetX, view.offsetY);
     cairo_scale(cr, view.scale, view.scale);
     cairo_set_source_surface(cr, host->picture, 0, 0);
@@ -491,13 +505,21 @@ void ControlCreated(WindowId control) {
     SyncNativeControl(control);
 }
 
-void Present(WindowId topLevel) {
+void Present(WindowId topLevel, const std::vector<Rect>& areas) {
     EnsureGtk();
     TopLevelHost* host = FindHost(topLevel);
     if (host == nullptr || !host->mapped) return;
     GdkWindow* window = gtk_widget_get_window(host->window);
     if (window == nullptr) return;
-    gtk_widget_queue_draw(host->drawingArea);
+    const ViewTransform view = ViewOf(*host);
+    if (areas.empty() || view.scale != 1.0) {
+        gtk_widget_queue_draw(host->drawingArea);
+    } else {
+        for (const Rect& area : areas) {
+            gtk_widget_queue_draw_area(host->drawingArea, static_cast<int>(view.offsetX) + area.x,
+                                       static_cast<int>(view.offsetY) + area.y, area.width, area.height);
+        }
+    }
     // Deprecated but the one call that paints now, without running the main loop (which
     // would dispatch other input and re-enter the program's handlers).
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -87,23 +87,31 @@ void Pass(std::uint32_t milliseconds) {
 // Composites the window tree into `picture`, reusing its pixel memory: a present is made
 // on every paint, and fresh memory of a whole window each time costs more than the copying.
 // The top-level's store covers the picture but while it lags behind a change of size; only
-// then is the picture cleared first.
-void CompositeInto(WindowId topLevel, Picture& picture) {
+// then is the picture cleared first. With `areas`, only they are composited, unless the
+// picture has just been cleared, when all of it is.
+void CompositeInto(WindowId topLevel, Picture& picture, const std::vector<Rect>& areas) {
     core::WindowInfo info = core::Info(topLevel);
     const Size size{info.rect.width, info.rect.height};
     const PixelBuffer store = core::BackingStore(topLevel);
     const std::size_t count = static_cast<std::size_t>(std::max(size.width, 0)) * std::max(size.height, 0);
+    bool whole = areas.empty();
     if (picture.size != size || store.width != size.width || store.height != size.height) {
         picture.pixels.assign(count, 0);
+        whole = true;
     }
     picture.size = size;
-    core::Composite(topLevel, PixelBuffer{reinterpret_cast<std::uint8_t*>(picture.pixels.data()), picture.size.width,
-                                          picture.size.height, picture.size.width * 4});
+    const PixelBuffer target{reinterpret_cast<std::uint8_t*>(picture.pixels.data()), picture.size.width,
+                             picture.size.height, picture.size.width * 4};
+    if (whole) {
+        core::Composite(topLevel, target);
+        return;
+    }
+    for (const Rect& area : areas) core::Composite(topLevel, target, area);
 }
 
 Picture Composited(WindowId topLevel) {
     Picture picture;
-    CompositeInto(topLevel, picture);
+    CompositeInto(topLevel, picture, {});
     return picture;
 }
 
@@ -335,12 +343,12 @@ void ControlCreated(WindowId control) {
 
 // There is no screen to bring up to date: the picture is kept so that tests can see what
 // was surely on screen at a given moment.
-void Present(WindowId topLevel) {
+void Present(WindowId topLevel, const std::vector<Rect>& areas) {
     if (!core::Exists(topLevel)) return;
     auto& state = GetState();
     ++state.presentCount[topLevel];
     ++state.presentsTotal;
-    headless::CompositeInto(topLevel, state.presented[topLevel]);
+    headless::CompositeInto(topLevel, state.presented[topLevel], areas);
 }
 
 bool OnScreen(WindowId topLevel) { return core::Exists(topLevel); }

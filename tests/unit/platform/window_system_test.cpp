@@ -188,6 +188,32 @@ TEST_F(WindowSystemTest, DrawingIsOnScreenOncePresentedOrReleased) {
     EXPECT_EQ(headless::PresentedPixel(top, 21, 21), 0x0000FFu);
 }
 
+// A context told the areas it draws in shows just them, at the window's place in its
+// top-level; what it drew elsewhere shows with the window's next whole present.
+TEST_F(WindowSystemTest, AContextShowingOnlyItsAreasPresentsThemAlone) {
+    WindowId top = TopLevel();
+    WindowId child = Child(top, {10, 10, 50, 50});
+    Settle();
+    auto set = [](PixelBuffer pixels, int x, int y, std::uint32_t argb) {
+        reinterpret_cast<std::uint32_t*>(pixels.data + y * pixels.stride)[x] = argb;
+    };
+    {
+        DeviceContext context = GetWindowContext(child);
+        context.ShowOnly({5, 5, 10, 10});
+        context.ShowOnly({40, 0, 30, 30});  // reaches past the child's right edge
+        set(context.Pixels(), 5, 5, 0xFF00FF00);
+        set(context.Pixels(), 14, 14, 0xFF00FF00);
+        set(context.Pixels(), 45, 20, 0xFF0000FF);
+        set(context.Pixels(), 30, 30, 0xFFFF0000);  // in neither area
+    }
+    EXPECT_EQ(headless::PresentedPixel(top, 15, 15), 0x00FF00u);
+    EXPECT_EQ(headless::PresentedPixel(top, 24, 24), 0x00FF00u);
+    EXPECT_EQ(headless::PresentedPixel(top, 55, 30), 0x0000FFu);
+    EXPECT_EQ(headless::PresentedPixel(top, 40, 40), BackgroundRgb);
+    GetWindowContext(child).Present();
+    EXPECT_EQ(headless::PresentedPixel(top, 40, 40), 0xFF0000u);
+}
+
 TEST_F(WindowSystemTest, CompositeStacksShownChildrenInCreationOrderClippedToParents) {
     WindowId top = TopLevel({0, 0, 320, 240});
     WindowId a = Child(top, {10, 10, 100, 100});
