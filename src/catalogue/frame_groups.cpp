@@ -842,15 +842,25 @@ struct CanvasWanted {
 
 // Each art folder's entry of the frame, read and decoded once, the folders on several threads;
 // an empty picture where a folder has none. The canvas picture asked for is made on its art's
-// thread while the other folders are still being decoded.
+// thread while the other folders are still being decoded; that folder goes first, and
+// `canvasFolderRead` hears of it on the calling thread as soon as it is done.
 std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& folders, const std::string& groupName,
                                             const std::string& entryName, const CanvasWanted& canvas = {},
-                                            imaging::Image* canvasFrame = nullptr) {
+                                            imaging::Image* canvasFrame = nullptr,
+                                            const std::function<void(const imaging::Image&)>& canvasFolderRead = {}) {
     struct FolderJob {
         std::optional<archive::LocatedEntry> entry;  // found on the calling thread; none when missing
         std::size_t folder = 0;
         imaging::Image image;
         imaging::Image canvasFrame;
+    };
+    const bool canvasFirst = canvas.format.has_value() && canvasFrame != nullptr;
+    // Row r decodes folder FolderOfRow(r): the canvas's folder in row 0, the others in order.
+    auto folderOfRow = [&](int row) {
+        const auto at = static_cast<std::size_t>(row);
+        if (!canvasFirst) return at;
+        if (at == 0) return canvas.folder;
+        return at <= canvas.folder ? at - 1 : at;
     };
     std::vector<imaging::Image> images(folders.size());
     KeptReadMemory& keptMemory = TheKeptReadMemory();
@@ -858,7 +868,7 @@ std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& fold
         static_cast<int>(folders.size()), 0,
         [&](int row) {
             // Reading the entry, inflating and decoding it go to the workers, one folder each.
-            const auto folder = static_cast<std::size_t>(row);
+            const std::size_t folder = folderOfRow(row);
             return FolderJob{LocateArtEntry(folders[folder], groupName, entryName), folder, {}, {}};
         },
         [&](FolderJob& job) {
@@ -866,9 +876,10 @@ std::vector<imaging::Image> DecodeFolderArt(const std::vector<std::string>& fold
             job.entry.reset();
             if (canvasFrame != nullptr) job.canvasFrame = canvas.MadeFrom(job.folder, job.image);
         },
-        [&](int row, FolderJob& job) {
-            images[static_cast<std::size_t>(row)] = std::move(job.image);
+        [&](int, FolderJob& job) {
+            images[job.folder] = std::move(job.image);
             if (!job.canvasFrame.Empty()) *canvasFrame = std::move(job.canvasFrame);
+            if (canvasFirst && job.folder == canvas.folder && canvasFolderRead) canvasFolderRead(images[job.folder]);
         });
     return images;
 }
@@ -899,8 +910,9 @@ struct KeptArt {
 
     std::mutex lock;
     std::condition_variable settled;
-    int reading = 0;       // folders still being read; under `lock`
-    bool complete = true;  // false when a folder's reader could not be started
+    int reading = 0;               // folders still being read; under `lock`
+    std::vector<bool> folderRead;  // each folder's reading has ended; under `lock`
+    bool complete = true;          // false when a folder's reader could not be started
     // False once the art is given up: readers that have not begun decoding then leave it.
     std::atomic<bool> wanted{true};
     // Last, so that the threads are joined before anything they use goes.
@@ -912,6 +924,10 @@ struct KeptArt {
     void WaitUntilRead() {
         std::unique_lock<std::mutex> guard(lock);
         settled.wait(guard, [this] { return reading == 0; });
+    }
+    void WaitUntilFolderRead(std::size_t folder) {
+        std::unique_lock<std::mutex> guard(lock);
+        settled.wait(guard, [&] { return reading == 0 || (folder < folderRead.size() && folderRead[folder]); });
     }
     bool Read() {
         std::lock_guard<std::mutex> guard(lock);
@@ -954,11 +970,17 @@ struct ArtAhead {
         if (kept.size() > KeptFrames) kept.pop_back();
     }
     // What was read ahead or kept of the frame, once it is all read; nothing when there is none
-    // or its packs have changed since.
-    std::unique_ptr<KeptArt> Take(const std::string& groupName, const std::string& entryName) {
+    // or its packs have changed since. Before that, `canvasFolderRead` hears of the canvas
+    // picture's folder as soon as its reading ahead has ended, while the others are still read.
+    std::unique_ptr<KeptArt> Take(const std::string& groupName, const std::string& entryName,
+                                  const std::function<void(KeptArt&)>& canvasFolderRead = {}) {
         std::unique_ptr<KeptArt> found;
         if (ahead && ahead->Names(groupName, entryName)) {
             found = std::move(ahead);
+            if (canvasFolderRead && found->canvas.format && found->complete && found->PacksUnchanged()) {
+                found->WaitUntilFolderRead(found->canvas.folder);
+                canvasFolderRead(*found);
+            }
             found->WaitUntilRead();
         } else {
             const auto at = std::find_if(kept.begin(), kept.end(), [&](const std::unique_ptr<KeptArt>& art) {
@@ -997,19 +1019,55 @@ std::unique_ptr<KeptArt> StampedArt(const std::string& groupName, const std::str
 }  // namespace
 
 FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order,
-                         CanvasFrame* canvas) {
+                         CanvasFrame* canvas, const CanvasArtRead& canvasArtRead) {
     if (canvas != nullptr) canvas->image = imaging::Image();
     if (!IsPlainFolderName(groupName)) return {};
+    // What went to `canvasArtRead` early, so that it is not given again unchanged.
+    std::vector<model::PrintFormat> givenEarly;
+    imaging::Image givenArt;
+    auto giveEarly = [&](const std::string& folder, const imaging::Image& image, const imaging::Image& canvasPicture) {
+        if (!canvasArtRead || image.Empty()) return;
+        FrameArt shown;
+        for (model::PrintFormat format : order) {
+            const model::PrintFormatInfo& row = model::FormatRow(format);
+            if (row.artFolder != folder) continue;
+            shown[row.slot] = image.Share();
+            givenEarly.push_back(format);
+        }
+        givenArt = image.Share();
+        canvas->image = canvasPicture.Share();
+        canvasArtRead(shown);
+    };
     ArtAhead& artAhead = TheArtAhead();
-    std::unique_ptr<KeptArt> art = artAhead.Take(groupName, entryName);
+    std::unique_ptr<KeptArt> art;
+    if (canvas != nullptr && canvasArtRead) {
+        art = artAhead.Take(groupName, entryName, [&](KeptArt& reading) {
+            if (reading.canvas.format != canvas->format) return;
+            std::lock_guard<std::mutex> guard(reading.lock);
+            giveEarly(reading.folders[reading.canvas.folder], reading.images[reading.canvas.folder],
+                      reading.canvasFrame);
+        });
+    } else {
+        art = artAhead.Take(groupName, entryName);
+    }
     if (!art) {
         artAhead.GiveUp(std::move(artAhead.ahead));  // read ahead for another frame
         art = StampedArt(groupName, entryName, order);
         if (canvas != nullptr) art->canvas = CanvasWanted::For(canvas->format, art->folders);
-        art->images = DecodeFolderArt(art->folders, groupName, entryName, art->canvas, &art->canvasFrame);
+        KeptArt& loading = *art;
+        art->images = DecodeFolderArt(
+            art->folders, groupName, entryName, art->canvas, &art->canvasFrame, [&](const imaging::Image& image) {
+                if (givenEarly.empty()) {
+                    giveEarly(loading.folders[loading.canvas.folder], image, loading.canvasFrame);
+                }
+            });
     }
     if (canvas != nullptr && art->canvas.format == canvas->format) canvas->image = art->canvasFrame.Share();
     FrameArt result = ArtFromFolders(art->folders, art->images, order);
+    for (model::PrintFormat format : givenEarly) {
+        imaging::Image& image = result[model::FormatRow(format).slot];
+        if (image.SharesPixelsWith(givenArt)) image = imaging::Image();
+    }
     artAhead.Keep(std::move(art));
     return result;
 }
@@ -1025,11 +1083,15 @@ void ReadFrameArtAhead(const std::string& groupName, const std::string& entryNam
     }
     std::unique_ptr<KeptArt> art = StampedArt(groupName, entryName, order);
     art->canvas = CanvasWanted::For(canvasFormat, art->folders);
+    art->folderRead.assign(art->folders.size(), false);
     KeptArt* const reading = art.get();
     for (std::size_t i = 0; i < art->folders.size(); ++i) {
         std::optional<archive::LocatedEntry> entry = LocateArtEntry(art->folders[i], groupName, entryName);
-        if (!entry) continue;
         std::lock_guard<std::mutex> guard(art->lock);
+        if (!entry) {
+            art->folderRead[i] = true;  // nothing to read there
+            continue;
+        }
         try {
             art->readers.emplace_back([reading, i, located = std::move(*entry), &keptMemory = TheKeptReadMemory()] {
                 platform::RunThisThreadInBackground();
@@ -1038,7 +1100,9 @@ void ReadFrameArtAhead(const std::string& groupName, const std::string& entryNam
                 std::lock_guard<std::mutex> done(reading->lock);
                 reading->images[i] = std::move(image);
                 if (!canvasFrame.Empty()) reading->canvasFrame = std::move(canvasFrame);
-                if (--reading->reading == 0) reading->settled.notify_all();
+                reading->folderRead[i] = true;
+                --reading->reading;
+                reading->settled.notify_all();
             });
             ++art->reading;  // the reader waits for the lock held here
         } catch (const std::system_error&) {

@@ -126,12 +126,18 @@ FrameArt LoadFrameArt(const std::string& groupName, const std::string& entryName
 // canvas (model::FormatRow(format).canvasRect), as the composition shrinks it, made on the art's
 // own thread while the other folders are decoded. FrameArtForStep gives it in `canvas` when it
 // was made for that format (as the art was loaded or read ahead), else an empty image.
+// With a canvas picture asked for, `canvasArtRead` may hear first, while the other folders are
+// still read, of the art of the canvas's folder: the formats of that folder filled in `shown`
+// (the others empty) and the canvas picture in `canvas`, so that the step can show it at once.
+// Those formats are then empty in what FrameArtForStep gives, unless their art changed after
+// all (a pack replaced meanwhile).
 struct CanvasFrame {
     model::PrintFormat format = model::PrintFormat::Format8x10;
     imaging::Image image;
 };
+using CanvasArtRead = std::function<void(FrameArt& shown)>;
 FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order,
-                         CanvasFrame* canvas = nullptr);
+                         CanvasFrame* canvas = nullptr, const CanvasArtRead& canvasArtRead = {});
 void ReadFrameArtAhead(const std::string& groupName, const std::string& entryName, const model::FormatOrder& order,
                        std::optional<model::PrintFormat> canvasFormat = std::nullopt);
 void ForgetFrameArtAhead();

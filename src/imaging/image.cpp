@@ -714,6 +714,10 @@ Image Image::Share() const {
     return Impl::Wrap(std::make_unique<Impl>(impl_->pixels));
 }
 
+bool Image::SharesPixelsWith(const Image& other) const {
+    return !Empty() && !other.Empty() && impl_->pixels == other.impl_->pixels;
+}
+
 Image Image::RowsView(int top, int rows) {
     if (Empty() || top < 0 || rows <= 0 || rows > Height() - top) return Image();
     cairo_surface_t* own = SurfaceForChange(*this);

@@ -115,6 +115,9 @@ public:
     // this image is drawn on (a Graphics or a row view of it lives) or is itself a row view,
     // the pixels may still change behind it, so the share is a copy from the start.
     Image Share() const;
+    // Whether the two images hold the very same pixels (one shared from the other); false
+    // when either is empty.
+    bool SharesPixelsWith(const Image& other) const;
     // The image's first `width` columns, taking over its pixels instead of copying them where
     // it can: the same pixels as CloneArea(0, 0, width, Height()), this image left empty. The
     // columns beyond stay in memory, unseen. A shared image, a row view or an image being

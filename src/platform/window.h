@@ -132,6 +132,9 @@ WindowId ParentWindow(WindowId window);
 
 enum class Erase { No, Yes };
 void InvalidateWindow(WindowId window, Erase erase);
+// Paints the window now, as its Paint message would later, when it is owed a paint and is
+// shown: for a picture that must be on screen before the handler at work goes on.
+void UpdateWindow(WindowId window);
 
 // Brings the window's top-level in front of the desktop's other windows and asks for the
 // keyboard focus for it (the desktop may only draw attention to it instead).

@@ -488,6 +488,18 @@ void InvalidateWindow(WindowId window, Erase erase) {
     if (WindowRecord* record = Find(window)) Invalidate(*record, erase == Erase::Yes);
 }
 
+void UpdateWindow(WindowId window) {
+    WindowRecord* record = Find(window);
+    if (!record || !record->invalid || record->info.isControl || !record->info.shown || record->paintSessions > 0 ||
+        record->destroying) {
+        return;
+    }
+    Message paint;
+    paint.window = window;
+    paint.kind = MessageKind::Paint;
+    Deliver(paint);
+}
+
 void SetFocus(WindowId window) {
     if (window != NoWindow && !Find(window)) return;
     System().focus = window;

@@ -133,17 +133,28 @@ void StepFrame(const SkinButton& button) {
     const int index = (composition.frameIndex + button.value % count + count) % count;
     composition.frameIndex = index;
     composition.frameName = names.Row(index);
-    // The shown format's canvas picture is made while the other art folders are decoded.
+    // The shown format's canvas picture is made while the other art folders are decoded, and
+    // its art shown on the canvas as soon as it is read, while the others still are.
     catalogue::CanvasFrame canvas{.format = composition.printFormat, .image = {}};
+    bool shownEarly = false;
+    auto setImages = [&](catalogue::FrameArt& art) {
+        for (model::PrintFormat format : model::FrameSteppingOrder) {
+            imaging::Image& image = art[model::FormatRow(format).slot];
+            if (image.Empty()) continue;
+            model::SetFrameImage(composition, format, std::move(image),
+                                 format == canvas.format ? std::move(canvas.image) : imaging::Image());
+            // Once the canvas shows the new frame, only its own format's art changes it.
+            if (!shownEarly || format == composition.printFormat) RepaintCanvas(platform::Erase::Yes);
+        }
+    };
     catalogue::FrameArt art =
-        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameSteppingOrder, &canvas);
-    for (model::PrintFormat format : model::FrameSteppingOrder) {
-        imaging::Image& image = art[model::FormatRow(format).slot];
-        if (image.Empty()) continue;
-        model::SetFrameImage(composition, format, std::move(image),
-                             format == canvas.format ? std::move(canvas.image) : imaging::Image());
-        RepaintCanvas(platform::Erase::Yes);
-    }
+        catalogue::FrameArtForStep(composition.groupName, composition.frameName, model::FrameSteppingOrder, &canvas,
+                                   [&](catalogue::FrameArt& shown) {
+                                       setImages(shown);
+                                       platform::UpdateWindow(Canvas());
+                                       shownEarly = true;
+                                   });
+    setImages(art);
     const int ahead = (index + button.value % count + count) % count;
     catalogue::ReadFrameArtAhead(composition.groupName, names.Row(ahead), model::FrameSteppingOrder, canvas.format);
 }

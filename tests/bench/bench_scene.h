@@ -66,12 +66,13 @@ inline void PutCaption(model::Composition& composition, int slot, const char* te
 
 // The program's windows as start-up makes them, with the workspace and its canvas working
 // (no skin: the screens draw no images, the canvas draws the composition), the background
-// window shown. Returns the workspace window.
-inline platform::WindowId MakeWorkspaceWindows() {
+// window shown. Returns the workspace window. `canvas` may stand around the canvas's own
+// procedure, to see when it paints.
+inline platform::WindowId MakeWorkspaceWindows(platform::WindowProcedure canvas = screens::CanvasProcedure) {
     program::Windows() = {};
     ui::ClassProcedures procedures;
     procedures.workspace = screens::WorkspaceProcedure;
-    procedures.canvas = screens::CanvasProcedure;
+    procedures.canvas = std::move(canvas);
     ui::RegisterWindowClasses(procedures);
     ui::CreateScreenWindows();
     platform::ShowWindow(program::Windows().background);

@@ -1,5 +1,8 @@
 // Frame switching in the workspace through the headless message loop: the next frame button
-// clicked (752 < x < 788, 419 < y < 456) and timed to the presented canvas, with a 24-megapixel
+// clicked (752 < x < 788, 419 < y < 456) and timed to the presented canvas (the end of the
+// canvas's first paint after the click), and to the end of the step, when the program takes
+// input again (the step shows the new frame as soon as the shown format's art is read, and
+// sets the other formats' art after that), with a 24-megapixel
 // photo and three captions, once with the default art and once with a generated group at
 // 300 pixels per inch (four frames of 2400 x 3000, 3000 x 2400, 1200 x 1800 and 1800 x 1200
 // PNG art in the four art folders' frame.pak). The workspace reads the next frame's art ahead
@@ -128,13 +131,20 @@ bool WritePackGroup(const fs::path& install) {
 // ----- One scene -----
 
 platform::WindowId workspace = platform::NoWindow;
+std::optional<std::chrono::steady_clock::time_point> canvasPainted;  // the first paint since it was reset
 
 // The workspace shown with the group's first frame, a 24-megapixel photo and three captions.
 bool SetUp(const std::string& install, const std::string& group) {
     headless::Reset();
     headless::UseVirtualClock(true);
     program::Settings().installFolder = install.back() == '/' ? install : install + "/";
-    workspace = bench::MakeWorkspaceWindows();
+    workspace = bench::MakeWorkspaceWindows([](const platform::Message& message) {
+        const platform::Handling handling = screens::CanvasProcedure(message);
+        if (message.kind == platform::MessageKind::Paint && !canvasPainted) {
+            canvasPainted = std::chrono::steady_clock::now();
+        }
+        return handling;
+    });
 
     // The group's frame list, as opening it in the browser makes it, without building an index.
     archive::OpenPackArchive("6X4", group + "//frame.pak");
@@ -193,13 +203,20 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
     };
     step();  // the first visit of each frame warms the caches
     step();
-    std::vector<double> steps;
+    std::vector<double> steps, stepEnds;
     for (int i = 0; i < Steps; ++i) {
         if (stepping == Stepping::AfterALook) std::this_thread::sleep_for(LookAtAFrame);
         if (stepping == Stepping::NothingAhead) catalogue::ForgetFrameArtAhead();
+        canvasPainted.reset();
         const auto start = std::chrono::steady_clock::now();
         step();
-        steps.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        const auto end = std::chrono::steady_clock::now();
+        if (!canvasPainted) {
+            std::printf("%-27s a step did not paint the canvas\n", name);
+            return 1;
+        }
+        steps.push_back(Milliseconds(*canvasPainted - start));
+        stepEnds.push_back(Milliseconds(end - start));
     }
     catalogue::ForgetFrameArtAhead();
     const double peak = PeakMegabytes();
@@ -255,10 +272,10 @@ int RunScene(const char* name, const std::string& install, const std::string& gr
     const double stepTime = Median(steps);
     const double decodeTime = Median(decodes);
     const double entryTime = Median(entryLoads);
-    std::printf("%-27s %9.1f %9.1f %9.1f %9.1f %9.1f %11s %7.2fx %9.1f %7.2fx %8.0f\n", name, stepTime,
-                *std::max_element(steps.begin(), steps.end()), Median(loads), Median(reads), decodeTime,
-                (std::to_string(width) + "x" + std::to_string(height)).c_str(), stepTime / decodeTime, entryTime,
-                stepTime / entryTime, peak);
+    std::printf("%-27s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %11s %7.2fx %9.1f %7.2fx %8.0f\n", name, stepTime,
+                *std::max_element(steps.begin(), steps.end()), Median(stepEnds), Median(loads), Median(reads),
+                decodeTime, (std::to_string(width) + "x" + std::to_string(height)).c_str(), stepTime / decodeTime,
+                entryTime, stepTime / entryTime, peak);
     return 0;
 }
 
@@ -292,8 +309,8 @@ int main(int argc, char** argv) {
     std::printf("generating the 300 ppi group in %s\n", generated.c_str());
     int failed = InChild([&] { return WritePackGroup(generated) ? 0 : 1; });
     if (failed == 0) {
-        std::printf("%-27s %9s %9s %9s %9s %9s %11s %8s %9s %8s %8s\n", "next frame", "median", "slowest", "load art",
-                    "read 4", "decode 1", "largest", "ratio", "entry 1", "ratio", "peak MB");
+        std::printf("%-27s %9s %9s %9s %9s %9s %9s %11s %8s %9s %8s %8s\n", "next frame", "median", "slowest",
+                    "step end", "load art", "read 4", "decode 1", "largest", "ratio", "entry 1", "ratio", "peak MB");
         const struct {
             const char* name;
             Stepping stepping;

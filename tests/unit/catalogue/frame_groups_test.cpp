@@ -423,6 +423,67 @@ TEST_F(FrameGroupsTest, ACanvasPictureMadeBesideTheArtIsThatFormatsArtShrunkToIt
     catalogue::ForgetFrameArtAhead();
 }
 
+// A step that shows the canvas early hears first of the canvas folder's art, with its canvas
+// picture, whether the art is loaded or read ahead; the rest comes after, without the formats
+// already given, and both together are the frame's whole art.
+TEST_F(FrameGroupsTest, TheCanvasFoldersArtComesFirstAndIsNotGivenAgain) {
+    for (const char* folder : {"8X10", "6X4"}) {
+        const bool portrait = std::string(folder) == "8X10";
+        cataloguetest::WritePack(
+            install / folder / "Woods" / "frame.pak",
+            {{"Oak.png", portrait ? 0x604020u : 0x205080u, portrait ? 300 : 420, portrait ? 380 : 290}});
+    }
+    const model::FormatOrder& order = model::FrameSteppingOrder;
+    const catalogue::FrameArt whole = catalogue::LoadFrameArt("Woods", "Oak.png", order);
+    using model::PrintFormat;
+    struct Case {
+        const char* what;
+        std::optional<PrintFormat> readAheadFor;  // nothing: not read ahead
+        PrintFormat asked;
+        bool first;  // the canvas folder's art is given first
+    } cases[] = {
+        {"loaded", std::nullopt, PrintFormat::Format6x4, true},
+        {"loaded, a portrait format", std::nullopt, PrintFormat::Format8_5x11, true},
+        {"read ahead", PrintFormat::Format8x10, PrintFormat::Format8x10, true},
+        {"read ahead for a format of another folder", PrintFormat::Format6x4, PrintFormat::Format8x10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        catalogue::ForgetFrameArtAhead();
+        if (c.readAheadFor) catalogue::ReadFrameArtAhead("Woods", "Oak.png", order, c.readAheadFor);
+        catalogue::CanvasFrame canvas{.format = c.asked, .image = {}};
+        std::optional<catalogue::FrameArt> first;
+        imaging::Image firstCanvas;
+        catalogue::FrameArt rest =
+            catalogue::FrameArtForStep("Woods", "Oak.png", order, &canvas, [&](catalogue::FrameArt& shown) {
+                first = std::move(shown);
+                firstCanvas = canvas.image.Share();
+            });
+        ASSERT_EQ(first.has_value(), c.first);
+        const std::string_view shownFolder = model::FormatRow(c.asked).artFolder;
+        for (PrintFormat format : order) {
+            const std::size_t slot = model::FormatRow(format).slot;
+            const bool ofShownFolder = model::FormatRow(format).artFolder == shownFolder;
+            const imaging::Image& given = c.first && ofShownFolder ? (*first)[slot] : rest[slot];
+            SCOPED_TRACE(model::CodeOf(format));
+            if (c.first) {
+                EXPECT_TRUE((ofShownFolder ? rest : *first)[slot].Empty());
+            }
+            EXPECT_EQ(given.Empty(), whole[slot].Empty());
+            if (!whole[slot].Empty()) {
+                EXPECT_TRUE(fixtures::SameBytes(given, whole[slot]));
+            }
+        }
+        if (c.first) {
+            const platform::Rect size = model::FormatRow(c.asked).canvasRect;
+            ASSERT_FALSE(firstCanvas.Empty());
+            EXPECT_TRUE(fixtures::SameBytes(firstCanvas,
+                                            whole[model::FormatRow(c.asked).slot].Thumbnail(size.width, size.height)));
+        }
+    }
+    catalogue::ForgetFrameArtAhead();
+}
+
 TEST_F(FrameGroupsTest, ParallelBuildWritesTheFilesOfAOneByOneBuild) {
     std::vector<Frame> frames;
     for (int i = 0; i < 9; ++i) {

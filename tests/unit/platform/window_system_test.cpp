@@ -169,6 +169,41 @@ TEST_F(WindowSystemTest, InvalidatingDuringAPaintAsksForAnother) {
     EXPECT_EQ(paints, 2);
 }
 
+// UpdateWindow paints a shown window owed a paint at once, which then needs no other; a
+// window owed none, or hidden, is not painted.
+TEST_F(WindowSystemTest, UpdateWindowPaintsAnInvalidShownWindowAtOnce) {
+    struct Case {
+        const char* what;
+        bool invalid;
+        bool shown;
+        int paintsNow;
+    } cases[] = {{"owed a paint", true, true, 1}, {"owed none", false, true, 0}, {"hidden", true, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowId top = TopLevel();
+        WindowId child = Child(top, {10, 10, 50, 50}, c.shown);
+        Settle();
+        int paints = 0;
+        handler = [&](const Message& message) {
+            if (message.kind != MessageKind::Paint || message.window != child) return Handling::Default;
+            DeviceContext context = BeginPaint(message.window);
+            reinterpret_cast<std::uint32_t*>(context.Pixels().data)[0] = 0xFF00FF00;
+            ++paints;
+            return Handling::Handled;
+        };
+        if (c.invalid) InvalidateWindow(child, Erase::No);
+        UpdateWindow(child);
+        EXPECT_EQ(paints, c.paintsNow);
+        if (c.paintsNow > 0) {
+            EXPECT_EQ(headless::PresentedPixel(top, 10, 10), 0x00FF00u);
+        }
+        headless::RunUntilIdle();
+        EXPECT_EQ(paints, c.paintsNow);
+        handler = nullptr;
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(WindowSystemTest, DrawingIsOnScreenOncePresentedOrReleased) {
     WindowId top = TopLevel();
     WindowId child = Child(top, {10, 10, 50, 50});

@@ -59,7 +59,10 @@ protected:
         skintest::LoadLooseSkin(install);
         ui::ClassProcedures procedures;
         procedures.workspace = screens::WorkspaceProcedure;
-        procedures.canvas = screens::CanvasProcedure;
+        procedures.canvas = [this](const platform::Message& message) {
+            if (message.kind == platform::MessageKind::Paint && onCanvasPaint) onCanvasPaint();
+            return screens::CanvasProcedure(message);
+        };
         procedures.frameBrowser = screens::FrameBrowserProcedure;
         skintest::MakeProgramWindows(procedures);
         screen = program::Windows().workspace;
@@ -128,6 +131,7 @@ protected:
     fs::path MyFrames(const std::string& file) const { return install / "MyFrames" / file; }
 
     platform::WindowId screen = platform::NoWindow;
+    std::function<void()> onCanvasPaint;  // called as each paint of the canvas begins
 };
 
 TEST_F(WorkspaceTest, OnlyPointsStrictlyInsideAButtonAct) {
@@ -273,6 +277,33 @@ TEST_F(WorkspaceTest, FramesStepInARingAndAFormatWithoutArtKeepsItsImage) {
     Click(NextFrameClick);
     EXPECT_EQ(Composition().frameName, "Birch.png");
     EXPECT_EQ(CanvasFrameColour(), FrameColour(1, 3));
+}
+
+// A step paints the canvas once, as soon as the shown format's art is there, before the
+// other folders' art is set; by the step's end every format has the new frame.
+TEST_F(WorkspaceTest, AStepShowsTheNewFrameBeforeTheOtherFormatsArtIsSet) {
+    struct Seen {
+        std::string frame;
+        std::uint32_t shown, otherFolder;
+    };
+    std::vector<Seen> paints;
+    onCanvasPaint = [&] {
+        paints.push_back(
+            {Composition().frameName, FrameColourOf(PrintFormat::Format6x4), FrameColourOf(PrintFormat::Format10x8)});
+    };
+    for (const bool readAhead : {true, false}) {
+        SCOPED_TRACE(readAhead ? "read ahead" : "nothing read ahead");
+        if (!readAhead) catalogue::ForgetFrameArtAhead();
+        const int from = Composition().frameIndex;
+        paints.clear();
+        Click(NextFrameClick);
+        ASSERT_EQ(paints.size(), 1u);
+        EXPECT_EQ(paints[0].frame, Composition().frameName);
+        EXPECT_EQ(paints[0].shown, FrameColour(from + 1, 3));
+        EXPECT_EQ(paints[0].otherFolder, FrameColour(from, 1));
+        EXPECT_EQ(FrameColourOf(PrintFormat::Format10x8), FrameColour(from + 1, 1));
+        EXPECT_EQ(CanvasFrameColour(), FrameColour(from + 1, 3));
+    }
 }
 
 TEST_F(WorkspaceTest, AFormatChangeKeepsThePlacementAndShowsItsButtonChosen) {
