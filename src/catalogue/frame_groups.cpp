@@ -1043,9 +1043,15 @@ FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryN
     if (canvas != nullptr && canvasArtRead) {
         art = artAhead.Take(groupName, entryName, [&](KeptArt& reading) {
             if (reading.canvas.format != canvas->format) return;
-            std::lock_guard<std::mutex> guard(reading.lock);
-            giveEarly(reading.folders[reading.canvas.folder], reading.images[reading.canvas.folder],
-                      reading.canvasFrame);
+            // Shares taken under the lock, and handed on after it: the other folders' readers
+            // need it to finish while the step shows this one.
+            imaging::Image image, canvasPicture;
+            {
+                std::lock_guard<std::mutex> guard(reading.lock);
+                image = reading.images[reading.canvas.folder].Share();
+                canvasPicture = reading.canvasFrame.Share();
+            }
+            giveEarly(reading.folders[reading.canvas.folder], image, canvasPicture);
         });
     } else {
         art = artAhead.Take(groupName, entryName);
