@@ -1022,18 +1022,14 @@ FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryN
                          CanvasFrame* canvas, const CanvasArtRead& canvasArtRead) {
     if (canvas != nullptr) canvas->image = imaging::Image();
     if (!IsPlainFolderName(groupName)) return {};
-    // What went to `canvasArtRead` early, so that it is not given again unchanged.
-    std::vector<model::PrintFormat> givenEarly;
+    // The art that went to `canvasArtRead` early: the formats holding its pixels are not given
+    // again.
     imaging::Image givenArt;
-    auto giveEarly = [&](const std::string& folder, const imaging::Image& image, const imaging::Image& canvasPicture) {
+    auto giveEarly = [&](const KeptArt& art, const imaging::Image& image, const imaging::Image& canvasPicture) {
         if (!canvasArtRead || image.Empty()) return;
-        FrameArt shown;
-        for (model::PrintFormat format : order) {
-            const model::PrintFormatInfo& row = model::FormatRow(format);
-            if (row.artFolder != folder) continue;
-            shown[row.slot] = image.Share();
-            givenEarly.push_back(format);
-        }
+        std::vector<imaging::Image> canvasFolderOnly(art.folders.size());
+        canvasFolderOnly[art.canvas.folder] = image.Share();
+        FrameArt shown = ArtFromFolders(art.folders, canvasFolderOnly, order);
         givenArt = image.Share();
         canvas->image = canvasPicture.Share();
         canvasArtRead(shown);
@@ -1051,7 +1047,7 @@ FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryN
                 image = reading.images[reading.canvas.folder].Share();
                 canvasPicture = reading.canvasFrame.Share();
             }
-            giveEarly(reading.folders[reading.canvas.folder], image, canvasPicture);
+            giveEarly(reading, image, canvasPicture);
         });
     } else {
         art = artAhead.Take(groupName, entryName);
@@ -1061,17 +1057,14 @@ FrameArt FrameArtForStep(const std::string& groupName, const std::string& entryN
         art = StampedArt(groupName, entryName, order);
         if (canvas != nullptr) art->canvas = CanvasWanted::For(canvas->format, art->folders);
         KeptArt& loading = *art;
-        art->images = DecodeFolderArt(
-            art->folders, groupName, entryName, art->canvas, &art->canvasFrame, [&](const imaging::Image& image) {
-                if (givenEarly.empty()) {
-                    giveEarly(loading.folders[loading.canvas.folder], image, loading.canvasFrame);
-                }
-            });
+        art->images = DecodeFolderArt(art->folders, groupName, entryName, art->canvas, &art->canvasFrame,
+                                      [&](const imaging::Image& image) {
+                                          if (givenArt.Empty()) giveEarly(loading, image, loading.canvasFrame);
+                                      });
     }
     if (canvas != nullptr && art->canvas.format == canvas->format) canvas->image = art->canvasFrame.Share();
     FrameArt result = ArtFromFolders(art->folders, art->images, order);
-    for (model::PrintFormat format : givenEarly) {
-        imaging::Image& image = result[model::FormatRow(format).slot];
+    for (imaging::Image& image : result) {
         if (image.SharesPixelsWith(givenArt)) image = imaging::Image();
     }
     artAhead.Keep(std::move(art));
