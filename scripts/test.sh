@@ -10,7 +10,9 @@ jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_TESTS=ON -DQUILLORY_BENCH=ON
 cmake --build build -j"$jobs"
-xvfb-run -a -s "-screen 0 1280x1024x24" env GSETTINGS_BACKEND=memory \
+# -noreset: otherwise the server starts over whenever its last client leaves, and a program
+# connecting in that moment, between two tests, is refused.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" env GSETTINGS_BACKEND=memory \
   ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The package of that build, with the desktop's own checks of what it installs.
