@@ -418,7 +418,8 @@ void ReleaseThumbnails() {
 
 platform::Result<void> StoreThumbnail(const std::string& path, std::string_view entryName, const platform::Bytes& png) {
     if (png.empty()) return platform::Fail("The thumbnail of " + std::string(entryName) + " could not be encoded.");
-    return platform::WriteFileReplacing(path, png);
+    // Into the building folder, whose entries the completion marker's write flushes.
+    return platform::WriteNewFile(path, png);
 }
 
 void CountStored(const platform::Result<void>& stored, IndexSummary& summary) {

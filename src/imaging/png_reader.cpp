@@ -344,6 +344,67 @@ void UnpaethTwoRowsFourChannels(std::uint8_t* row, std::uint8_t* next, const std
     lower = UnpaethPixel(LoadPixel16(next + length - 4), lower, upper, aboveLeftOfLower);
     StorePixel16(next + length - 4, lower);
 }
+
+// Two pixels in one register, in the low and the high four lanes; a null address stands for
+// a pixel of zeros, read or written nowhere.
+inline __m128i LoadPixelPair16(const std::uint8_t* low, const std::uint8_t* high) {
+    std::uint32_t lowWord = 0;
+    std::uint32_t highWord = 0;
+    if (low != nullptr) std::memcpy(&lowWord, low, 4);
+    if (high != nullptr) std::memcpy(&highWord, high, 4);
+    const __m128i words = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(lowWord)),
+                                             _mm_cvtsi32_si128(static_cast<int>(highWord)));
+    return _mm_unpacklo_epi8(words, _mm_setzero_si128());
+}
+
+inline void StorePixelPair16(std::uint8_t* low, std::uint8_t* high, __m128i value) {
+    const __m128i bytes = _mm_packus_epi16(value, value);
+    const auto lowWord = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    const auto highWord = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+    if (low != nullptr) std::memcpy(low, &lowWord, 4);
+    if (high != nullptr) std::memcpy(high, &highWord, 4);
+}
+
+// The high pixel of `a` low, the low pixel of `b` high.
+inline __m128i HighThenLow(__m128i a, __m128i b) {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+}
+
+// Four Paeth rows at once, a to d below `previous`, as two pairs of rows that each fill one
+// register: a's pixel t beside b's pixel t - 1, and two steps behind them c's pixel t - 2
+// beside d's t - 3. Each row's pixel above is then already in a register, and the two pairs'
+// chains through the pixels to the left run side by side, four pixels in two chains of steps.
+// Step t takes the pixels above from step t - 1's results and those above to the left from
+// step t - 1's pixels above. A pixel before a row's start is read as zeros and, made from
+// nothing but zeros, comes out zeros; only pixels of the rows are stored.
+void UnpaethFourRowsFourChannels(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, std::uint8_t* d,
+                                 const std::uint8_t* previous, std::size_t length) {
+    const std::size_t pixels = length / 4;
+    const __m128i zero = _mm_setzero_si128();
+    // The address of pixel t of a row, null outside it.
+    auto at = [&](std::uint8_t* row, std::ptrdiff_t t) {
+        return t >= 0 && static_cast<std::size_t>(t) < pixels ? row + 4 * t : nullptr;
+    };
+    __m128i upper = zero;      // a's pixel t - 1 beside b's t - 2
+    __m128i upperUp = zero;    // above those: previous's t - 1 beside a's t - 2
+    __m128i lower = zero;      // c's pixel t - 3 beside d's t - 4
+    __m128i lowerUp = zero;    // above those: b's t - 3 beside c's t - 4
+    for (std::ptrdiff_t t = 0; t < static_cast<std::ptrdiff_t>(pixels) + 3; ++t) {
+        const __m128i lowerUpLeft = lowerUp;
+        lowerUp = HighThenLow(upper, lower);
+        if (t <= static_cast<std::ptrdiff_t>(pixels)) {
+            const __m128i upperUpLeft = upperUp;
+            const __m128i above = static_cast<std::size_t>(t) < pixels ? LoadPixel16(previous + 4 * t) : zero;
+            upperUp = _mm_unpacklo_epi64(above, upper);
+            upper = UnpaethPixel(LoadPixelPair16(at(a, t), at(b, t - 1)), upper, upperUp, upperUpLeft);
+            StorePixelPair16(at(a, t), at(b, t - 1), upper);
+        }
+        if (t >= 2) {
+            lower = UnpaethPixel(LoadPixelPair16(at(c, t - 2), at(d, t - 3)), lower, lowerUp, lowerUpLeft);
+            StorePixelPair16(at(c, t - 2), at(d, t - 3), lower);
+        }
+    }
+}
 #endif
 
 // Undoes one row's filter in place; `previous` is the row above, already unfiltered (zeros
@@ -448,8 +509,19 @@ bool UnfilterRows(const Layout& layout, std::uint8_t* filtered, StraightRow stra
     for (std::uint32_t y = 0; y < layout.height; ++y) {
         if (straight == y + 1 && straight < layout.height) {
 #if defined(__SSE2__)
-            if (layout.channels == 4 && straight + 1 < layout.height && rowAt(straight)[-1] == PNG_FILTER_VALUE_PAETH &&
-                rowAt(straight + 1)[-1] == PNG_FILTER_VALUE_PAETH) {
+            // Runs of Paeth rows, four or two at a time.
+            auto paethRows = [&](std::uint32_t count) {
+                if (layout.channels != 4 || straight + count > layout.height) return false;
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    if (rowAt(straight + k)[-1] != PNG_FILTER_VALUE_PAETH) return false;
+                }
+                return true;
+            };
+            if (paethRows(4)) {
+                UnpaethFourRowsFourChannels(rowAt(straight), rowAt(straight + 1), rowAt(straight + 2),
+                                            rowAt(straight + 3), rowAt(y), rowBytes);
+                straight += 4;
+            } else if (paethRows(2)) {
                 UnpaethTwoRowsFourChannels(rowAt(straight), rowAt(straight + 1), rowAt(y), rowBytes);
                 straight += 2;
             }

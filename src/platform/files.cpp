@@ -367,6 +367,19 @@ Result<void> WriteFileReplacing(const std::string& path, const Bytes& bytes) {
     return Result<void>::Success();
 }
 
+Result<void> WriteNewFile(const std::string& path, const Bytes& bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.Valid()) return errno == EEXIST ? WriteFileReplacing(path, bytes) : FileError("write", path);
+    auto abandon = [&](Error error) -> Result<void> {
+        ::unlink(path.c_str());
+        return error;
+    };
+    if (!WriteAll(file.Get(), bytes.data(), bytes.size()) || ::fsync(file.Get()) != 0 || !file.Close()) {
+        return abandon(FileError("write", path));
+    }
+    return Result<void>::Success();
+}
+
 Result<void> CommitReplacement(const std::string& temporaryPath, const std::string& path) {
     OutputTarget target = ResolveOutput(path);
     auto abandon = [&](Error error) -> Result<void> {

@@ -67,6 +67,12 @@ Result<Bytes> ReadWholeFile(const std::string& path, std::uint64_t maximumSize =
 // socket is refused.
 Result<void> WriteFileReplacing(const std::string& path, const Bytes& bytes);
 
+// Creates `path` with `bytes` and flushes it to disk, without WriteFileReplacing's temporary
+// file and rename: for files written into a folder not yet in use, whose entries are flushed
+// by whoever puts the folder in place. On failure nothing is left under `path`. A file that
+// already stands there is replaced as WriteFileReplacing replaces it.
+Result<void> WriteNewFile(const std::string& path, const Bytes& bytes);
+
 // A temporary name beside `path` (beside a link's target; among the system's temporary files
 // for a device or a pipe) for writers that produce the file themselves, then call
 // CommitReplacement (rename over `path`, or copy into the device) or DiscardReplacement.

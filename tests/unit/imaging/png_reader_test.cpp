@@ -32,14 +32,16 @@ struct PngKind {
     int filters = PNG_ALL_FILTERS;  // the row filters the encoder may choose from
     png_size_t dataChunkSize = 0;   // the most bytes in one IDAT chunk; 0: libpng's own
     bool alphaInRuns = false;       // runs of opaque, clear and partly clear pixels, as frame art has
+    int width = 97;
+    int height = 61;
 };
 
 void PrintTo(const PngKind& kind, std::ostream* out) { *out << kind.name; }
 
 // Large enough (over 16 KiB of picture data in RGB) for libpng to write it with the full
 // 32 KiB window, as it writes every picture but the smallest.
-constexpr int Width = 97;
-constexpr int Height = 61;
+constexpr int Width = PngKind{}.width;
+constexpr int Height = PngKind{}.height;
 
 // A PNG of the kind, written with libpng: the pattern reduced to the kind's channels and
 // depth, alpha varying across the picture, one colour made transparent through tRNS.
@@ -61,7 +63,7 @@ std::vector<std::uint8_t> EncodePngKind(const PngKind& kind) {
         nullptr);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, kind.filters);
     if (kind.dataChunkSize > 0) png_set_compression_buffer_size(png, kind.dataChunkSize);
-    png_set_IHDR(png, info, Width, Height, kind.bitDepth, kind.colourType,
+    png_set_IHDR(png, info, kind.width, kind.height, kind.bitDepth, kind.colourType,
                  kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     int levels = 1 << std::min(kind.bitDepth, 8);
@@ -89,9 +91,9 @@ std::vector<std::uint8_t> EncodePngKind(const PngKind& kind) {
     std::vector<png_byte> row(png_get_rowbytes(png, info));
     int passes = kind.interlaced ? png_set_interlace_handling(png) : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < Height; ++y) {
+        for (int y = 0; y < kind.height; ++y) {
             std::fill(row.begin(), row.end(), 0);
-            for (int x = 0; x < Width; ++x) {
+            for (int x = 0; x < kind.width; ++x) {
                 std::uint32_t c = PatternColour(x, y);
                 unsigned samples[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF,
                                        static_cast<unsigned>(x * 11 + y * 13) & 0xFF};
@@ -229,6 +231,25 @@ INSTANTIATE_TEST_SUITE_P(
         PngKind{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, false},
         PngKind{"GreyAlpha16Interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, true, false}),
     [](const testing::TestParamInfo<PngKind>& info) { return std::string(info.param.name); });
+
+// Paeth rows are undone several at a time: runs of every length after the first row, and
+// pictures one and two pixels wide, still give gdk-pixbuf's pixels.
+TEST(PngDecode, PaethRowsInRunsOfAnyLengthGiveGdkPixbufsPixels) {
+    const struct {
+        int width, height;
+    } sizes[] = {{97, 62}, {97, 63}, {97, 64}, {97, 65}, {1, 5003}, {2, 2602}};
+    for (const auto& size : sizes) {
+        PngKind kind{"Rgba8FilterPaeth", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, true, PNG_FILTER_PAETH};
+        kind.width = size.width;
+        kind.height = size.height;
+        const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::vector<std::uint8_t> bytes = EncodePngKind(kind);
+        ASSERT_TRUE(TakenInOnePiece(bytes)) << what;
+        platform::Result<Image> decoded = Image::DecodeMemory(bytes.data(), bytes.size());
+        ASSERT_TRUE(decoded.Ok()) << what << ": " << decoded.ErrorMessage();
+        ExpectGdkPixbufsPixels(bytes, decoded.Value(), what);
+    }
+}
 
 // ----- Damaged and unusual files -----
 

@@ -68,6 +68,28 @@ TEST_F(FilesTest, AFailedReplacementLeavesTheOldFileWholeAndNoTemporaryFile) {
     EXPECT_EQ(entries, (std::vector<std::string>{"in the way", "project.qlp"}));
 }
 
+// A new file is written as it stands; one already there is replaced whole; a failed write
+// leaves nothing under the name.
+TEST_F(FilesTest, ANewFileIsWrittenOrReplacedAndAFailedOneLeavesNothing) {
+    ASSERT_TRUE(WriteNewFile(Path("Frame 01.qy0"), BytesOf("thumbnail")));
+    EXPECT_EQ(Contents(Path("Frame 01.qy0")), "thumbnail");
+    ASSERT_TRUE(WriteNewFile(Path("Frame 01.qy0"), BytesOf("another thumbnail")));
+    EXPECT_EQ(Contents(Path("Frame 01.qy0")), "another thumbnail");
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Result<void> written = WriteNewFile(Path("Frame 02.qy0"), Bytes(64 * 1024, 0x55));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.ErrorMessage().find("Frame 02.qy0"), std::string::npos) << written.ErrorMessage();
+    EXPECT_FALSE(WriteNewFile(Path("missing/Frame 03.qy0"), BytesOf("x")));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Frame 01.qy0"});
+}
+
 TEST_F(FilesTest, CommittedOrDiscardedReplacementsLeaveOnlyTheRealName) {
     std::string temporary = ReplacementPath(Path("picture.jpg"));
     ASSERT_TRUE(WriteFileReplacing(temporary, BytesOf("jpeg")));  // as an encoder would write it
