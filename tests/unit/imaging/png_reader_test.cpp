@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PngKind>& info) { return std::string(info.param.name); });
 
 // Paeth rows are undone several at a time: runs of every length after the first row, and
-// pictures one and two pixels wide, still give gdk-pixbuf's pixels.
+// pictures one and two pixels wide, still give gdk-pixbuf's pixels, decoded whole or row by
+// row (at the picture's own size, so that every row's pixels count).
 TEST(PngDecode, PaethRowsInRunsOfAnyLengthGiveGdkPixbufsPixels) {
     const struct {
         int width, height;
@@ -248,6 +249,11 @@ TEST(PngDecode, PaethRowsInRunsOfAnyLengthGiveGdkPixbufsPixels) {
         platform::Result<Image> decoded = Image::DecodeMemory(bytes.data(), bytes.size());
         ASSERT_TRUE(decoded.Ok()) << what << ": " << decoded.ErrorMessage();
         ExpectGdkPixbufsPixels(bytes, decoded.Value(), what);
+        imaging::DecodeScratch scratch;
+        platform::Result<Image> byRows = imaging::DecodeThumbnailOfArea(
+            bytes.data(), bytes.size(), 0, 0, size.width, size.height, size.width, size.height, scratch);
+        ASSERT_TRUE(byRows.Ok()) << what << ": " << byRows.ErrorMessage();
+        EXPECT_TRUE(fixtures::SamePixels(byRows.Value(), decoded.Value().Thumbnail(size.width, size.height))) << what;
     }
 }
 
