@@ -38,22 +38,27 @@ TEST_F(FilesTest, ReplacingWritesTheNewContentAndLeavesNothingElse) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"frame_00001.qlp"});
 }
 
+// A write of 64 KiB to `path` under a file size limit of 1 KiB, as on a full disk: it fails
+// part-way, and the error names the file.
+void ExpectFailsOnAFullDisk(Result<void> (*write)(const std::string&, const Bytes&), const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Result<void> written = write(path, Bytes(64 * 1024, 0x55));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_NE(written.ErrorMessage().find(name), std::string::npos) << written.ErrorMessage();
+}
+
 TEST_F(FilesTest, AFailedReplacementLeavesTheOldFileWholeAndNoTemporaryFile) {
     ASSERT_TRUE(WriteFileReplacing(Path("project.qlp"), BytesOf("the user's work")));
 
     // A full disk: the file size limit makes the write itself fail part-way.
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        Result<void> written = WriteFileReplacing(Path("project.qlp"), Bytes(64 * 1024, 0x55));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        EXPECT_FALSE(written);
-        EXPECT_NE(written.ErrorMessage().find("project.qlp"), std::string::npos) << written.ErrorMessage();
-    }
+    ExpectFailsOnAFullDisk(WriteFileReplacing, Path("project.qlp"));
     EXPECT_EQ(Contents(Path("project.qlp")), "the user's work");
 
     // A folder in the way of the rename.
@@ -76,16 +81,7 @@ TEST_F(FilesTest, ANewFileIsWrittenOrReplacedAndAFailedOneLeavesNothing) {
     ASSERT_TRUE(WriteNewFile(Path("Frame 01.qy0"), BytesOf("another thumbnail")));
     EXPECT_EQ(Contents(Path("Frame 01.qy0")), "another thumbnail");
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Result<void> written = WriteNewFile(Path("Frame 02.qy0"), Bytes(64 * 1024, 0x55));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    EXPECT_FALSE(written);
-    EXPECT_NE(written.ErrorMessage().find("Frame 02.qy0"), std::string::npos) << written.ErrorMessage();
+    ExpectFailsOnAFullDisk(WriteNewFile, Path("Frame 02.qy0"));
     EXPECT_FALSE(WriteNewFile(Path("missing/Frame 03.qy0"), BytesOf("x")));
     EXPECT_EQ(Entries(), std::vector<std::string>{"Frame 01.qy0"});
 }
